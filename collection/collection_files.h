@@ -1,0 +1,55 @@
+#pragma once
+// Where the collection lives and what every collection file is called.
+//
+// The collection is the directory of the program itself (DataDir). Names are
+// built in upper case; on a case-sensitive file system a file whose name
+// differs only in case (eiga0003.krn) is the same file, so every lookup goes
+// through FindCollectionFile. Files the program creates get the upper-case
+// name.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "collection/categories.h"
+
+namespace karuno {
+
+// The collection's directory and its size, fixed at start-up.
+struct Collection {
+    std::string dataDir;  // ends with '/'
+    std::array<std::uint16_t, CategoryTotal> categoryCounts{};  // 100 per data file found
+    std::uint16_t maxRecords = 100;  // larger of 100 and the largest count
+};
+
+// DataDir from the running program's full Linux path: its directory with a
+// trailing '/'.
+std::string DataDirFromProgramPath(std::string_view programPath);
+// DataDir from a Shift-JIS path that uses '\' (C:\COLL\表.EXE gives C:\COLL\):
+// the second byte of a double-byte character is never taken for a backslash.
+std::string DataDirFromSjisPath(std::string_view sjisPath);
+
+std::string DataFilePath(const std::string& dataDir, int category, int fileNumber);   // EIGA0007.KRN
+std::string MemoFilePath(const std::string& dataDir, int category);                   // EIGAMEMO.KRN
+std::string IndexFilePath(const std::string& dataDir, int category, int fieldNumber); // EIGAIDX7.KRN
+std::string ScanPattern(const std::string& dataDir);                                  // *.KRN
+
+// The path on disk of the regular file (or link to one) whose name equals the
+// name part of `path` ignoring ASCII case, in the directory part of `path`;
+// nothing when there is none. An exact match wins over other spellings.
+std::optional<std::string> FindCollectionFile(const std::string& path);
+
+// Where to read or replace the file named by `path`: the existing spelling
+// when there is one, else `path` itself (the upper-case name).
+std::string CollectionFileForWriting(const std::string& path);
+
+// Existence test of a data file: present as a regular file, never opened.
+bool DataFileExists(const Collection& collection, int category, int fileNumber);
+
+// Counts the data files of every category (100 records per file, by name
+// alone) and sets maxRecords.
+void ScanCollection(Collection& collection);
+
+}  // namespace karuno

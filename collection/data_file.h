@@ -1,0 +1,124 @@
+#pragma once
+// Data files: 100 Shift-JIS records headed by an 800-byte table of offsets.
+//
+//   bytes 0..799    offset table: field s (8 bytes at 8*s) holds, in ASCII
+//                   decimal, the 1-based position of record s's first byte
+//   800..           not interpreted, then records 0..99 back to back
+//
+// A record is its field lines, comment lines and an end line beginning with
+// "---", every line ended by CR LF, and is shorter than WindowSize bytes.
+//
+// Three readers: the open data file (single records by offset, for the list
+// rows and the record view), the record window (a pass over all 100 records
+// in pieces of WindowSize bytes, for the searches and the index builder) and
+// ExtractLine. The open data file and the record window each have a buffer
+// of their own, so that neither can disturb the other; a pass still begins
+// with no data file open, as the rest of the program expects.
+//
+// Damaged files never lead to a read outside a buffer: offsets that do not
+// ascend, are negative or point past the end read as empty records, and a
+// record of WindowSize bytes or more is read as its first WindowSize bytes.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "collection/collection_files.h"
+
+namespace karuno {
+
+inline constexpr int WindowSize = 50000;
+inline constexpr int RecordBufferSize = 50010;
+inline constexpr int OffsetTableSize = 800;
+inline constexpr int ExtractedLineMax = 80;   // ExtractLine copies at most this many bytes
+inline constexpr int ExtractSkipMax = 8000;   // and examines at most this many while skipping
+
+using SlotOffsets = std::array<std::int32_t, SlotsPerFile>;
+
+// Reads the number at the start of `text` as the offsets and counts are read:
+// leading white space skipped, an optional sign, decimal digits up to the
+// first other byte; no number gives 0. Wraps like 32-bit arithmetic.
+std::int32_t ReadDecimal(std::span<const char> text);
+
+// SlotOffsets from an offset table (number in field s minus 1). Bytes past
+// the end of `header` read as blanks.
+void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets);
+
+// A read-only text channel on a data or index file: every CR byte is dropped
+// and 0x1A ends the file. It can be positioned at any byte offset.
+class TextChannel {
+public:
+    TextChannel() = default;
+    ~TextChannel();
+    TextChannel(const TextChannel&) = delete;
+    TextChannel& operator=(const TextChannel&) = delete;
+
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    void Seek(std::int64_t offset);
+    // Reads up to and including the next LF, at most maxBytes bytes, into
+    // dest (maxBytes + 1 bytes of room) and NUL-terminates it. Returns the
+    // number of bytes stored; 0 at the end of the file.
+    int ReadLine(char* dest, int maxBytes);
+    bool AtEnd() const { return atEnd_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool atEnd_ = false;
+};
+
+// The open data file: one data file of one category at a time, kept open.
+struct OpenDataFileState {
+    int openFile = 0;        // file number + 1; 0 when none is open
+    int openCategory = -1;   // the category it was opened for
+    TextChannel dataStream;  // text channel
+    std::FILE* dataHandle = nullptr;  // binary channel
+    std::int64_t fileSize = 0;
+    SlotOffsets slotOffsets{};
+    std::vector<char> buffer = std::vector<char>(RecordBufferSize, 0);
+};
+
+void OpenDataFile(OpenDataFileState& state, const Collection& collection, int category, int fileNumber);
+void CloseDataFile(OpenDataFileState& state);
+// Reads up to `count` bytes (at most WindowSize) of record `slot` of the open
+// data file into state.buffer, NUL-terminated; returns the bytes read (0 for
+// a damaged offset, a slot of NoRecord or no open file).
+int ReadRecordBytes(OpenDataFileState& state, int slot, int count);
+// Positions the text channel at record `slot`; false when the offset is
+// damaged or no file is open.
+bool SeekRecordText(OpenDataFileState& state, int slot);
+
+// The record window: a pass over the 100 records of one data file.
+struct RecordWindow {
+    std::FILE* handle = nullptr;
+    std::int64_t fileSize = 0;
+    SlotOffsets slotOffsets{};
+    std::int32_t windowStart = 0;
+    int firstSlot = 0;
+    int lastSlot = -1;
+    bool endRecords = false;
+    bool atEndOfFile = false;
+    int bytesInWindow = 0;
+    std::vector<char> buffer = std::vector<char>(RecordBufferSize, 0);
+};
+
+// Opens data file `fileNumber` of `category` and reads the first window.
+// False when the file cannot be opened; then every record reads as empty.
+bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int category,
+                       int fileNumber, bool endRecords);
+// The text of record `slot` (asked for in ascending order 0..99, each once):
+// from its first byte to the end of the window's buffer. With endRecords the
+// record's text is NUL-terminated in place of its end line's LF.
+std::span<char> RecordInWindow(RecordWindow& window, int slot);
+void EndRecordWindow(RecordWindow& window);
+
+// Copies line n (0-based) of `text` into dest (at least 81 bytes): at most 80
+// bytes, ended at the first CR, NUL-terminated. The skip passes at most 8000
+// bytes; bytes past the end of `text` end both the skip and the copy.
+void ExtractLine(char* dest, std::span<const char> text, int n);
+
+}  // namespace karuno

@@ -1,0 +1,31 @@
+#pragma once
+// The engine's only window on the user: message boxes, the status line (and
+// the main window's synchronous repaint that carries it) and the wait cursor. The windows
+// implement it; engine tests use a recording stand-in.
+
+#include <string_view>
+
+namespace karuno {
+
+enum class MessageIcon { Exclamation, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+// Whose window owns a message box.
+enum class MessageOwner { MainWindow, BuilderDialog };
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+    // Texts and caption are Shift-JIS bytes.
+    virtual MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption,
+                                         MessageIcon icon, MessageButtons buttons,
+                                         MessageOwner owner) = 0;
+    // Invalidates the left part of the status line and paints it at once.
+    virtual void RepaintStatusLine() = 0;
+    // Invalidates the main window's whole client area (with or without
+    // erasing) and paints the main window at once, never its children.
+    virtual void RepaintMainWindow(bool erase) = 0;
+    virtual void ShowWaitCursor() = 0;
+};
+
+}  // namespace karuno

@@ -1,0 +1,40 @@
+#pragma once
+// The index builder's work: one field of one category per tick, so that the
+// progress dialog stays responsive and can be stopped between ticks. Every
+// index file is written to a temporary file in DataDir and renamed over its
+// name only when complete.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "collection/user_interface.h"
+#include "search/engine.h"
+
+namespace karuno {
+
+inline constexpr int IndexPlanFieldsPerCategory = 14;
+using IndexPlan = std::array<std::uint8_t, IndexPlanFieldsPerCategory * CategoryTotal>;
+
+enum class BuildMode { PlanMode = 0, RefreshMode = 1 };
+
+struct IndexBuilder {
+    BuildMode mode = BuildMode::PlanMode;
+    std::uint16_t buildCategory = 0;
+    std::uint16_t buildField = 0;
+};
+
+// Where the builder shows its progress (control 200 of its dialog).
+class IndexProgress {
+public:
+    virtual ~IndexProgress() = default;
+    virtual void ShowProgress(std::string_view sjisText) = 0;
+};
+
+enum class TickOutcome { Continue, Finished, Failed };
+
+void BeginIndexBuild(IndexBuilder& builder, BuildMode mode, int curCategory);
+TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPlan& plan,
+                           UserInterface& ui, IndexProgress& progress);
+
+}  // namespace karuno

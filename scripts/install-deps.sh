@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian packages the project needs, only those that are missing.
+# Uses sudo when not run as root.
+set -eu
+packages="cmake g++ make pkg-config libgtest-dev libgmock-dev googletest
+  qt6-base-dev libgl-dev fonts-ipafont-gothic fontconfig
+  ripgrep hyperfine python3 time"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+echo "Installing:$missing"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing

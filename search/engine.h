@@ -1,0 +1,36 @@
+#pragma once
+// The single instance of every piece of the engine's shared state, owned by
+// the application object (and by each test afresh).
+
+#include "collection/collection_files.h"
+#include "collection/data_file.h"
+#include "collection/memo_store.h"
+#include "search/hit_list.h"
+#include "search/search_conditions.h"
+#include "search/view_state.h"
+
+namespace karuno {
+
+// State kept between the calls of SearchByDataFiles.
+struct SearchState {
+    std::uint16_t highestSlot = 0;
+    std::uint16_t searchFile = 0;
+    std::uint16_t searchSlot = 0;
+    bool passing = false;  // a data file is being passed over
+};
+
+struct Engine {
+    Collection collection;
+    ViewState view;
+    OpenDataFileState openData;
+    RecordWindow window;
+    MemoStore memo;
+    HitList hits;
+    SearchConditions conditions;
+    SearchState search;
+};
+
+// Start-up of the engine: DataDir, the scan, the hit list's arrays.
+void StartEngine(Engine& engine, const std::string& dataDir);
+
+}  // namespace karuno

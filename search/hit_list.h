@@ -1,0 +1,35 @@
+#pragma once
+// The ordered list of records the result list shows and the record view
+// steps through. Capacity MaxRecords + 100 elements, fixed at start-up; no
+// fill writes beyond it. slotNumbers holds the end mark NoRecord from
+// hitCount up to maxRecords after every fill.
+
+#include <cstdint>
+#include <vector>
+
+#include "collection/collection_files.h"
+#include "search/view_state.h"
+
+namespace karuno {
+
+struct HitList {
+    std::vector<std::uint8_t> fileNumbers;
+    std::vector<std::uint8_t> slotNumbers;
+    std::vector<std::uint16_t> yearKeys;
+    std::uint16_t hitCount = 0;
+    std::uint16_t maxRecords = 100;
+    bool listedNewestFirst = true;
+};
+
+// Allocates the three arrays (maxRecords + 100 elements each, zero-filled).
+void AllocateHitList(HitList& hits, std::uint16_t maxRecords);
+std::size_t HitCapacity(const HitList& hits);
+void ClearHitList(HitList& hits);
+// Both return false (and add nothing) when the list is full.
+bool AppendHit(HitList& hits, int fileNumber, int slot);
+bool InsertByYear(HitList& hits, int fileNumber, int slot, std::uint16_t key);
+
+void BrowseNewestFirst(HitList& hits, ViewState& view, const Collection& collection);
+void BrowseOldestFirst(HitList& hits, ViewState& view, const Collection& collection);
+
+}  // namespace karuno

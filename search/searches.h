@@ -1,0 +1,34 @@
+#pragma once
+// The bodies of the list commands after their dialogs have filled the
+// condition slots. The caller (the main window) stores the memo first in
+// record mode, and afterwards applies view.scrollMin/scrollMax to the list's
+// scroll bar and repaints the main window in full.
+
+#include "collection/user_interface.h"
+#include "search/engine.h"
+
+namespace karuno {
+
+// Command 205, 210 and 211 bodies: refill the list, set the scroll range.
+// CmdToggleOrder does nothing outside ResultMode (returns false).
+bool CmdToggleOrder(Engine& engine);
+void CmdNewestFirst(Engine& engine);
+void CmdOldestFirst(Engine& engine);
+
+// Condition search (command 204) from its step 3 on: false when no slot holds
+// a pattern (after the message), true when the search ran.
+bool RunConditionSearch(Engine& engine, UserInterface& ui);
+// Whether the search would go through index files.
+bool ConditionSearchUsesIndex(const Engine& engine);
+// One call: 1 after adding a hit, 0 when all data files have been gone through.
+int SearchByDataFiles(Engine& engine, UserInterface& ui);
+void SearchByIndexFiles(Engine& engine, UserInterface& ui);
+
+// Whole-text search (command 212) from its step 3 on: false when slot 0 is
+// empty (after the message), true when the search ran.
+bool RunWholeTextSearch(Engine& engine, UserInterface& ui);
+
+// The year key of a year line: the leading decimal number, low 16 bits.
+std::uint16_t YearKey(const char* line);
+
+}  // namespace karuno
