@@ -1,0 +1,26 @@
+#pragma once
+// The text of one row of the result list, composed from the first bytes of
+// a hit's record. Qt-free, so that the command-line tool lists records
+// exactly as the window does.
+
+#include <span>
+#include <string>
+
+namespace karuno {
+
+// How many bytes of a record's start a row of `category` is composed from
+// (650, 380, 380, 420, 120, 120).
+int RowReadSize(int category);
+
+struct RowText {
+    std::string left;      // "%4.0d. %s", cut or padded with blanks to the list's width
+    std::string right;     // drawn over the left text's tail
+    int rightColumn = 0;   // k: the right text starts k columns before the right edge
+};
+
+// `recordStart` holds the bytes read from the record's start (at most
+// RowReadSize); `columns` is ListWidth / CharWidth.
+RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
+                       std::span<const char> recordStart, int columns);
+
+}  // namespace karuno
