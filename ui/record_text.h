@@ -3,11 +3,23 @@
 // the comment up to the end line. Qt-free, shared with the command-line tool.
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "collection/data_file.h"
 
 namespace karuno {
+
+// One label of the record view and the record line it shows. The 映画 label
+// "年国：" shows its line and the next one (the country), joined by "／".
+struct RecordLabel {
+    const char* label;  // three full-width characters, Shift-JIS
+    int line;           // 0-based field line of the record
+};
+
+// The labels of `category` in the order the view shows them; empty for a
+// category outside 0..5.
+std::span<const RecordLabel> RecordLabels(int category);
 
 // Reads the record's lines from `channel`, positioned at the record's first
 // byte, and composes the text with CR LF line ends. A text that would not fit

@@ -1,0 +1,109 @@
+#include "ui/row_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "collection/data_file.h"
+
+namespace karuno {
+namespace {
+
+// How a category's row is laid out: which record lines make the title and
+// the right text, and how many columns the right text takes.
+enum class TitleForm { TwoLines, LineZero, ZeroWithKind };
+enum class RightForm { LineAndSerial, KindPlaceSerial, SerialOnly };
+
+struct RowLayout {
+    int readSize;          // N: bytes read from the record's start
+    TitleForm title;
+    const char* joiner;    // between the two title lines (TwoLines)
+    int secondTitleLine;   // TwoLines: the line after the joiner
+    RightForm right;
+    int rightLine;         // LineAndSerial: the line shown in parentheses
+    int rightColumn;       // k
+};
+
+constexpr std::array<RowLayout, CategoryTotal> RowLayouts = {{
+    {650, TitleForm::TwoLines, "  ", 1, RightForm::LineAndSerial, 6, 15},   // 映画
+    {380, TitleForm::TwoLines, " / ", 1, RightForm::LineAndSerial, 3, 15},  // 音楽
+    {380, TitleForm::TwoLines, " / ", 3, RightForm::LineAndSerial, 6, 15},  // 書籍
+    {420, TitleForm::LineZero, "", 0, RightForm::KindPlaceSerial, 0, 18},   // 探訪
+    {120, TitleForm::LineZero, "", 0, RightForm::SerialOnly, 0, 8},         // 料理
+    {120, TitleForm::ZeroWithKind, "", 0, RightForm::SerialOnly, 0, 8},     // 雑学
+}};
+
+// A 雑学 title with its kind in parentheses longer than this shows the
+// title alone.
+constexpr std::size_t ZatuTitleMax = 54;
+
+bool IsCategory(int category) { return category >= 0 && category < CategoryTotal; }
+
+std::string Line(std::span<const char> recordStart, int n) {
+    std::array<char, ExtractedLineMax + 1> line{};
+    ExtractLine(line.data(), recordStart, n);
+    return std::string(line.data());
+}
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.pop_back();
+    return text;
+}
+
+std::string Title(const RowLayout& layout, std::span<const char> recordStart) {
+    std::string first = Line(recordStart, 0);
+    switch (layout.title) {
+    case TitleForm::TwoLines:
+        return first + layout.joiner + Line(recordStart, layout.secondTitleLine);
+    case TitleForm::ZeroWithKind: {
+        std::string withKind = first + " (" + Line(recordStart, 1) + ")";
+        return withKind.size() > ZatuTitleMax ? first : withKind;
+    }
+    case TitleForm::LineZero:
+        break;
+    }
+    return first;
+}
+
+std::string RightText(const RowLayout& layout, int fileNumber, int slot,
+                      std::span<const char> recordStart) {
+    switch (layout.right) {
+    case RightForm::LineAndSerial:
+        return Format(" (%-4.4s) [%2.2d%2.2d]  ", Line(recordStart, layout.rightLine).c_str(),
+                      fileNumber, slot);
+    case RightForm::KindPlaceSerial:
+        return Format(" %2.2s %-6.6s [%2.2d%2.2d]  ", Line(recordStart, 1).c_str(),
+                      Line(recordStart, 2).c_str(), fileNumber, slot);
+    case RightForm::SerialOnly:
+        break;
+    }
+    return Format(" [%2.2d%2.2d]  ", fileNumber, slot);
+}
+
+}  // namespace
+
+int RowReadSize(int category) {
+    return IsCategory(category) ? RowLayouts[static_cast<std::size_t>(category)].readSize : 0;
+}
+
+RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
+                       std::span<const char> recordStart, int columns) {
+    RowText row;
+    if (!IsCategory(category)) return row;
+    const RowLayout& layout = RowLayouts[static_cast<std::size_t>(category)];
+    // The row sees only the first N bytes, whatever the caller read.
+    recordStart = recordStart.first(std::min(recordStart.size(), std::size_t(layout.readSize)));
+
+    row.left = Format("%4.0d. %s", hitNumber, Title(layout, recordStart).c_str());
+    row.left.resize(static_cast<std::size_t>(std::max(columns, 0)), ' ');
+    row.right = RightText(layout, fileNumber, slot, recordStart);
+    row.rightColumn = layout.rightColumn;
+    return row;
+}
+
+}  // namespace karuno
