@@ -22,4 +22,10 @@ struct ViewState {
     int scrollMax = 0;
 };
 
+// The list's scroll range after a fill: 0 .. shownCount - visibleRows.
+inline void SetListScrollRange(ViewState& view) {
+    view.scrollMin = 0;
+    view.scrollMax = view.shownCount - view.visibleRows;
+}
+
 }  // namespace karuno

@@ -1,0 +1,225 @@
+// The condition search: every non-empty slot must match its field line (or
+// the memo), through the index files when all of them exist, else through
+// the data files.
+#include <cstring>
+#include <span>
+
+#include "collection/index_files.h"
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
+#include "search/search_messages.h"
+#include "search/searches.h"
+
+namespace karuno {
+
+namespace {
+
+constexpr int ConditionFieldSlots = 14;  // slots 0..13 can hold a condition
+constexpr int IndexLineMax = 999;
+
+const CategoryInfo& Current(const Engine& engine) { return Categories[engine.view.curCategory]; }
+
+int MemoSlot(const Engine& engine) { return Current(engine).slotCount - 1; }
+
+bool IndexFileExists(const Engine& engine, int fieldNumber) {
+    return FindCollectionFile(IndexFilePath(engine.collection.dataDir, engine.view.curCategory, fieldNumber))
+        .has_value();
+}
+
+// highestSlot and the choice of way, from the slots that hold a pattern.
+bool ChooseWay(const Engine& engine, std::uint16_t& highestSlot) {
+    bool useIndex = true;
+    highestSlot = 0;
+    const int memoSlot = MemoSlot(engine);
+    for (int k = memoSlot; k >= 0; --k) {
+        if (!engine.conditions.HasPattern(k)) continue;
+        if (k > highestSlot) highestSlot = static_cast<std::uint16_t>(k);
+        if (k != memoSlot && !IndexFileExists(engine, k + 1)) useIndex = false;
+    }
+    const int yearField = Current(engine).yearField;
+    if (yearField != NoYearField) {
+        if (yearField > highestSlot) highestSlot = static_cast<std::uint16_t>(yearField);
+        if (!IndexFileExists(engine, yearField + 1)) useIndex = false;
+    }
+    return useIndex;
+}
+
+// The folded memo of `slot` in the memo block of data file `fileNumber`.
+bool MemoMatches(Engine& engine, int fileNumber, int slot, const char* pattern) {
+    LoadMemoBlock(engine.memo, fileNumber);
+    const std::string_view memo = MemoEntry(engine.memo, slot);
+    char folded[MemoEntrySize + 1] = {};
+    std::memcpy(folded, memo.data(), std::min<std::size_t>(memo.size(), MemoTextMax));
+    FoldText(folded, folded);
+    return MatchPattern(folded, pattern) == 1;
+}
+
+bool AddHit(Engine& engine, int fileNumber, int slot, std::uint16_t key) {
+    if (Current(engine).yearField != NoYearField) return InsertByYear(engine.hits, fileNumber, slot, key);
+    return AppendHit(engine.hits, fileNumber, slot);
+}
+
+// Every tested slot of the record at `text` matches.
+bool RecordMatches(Engine& engine, std::span<const char> text) {
+    const SearchState& state = engine.search;
+    const int memoSlot = MemoSlot(engine);
+    for (int k = 0; k <= state.highestSlot; ++k) {
+        if (!engine.conditions.HasPattern(k)) continue;
+        const char* pattern = engine.conditions.Slot(k);
+        if (k == memoSlot) {
+            if (!MemoMatches(engine, state.searchFile, state.searchSlot, pattern)) return false;
+            continue;
+        }
+        char line[ExtractedLineMax + 1];
+        char folded[1000];
+        ExtractLine(line, text, k);
+        FoldText(folded, line);
+        if (MatchPattern(folded, pattern) != 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint16_t YearKey(const char* line) {
+    return static_cast<std::uint16_t>(ReadDecimal(std::span<const char>(line, std::strlen(line))));
+}
+
+bool ConditionSearchUsesIndex(const Engine& engine) {
+    std::uint16_t highestSlot = 0;
+    return ChooseWay(engine, highestSlot);
+}
+
+int SearchByDataFiles(Engine& engine, UserInterface& ui) {
+    SearchState& state = engine.search;
+    const int category = engine.view.curCategory;
+    const int yearField = Current(engine).yearField;
+    for (;;) {
+        if (!state.passing) {
+            while (state.searchFile < FilesPerCategory &&
+                   !DataFileExists(engine.collection, category, state.searchFile))
+                ++state.searchFile;
+            if (state.searchFile >= FilesPerCategory) return 0;
+            BeginRecordWindow(engine.window, engine.collection, category, state.searchFile, false);
+            state.passing = true;
+            state.searchSlot = 0;
+        }
+        while (state.searchSlot < SlotsPerFile) {
+            const std::span<const char> text = RecordInWindow(engine.window, state.searchSlot);
+            const bool hit = RecordMatches(engine, text);
+            ++state.searchSlot;
+            if (!hit) continue;
+            std::uint16_t key = 0;
+            if (yearField != NoYearField) {
+                char line[ExtractedLineMax + 1];
+                ExtractLine(line, text, yearField);
+                key = YearKey(line);
+            }
+            // A full list takes no more hits; the pass goes on to keep the counts.
+            if (AddHit(engine, state.searchFile, state.searchSlot - 1, key)) return 1;
+        }
+        EndRecordWindow(engine.window);
+        state.passing = false;
+        ++state.searchFile;
+        engine.view.shownCount = engine.hits.hitCount;
+        engine.view.totalCount = static_cast<std::uint16_t>(state.searchFile * SlotsPerFile);
+        ui.RepaintStatusLine();
+    }
+}
+
+void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
+    const int category = engine.view.curCategory;
+    const CategoryInfo& info = Current(engine);
+    const int memoSlot = MemoSlot(engine);
+    const int highestSlot = engine.search.highestSlot;
+
+    std::array<IndexFileReader, ConditionSlots> readers;
+    std::array<bool, ConditionSlots> opened{};
+    std::array<bool, ConditionSlots> readable{};
+    for (int k = 0; k <= highestSlot && k < ConditionSlots; ++k) {
+        if (k == memoSlot) continue;
+        if (!engine.conditions.HasPattern(k) && k != info.yearField) continue;
+        readable[k] = readers[k].Open(IndexFilePath(engine.collection.dataDir, category, k + 1));
+        opened[k] = true;
+    }
+
+    const int count = engine.collection.categoryCounts[category];
+    int r = 0;
+    int n = 0;
+    while (n < count) {
+        if (n % SlotsPerFile == 0) {
+            while (r / SlotsPerFile < FilesPerCategory &&
+                   !DataFileExists(engine.collection, category, r / SlotsPerFile))
+                r += SlotsPerFile;
+            if (r / SlotsPerFile >= FilesPerCategory) break;
+            engine.view.shownCount = engine.hits.hitCount;
+            engine.view.totalCount = static_cast<std::uint16_t>(n);
+            ui.RepaintStatusLine();
+        }
+        const int fileNumber = r / SlotsPerFile;
+        const int slot = r % SlotsPerFile;
+        bool ok = true;
+        std::uint16_t key = 0;
+        for (int k = 0; k <= highestSlot && k < ConditionSlots; ++k) {
+            const char* pattern = engine.conditions.Slot(k);
+            if (k == memoSlot) {
+                if (engine.conditions.HasPattern(k) && !MemoMatches(engine, fileNumber, slot, pattern)) ok = false;
+                continue;
+            }
+            if (!opened[k]) continue;
+            // Every open index file moves on by one line per record, match or not.
+            // A file that could not be opened reads as empty lines.
+            char line[IndexLineMax + 1] = {};
+            if (readable[k]) readers[k].ReadRecordLine(line, IndexLineMax);
+            if (engine.conditions.HasPattern(k) && MatchPattern(line, pattern) != 1) ok = false;
+            if (k == info.yearField) key = YearKey(line);
+        }
+        if (ok) AddHit(engine, fileNumber, slot, key);
+        ++r;
+        ++n;
+    }
+    engine.view.shownCount = engine.hits.hitCount;
+    engine.view.totalCount = static_cast<std::uint16_t>(n);
+    for (int k = 0; k < ConditionSlots; ++k)
+        if (readable[k]) readers[k].Close();
+}
+
+bool RunConditionSearch(Engine& engine, UserInterface& ui) {
+    bool anyPattern = false;
+    for (int k = 0; k < ConditionFieldSlots; ++k) anyPattern = anyPattern || engine.conditions.HasPattern(k);
+    if (!anyPattern) {
+        ShowNoPatternMessage(ui);
+        return false;
+    }
+    ViewState& view = engine.view;
+    view.viewMode = ViewMode::ResultMode;
+    view.topRow = 0;
+    view.selectedRow = 1;
+
+    SearchState& state = engine.search;
+    const bool useIndex = ChooseWay(engine, state.highestSlot);
+
+    state.searchFile = 0;
+    state.searchSlot = 0;
+    state.passing = false;
+    view.currentHit = 1;
+    CloseDataFile(engine.openData);
+    ClearHitList(engine.hits);
+    ui.ShowWaitCursor();
+
+    if (useIndex) {
+        SearchByIndexFiles(engine, ui);
+    } else {
+        while (SearchByDataFiles(engine, ui) != 0) {
+        }
+    }
+
+    view.shownCount = engine.hits.hitCount;
+    view.viewMode = ViewMode::ResultMode;
+    SetListScrollRange(view);
+    engine.hits.listedNewestFirst = false;
+    engine.conditions.Clear();
+    return true;
+}
+
+}  // namespace karuno

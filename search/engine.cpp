@@ -1,0 +1,15 @@
+#include "search/engine.h"
+
+namespace karuno {
+
+void StartEngine(Engine& engine, const std::string& dataDir) {
+    engine.collection.dataDir = dataDir;
+    ScanCollection(engine.collection);
+    AllocateHitList(engine.hits, engine.collection.maxRecords);
+    engine.hits.listedNewestFirst = true;
+    engine.view = ViewState{};
+    engine.conditions.Clear();
+    engine.search = SearchState{};
+}
+
+}  // namespace karuno

@@ -1,0 +1,118 @@
+#include "search/hit_list.h"
+
+#include <algorithm>
+
+namespace karuno {
+
+namespace {
+
+constexpr std::uint16_t NoYearKey = 3000;   // keys below 1000 sort as this
+constexpr std::uint16_t EndMarkKey = 65535;
+
+// At most capacity - 1 hits, so that the element after the last hit can
+// always take the end mark.
+bool IsFull(const HitList& hits) { return hits.hitCount + 1U >= HitCapacity(hits); }
+
+void MarkEnd(HitList& hits, std::size_t i) {
+    if (i < HitCapacity(hits)) hits.slotNumbers[i] = NoRecord;
+}
+
+}  // namespace
+
+void AllocateHitList(HitList& hits, std::uint16_t maxRecords) {
+    const std::size_t capacity = std::size_t{maxRecords} + 100;
+    hits.fileNumbers.assign(capacity, 0);
+    hits.slotNumbers.assign(capacity, 0);
+    hits.yearKeys.assign(capacity, 0);
+    hits.maxRecords = maxRecords;
+    hits.hitCount = 0;
+}
+
+std::size_t HitCapacity(const HitList& hits) {
+    return std::min({hits.fileNumbers.size(), hits.slotNumbers.size(), hits.yearKeys.size()});
+}
+
+void ClearHitList(HitList& hits) {
+    const std::size_t marked = std::min(std::size_t{hits.maxRecords} + 1, HitCapacity(hits));
+    std::fill_n(hits.slotNumbers.begin(), marked, NoRecord);
+    hits.hitCount = 0;
+}
+
+bool AppendHit(HitList& hits, int fileNumber, int slot) {
+    if (IsFull(hits)) return false;
+    hits.fileNumbers[hits.hitCount] = static_cast<std::uint8_t>(fileNumber);
+    hits.slotNumbers[hits.hitCount] = static_cast<std::uint8_t>(slot);
+    ++hits.hitCount;
+    MarkEnd(hits, hits.hitCount);
+    return true;
+}
+
+bool InsertByYear(HitList& hits, int fileNumber, int slot, std::uint16_t key) {
+    if (IsFull(hits)) return false;
+    if (key < 1000) key = NoYearKey;
+    const std::size_t count = hits.hitCount;
+    hits.fileNumbers[count] = NoRecord;
+    hits.slotNumbers[count] = NoRecord;
+    hits.yearKeys[count] = EndMarkKey;
+
+    // The first element with a greater key; equal keys keep the order found.
+    std::size_t p = 0;
+    while (p < count && hits.yearKeys[p] <= key) ++p;
+
+    // Elements p .. count (the end mark included) move one place up.
+    const auto shift = [p, count](auto& array) {
+        std::copy_backward(array.begin() + p, array.begin() + count + 1, array.begin() + count + 2);
+    };
+    shift(hits.fileNumbers);
+    shift(hits.slotNumbers);
+    shift(hits.yearKeys);
+
+    hits.fileNumbers[p] = static_cast<std::uint8_t>(fileNumber);
+    hits.slotNumbers[p] = static_cast<std::uint8_t>(slot);
+    hits.yearKeys[p] = key;
+    ++hits.hitCount;
+    return true;
+}
+
+namespace {
+
+// Lists every record of the current category, file by file in the given
+// order of numbers, slot by slot in the same direction.
+void Browse(HitList& hits, ViewState& view, const Collection& collection, bool newestFirst) {
+    ClearHitList(hits);
+    const int category = view.curCategory;
+    std::size_t n = 0;
+    const std::size_t room = HitCapacity(hits) == 0 ? 0 : HitCapacity(hits) - 1;
+    for (int i = 0; i < FilesPerCategory && n < room; ++i) {
+        const int file = newestFirst ? FilesPerCategory - 1 - i : i;
+        if (!DataFileExists(collection, category, file)) continue;
+        for (int j = 0; j < SlotsPerFile && n < room; ++j) {
+            const int slot = newestFirst ? SlotsPerFile - 1 - j : j;
+            hits.fileNumbers[n] = static_cast<std::uint8_t>(file);
+            hits.slotNumbers[n] = static_cast<std::uint8_t>(slot);
+            ++n;
+        }
+    }
+    const std::uint16_t count = collection.categoryCounts[category];
+    // Records of data files added since start-up are not listed: the list
+    // keeps the length counted at start-up and ends with the end mark.
+    for (std::size_t i = count; i < n; ++i) MarkEnd(hits, i);
+
+    hits.hitCount = count;
+    view.shownCount = count;
+    view.totalCount = count;
+    view.currentHit = 1;
+    hits.listedNewestFirst = newestFirst;
+}
+
+}  // namespace
+
+void BrowseNewestFirst(HitList& hits, ViewState& view, const Collection& collection) {
+    Browse(hits, view, collection, true);
+}
+
+void BrowseOldestFirst(HitList& hits, ViewState& view, const Collection& collection) {
+    Browse(hits, view, collection, false);
+}
+
+}  // namespace karuno

@@ -1,0 +1,28 @@
+// Commands 205, 210 and 211: the whole category in either order.
+#include "search/searches.h"
+
+namespace karuno {
+
+bool CmdToggleOrder(Engine& engine) {
+    if (engine.view.viewMode != ViewMode::ResultMode) return false;
+    if (engine.hits.listedNewestFirst)
+        BrowseOldestFirst(engine.hits, engine.view, engine.collection);
+    else
+        BrowseNewestFirst(engine.hits, engine.view, engine.collection);
+    SetListScrollRange(engine.view);
+    return true;
+}
+
+void CmdNewestFirst(Engine& engine) {
+    engine.view.viewMode = ViewMode::ResultMode;
+    BrowseNewestFirst(engine.hits, engine.view, engine.collection);
+    SetListScrollRange(engine.view);
+}
+
+void CmdOldestFirst(Engine& engine) {
+    engine.view.viewMode = ViewMode::ResultMode;
+    BrowseOldestFirst(engine.hits, engine.view, engine.collection);
+    SetListScrollRange(engine.view);
+}
+
+}  // namespace karuno

@@ -1,0 +1,70 @@
+// The whole-text search: one pattern over the complete text of every record,
+// folded (fuzzy) or only stripped of blanks and line breaks, in place.
+#include <cstring>
+
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
+#include "search/search_messages.h"
+#include "search/searches.h"
+
+namespace karuno {
+
+bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
+    if (!engine.conditions.HasPattern(0)) {
+        ShowNoPatternMessage(ui);
+        return false;
+    }
+    ui.ShowWaitCursor();
+    CloseDataFile(engine.openData);
+
+    ViewState& view = engine.view;
+    ClearHitList(engine.hits);
+    view.viewMode = ViewMode::ResultMode;
+    view.topRow = 0;
+    view.selectedRow = 1;
+    view.currentHit = 1;
+    ui.RepaintMainWindow(true);
+
+    const int category = view.curCategory;
+    const int yearField = Categories[category].yearField;
+    const bool fuzzy = engine.conditions.Slot(1)[0] == 1;
+    const char* pattern = engine.conditions.Slot(0);
+
+    for (int f = 0; f < FilesPerCategory; ++f) {
+        if (!DataFileExists(engine.collection, category, f)) continue;
+        BeginRecordWindow(engine.window, engine.collection, category, f, true);
+        for (int s = 0; s < SlotsPerFile; ++s) {
+            const std::span<char> record = RecordInWindow(engine.window, s);
+            // The record's text ends at its NUL; without one inside the
+            // window's buffer there is no text to change safely.
+            if (std::memchr(record.data(), '\0', record.size()) == nullptr) continue;
+            char* text = record.data();
+            std::uint16_t key = 0;
+            if (yearField != NoYearField) {
+                char line[ExtractedLineMax + 1];
+                ExtractLine(line, record, yearField);
+                key = YearKey(line);
+            }
+            if (fuzzy)
+                FoldText(text, text);
+            else
+                StripBlanks(text, text);
+            if (MatchPattern(text, pattern) != 1) continue;
+            if (yearField != NoYearField)
+                InsertByYear(engine.hits, f, s, key);
+            else
+                AppendHit(engine.hits, f, s);
+        }
+        view.shownCount = engine.hits.hitCount;
+        view.totalCount = static_cast<std::uint16_t>((f + 1) * SlotsPerFile);
+        ui.RepaintMainWindow(false);
+        EndRecordWindow(engine.window);
+    }
+    // Also right when the category has no data file at all: the list is empty.
+    view.shownCount = engine.hits.hitCount;
+    SetListScrollRange(view);
+    engine.hits.listedNewestFirst = false;
+    return true;
+}
+
+}  // namespace karuno
