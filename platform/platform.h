@@ -1,0 +1,11 @@
+#pragma once
+// The whole windowing layer.
+
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
+#include "platform/menus.h"
+#include "platform/messages.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+#include "platform/types.h"
+#include "platform/window.h"

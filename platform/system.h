@@ -1,0 +1,45 @@
+#pragma once
+// The rest of what the program asks of the system: its own path, the help
+// viewer and keeping to one running copy.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace karuno::platform {
+
+// The full path of the running program (/proc/self/exe), as the file
+// system spells it; empty if it cannot be read.
+std::string ProgramPath();
+
+// HELP_INDEX shows the help file with the desktop's viewer and does not
+// wait; nothing happens (false) when the file is missing. HELP_QUIT does
+// nothing.
+bool WinHelp(WindowHandle window, std::string_view helpFile, unsigned command, std::uintptr_t data = 0);
+
+// One running copy per program path and user.
+//
+// AnotherCopyIsRunning asks a copy that serves under the key to bring its
+// main window to the top and then gives true; false when none answers.
+// While a SingleInstanceServer lives, later starts find this copy and its
+// `raise` runs (from the message loop) at each of their requests.
+std::string SingleInstanceKey(std::string_view programPath);
+bool AnotherCopyIsRunning(std::string_view key);
+class SingleInstanceServer {
+public:
+    SingleInstanceServer(std::string_view key, std::function<void()> raise);
+    ~SingleInstanceServer();
+    SingleInstanceServer(const SingleInstanceServer&) = delete;
+    SingleInstanceServer& operator=(const SingleInstanceServer&) = delete;
+    // False when the key could not be served (the program runs on alone).
+    bool IsListening() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace karuno::platform
