@@ -47,6 +47,13 @@ std::int32_t ReadDecimal(std::span<const char> text);
 // the end of `header` read as blanks.
 void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets);
 
+// Sets to -1 (an empty record) every offset that is negative, does not lie
+// before the end of a file of `fileSize` bytes, or is not greater than the
+// last offset kept before it. What remains ascends strictly and lies inside
+// the file, so that every record kept runs from its offset to the next kept
+// offset (the last one to the end of the file).
+void MarkDamagedOffsets(SlotOffsets& offsets, std::int64_t fileSize);
+
 // A read-only text channel on a data or index file: every CR byte is dropped
 // and 0x1A ends the file. It can be positioned at any byte offset.
 class TextChannel {
@@ -78,7 +85,7 @@ struct OpenDataFileState {
     TextChannel dataStream;  // text channel
     std::FILE* dataHandle = nullptr;  // binary channel
     std::int64_t fileSize = 0;
-    SlotOffsets slotOffsets{};
+    SlotOffsets slotOffsets{};  // damaged offsets marked -1
     std::vector<char> buffer = std::vector<char>(RecordBufferSize, 0);
 };
 
@@ -96,7 +103,7 @@ bool SeekRecordText(OpenDataFileState& state, int slot);
 struct RecordWindow {
     std::FILE* handle = nullptr;
     std::int64_t fileSize = 0;
-    SlotOffsets slotOffsets{};
+    SlotOffsets slotOffsets{};  // damaged offsets marked -1
     std::int32_t windowStart = 0;
     int firstSlot = 0;
     int lastSlot = -1;
@@ -111,8 +118,12 @@ struct RecordWindow {
 bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int category,
                        int fileNumber, bool endRecords);
 // The text of record `slot` (asked for in ascending order 0..99, each once):
-// from its first byte to the end of the window's buffer. With endRecords the
-// record's text is NUL-terminated in place of its end line's LF.
+// from its first byte to the end of the data in the window's buffer, which
+// is always followed by a NUL. With endRecords the record's text is
+// NUL-terminated in place of its end line's LF. An empty record (damaged
+// offset, no file) is an empty span whose data() points at a NUL byte. Every
+// call ends with the window holding the record asked for, so a pass always
+// advances, even over a record of WindowSize bytes or more.
 std::span<char> RecordInWindow(RecordWindow& window, int slot);
 void EndRecordWindow(RecordWindow& window);
 

@@ -1,0 +1,151 @@
+#include "collection/collection_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace karuno {
+
+namespace {
+
+bool IsSjisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string AsciiUpper(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return AsciiUpper(c); });
+    return out;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiUpper(x) == AsciiUpper(y);
+           });
+}
+
+// A data file on disk: a regular file or a link to one. Directories,
+// devices, sockets, pipes and broken links are not.
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Dot-files play the part of hidden files: never collection files.
+bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// The names in a directory, "." and ".." and other dot-files left out.
+// A directory that cannot be listed gives none.
+template <typename Visit>
+void ForEachVisibleName(const std::string& directory, Visit visit) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (!IsHiddenName(name)) visit(name);
+    }
+    ::closedir(dir);
+}
+
+std::string Formatted(const char* format, const std::string& dataDir, const char* prefix, int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, prefix, number);
+    return dataDir + name;
+}
+
+}  // namespace
+
+std::string DataDirFromProgramPath(std::string_view programPath) {
+    std::size_t slash = programPath.rfind('/');
+    if (slash == std::string_view::npos) return "./";
+    return std::string(programPath.substr(0, slash + 1));
+}
+
+std::string DataDirFromSjisPath(std::string_view sjisPath) {
+    std::size_t cut = 0;  // just after the last backslash found
+    for (std::size_t i = 0; i < sjisPath.size(); ++i) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(sjisPath[i]))) {
+            ++i;  // the trail byte may be 0x5C, but it is not a backslash
+        } else if (sjisPath[i] == '\\') {
+            cut = i + 1;
+        }
+    }
+    return std::string(sjisPath.substr(0, cut));
+}
+
+std::string DataFilePath(const std::string& dataDir, int category, int fileNumber) {
+    return Formatted("%s%04.4d.KRN", dataDir, Categories[category].prefix, fileNumber);
+}
+
+std::string MemoFilePath(const std::string& dataDir, int category) {
+    return dataDir + Categories[category].prefix + "MEMO.KRN";
+}
+
+std::string IndexFilePath(const std::string& dataDir, int category, int fieldNumber) {
+    return Formatted("%sIDX%X.KRN", dataDir, Categories[category].prefix, fieldNumber);
+}
+
+std::string ScanPattern(const std::string& dataDir) { return dataDir + "*.KRN"; }
+
+std::optional<std::string> FindCollectionFile(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || IsHiddenName(name)) return std::nullopt;
+    if (IsRegularFile(path)) return path;
+
+    // Among several spellings of the same name the byte-wise smallest wins,
+    // so that the choice does not depend on the order of the directory.
+    std::optional<std::string> best;
+    ForEachVisibleName(directory, [&](std::string_view entry) {
+        if (!EqualIgnoringAsciiCase(entry, name)) return;
+        std::string candidate = directory + std::string(entry);
+        if (!IsRegularFile(candidate)) return;
+        if (!best || candidate < *best) best = std::move(candidate);
+    });
+    return best;
+}
+
+std::string CollectionFileForWriting(const std::string& path) {
+    return FindCollectionFile(path).value_or(path);
+}
+
+bool DataFileExists(const Collection& collection, int category, int fileNumber) {
+    return FindCollectionFile(DataFilePath(collection.dataDir, category, fileNumber)).has_value();
+}
+
+void ScanCollection(Collection& collection) {
+    collection.categoryCounts.fill(0);
+
+    // Every *.KRN name once, whatever its case: eiga0003.krn and EIGA0003.KRN
+    // side by side are one data file.
+    std::set<std::string> names;
+    ForEachVisibleName(collection.dataDir, [&](std::string_view entry) {
+        std::string name = AsciiUpper(entry);
+        if (name.size() <= 4 || !name.ends_with(".KRN")) return;
+        if (!IsRegularFile(collection.dataDir + std::string(entry))) return;
+        names.insert(std::move(name));
+    });
+
+    // A count stops at the largest multiple of 100 that 16 bits hold rather
+    // than wrap round to a small number.
+    constexpr std::uint16_t CountLimit = 65500;
+    for (const std::string& name : names) {
+        if (name[4] < '0' || name[4] > '9') continue;
+        for (int c = 0; c < CategoryTotal; ++c) {
+            std::uint16_t& count = collection.categoryCounts[c];
+            if (name.find(Categories[c].prefix) != std::string::npos && count < CountLimit) count += 100;
+        }
+    }
+
+    collection.maxRecords = 100;
+    for (std::uint16_t count : collection.categoryCounts)
+        collection.maxRecords = std::max(collection.maxRecords, count);
+}
+
+}  // namespace karuno

@@ -1,0 +1,267 @@
+#include "collection/data_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace karuno {
+
+namespace {
+
+constexpr char Cr = '\r';
+constexpr char Lf = '\n';
+constexpr int EndOfFileMark = 0x1A;
+// The offset table and what follows it: the part of a file's first bytes in
+// which the offsets are read.
+constexpr std::size_t HeaderReadSize = 1000;
+
+bool IsNumberBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::int64_t SizeOfOpenFile(std::FILE* file) {
+    struct stat info {};
+    if (file == nullptr || ::fstat(::fileno(file), &info) != 0) return 0;
+    return info.st_size;
+}
+
+bool SeekTo(std::FILE* file, std::int64_t offset) {
+    return offset >= 0 && ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+void ReadOffsetsFromBuffer(const std::vector<char>& buffer, std::size_t bytesRead, std::int64_t fileSize,
+                           SlotOffsets& offsets) {
+    ReadSlotOffsets(std::span<const char>(buffer.data(), std::min(bytesRead, HeaderReadSize)), offsets);
+    MarkDamagedOffsets(offsets, fileSize);
+}
+
+}  // namespace
+
+std::int32_t ReadDecimal(std::span<const char> text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsNumberBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets) {
+    for (int s = 0; s < SlotsPerFile; ++s) {
+        std::size_t field = static_cast<std::size_t>(8 * s);
+        std::int32_t number = field < header.size() ? ReadDecimal(header.subspan(field)) : 0;
+        offsets[s] = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);
+    }
+}
+
+void MarkDamagedOffsets(SlotOffsets& offsets, std::int64_t fileSize) {
+    std::int64_t lastKept = -1;
+    for (std::int32_t& offset : offsets) {
+        if (offset < 0 || offset >= fileSize || offset <= lastKept)
+            offset = -1;
+        else
+            lastKept = offset;
+    }
+}
+
+// ---- TextChannel ----
+
+TextChannel::~TextChannel() { Close(); }
+
+bool TextChannel::Open(const std::string& path) {
+    Close();
+    file_ = std::fopen(path.c_str(), "rb");
+    atEnd_ = file_ == nullptr;
+    return file_ != nullptr;
+}
+
+void TextChannel::Close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    atEnd_ = true;
+}
+
+void TextChannel::Seek(std::int64_t offset) {
+    if (file_ == nullptr) return;
+    atEnd_ = !SeekTo(file_, offset);
+}
+
+int TextChannel::ReadLine(char* dest, int maxBytes) {
+    int stored = 0;
+    while (stored < maxBytes && !atEnd_) {
+        int c = std::getc(file_);
+        if (c == EOF || c == EndOfFileMark) {
+            atEnd_ = true;
+            break;
+        }
+        if (c == Cr) continue;
+        dest[stored++] = static_cast<char>(c);
+        if (c == Lf) break;
+    }
+    if (maxBytes >= 0) dest[stored] = '\0';
+    return stored;
+}
+
+// ---- The open data file ----
+
+void OpenDataFile(OpenDataFileState& state, const Collection& collection, int category, int fileNumber) {
+    if (state.openFile == fileNumber + 1 && state.openCategory == category) return;
+    CloseDataFile(state);
+    state.openFile = fileNumber + 1;
+    state.openCategory = category;
+
+    std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
+    state.dataStream.Open(path);
+    state.dataHandle = std::fopen(path.c_str(), "rb");
+    state.fileSize = SizeOfOpenFile(state.dataHandle);
+    std::size_t got = 0;
+    if (state.dataHandle != nullptr) got = std::fread(state.buffer.data(), 1, HeaderReadSize, state.dataHandle);
+    state.buffer[got] = '\0';
+    ReadOffsetsFromBuffer(state.buffer, got, state.fileSize, state.slotOffsets);
+}
+
+void CloseDataFile(OpenDataFileState& state) {
+    state.dataStream.Close();
+    if (state.dataHandle != nullptr) std::fclose(state.dataHandle);
+    state.dataHandle = nullptr;
+    state.openFile = 0;
+    state.openCategory = -1;
+    state.fileSize = 0;
+}
+
+int ReadRecordBytes(OpenDataFileState& state, int slot, int count) {
+    state.buffer[0] = '\0';
+    if (state.openFile == 0 || state.dataHandle == nullptr || slot < 0 || slot >= SlotsPerFile) return 0;
+    std::int32_t offset = state.slotOffsets[slot];
+    if (offset < 0 || !SeekTo(state.dataHandle, offset)) return 0;
+    std::size_t wanted = static_cast<std::size_t>(std::clamp(count, 0, WindowSize));
+    std::size_t got = std::fread(state.buffer.data(), 1, wanted, state.dataHandle);
+    state.buffer[got] = '\0';
+    return static_cast<int>(got);
+}
+
+bool SeekRecordText(OpenDataFileState& state, int slot) {
+    if (state.openFile == 0 || !state.dataStream.IsOpen() || slot < 0 || slot >= SlotsPerFile) return false;
+    std::int32_t offset = state.slotOffsets[slot];
+    if (offset < 0) return false;
+    state.dataStream.Seek(offset);
+    return true;
+}
+
+// ---- The record window ----
+
+namespace {
+
+// Reads up to WindowSize bytes from `start` and puts a NUL after them.
+void ReadWindowAt(RecordWindow& window, std::int32_t start) {
+    window.windowStart = start;
+    std::size_t got = 0;
+    if (window.handle != nullptr && SeekTo(window.handle, start))
+        got = std::fread(window.buffer.data(), 1, WindowSize, window.handle);
+    window.bytesInWindow = static_cast<int>(got);
+    window.buffer[got] = '\0';
+    window.atEndOfFile = start + static_cast<std::int64_t>(got) >= window.fileSize;
+}
+
+// The highest slot from `from` on whose record begins in the window; one less
+// when the file goes on past the window, since that record may not end in it.
+int LastSlotInWindow(const RecordWindow& window, int from) {
+    int last = from - 1;
+    for (int j = from; j < SlotsPerFile; ++j) {
+        std::int32_t offset = window.slotOffsets[j];
+        if (offset < 0) continue;
+        std::uint32_t distance = static_cast<std::uint32_t>(offset) - static_cast<std::uint32_t>(window.windowStart);
+        if (distance < static_cast<std::uint32_t>(window.bytesInWindow)) last = j;
+    }
+    return window.atEndOfFile ? last : last - 1;
+}
+
+bool InWindow(const RecordWindow& window, std::int32_t offset) {
+    return offset >= window.windowStart && offset - window.windowStart < window.bytesInWindow;
+}
+
+std::span<char> EmptyRecord(RecordWindow& window) {
+    window.buffer.back() = '\0';
+    return {&window.buffer.back(), 0};
+}
+
+// The offset of the record that follows `slot`, or -1 for the last record.
+std::int32_t NextRecordOffset(const RecordWindow& window, int slot) {
+    for (int j = slot + 1; j < SlotsPerFile; ++j)
+        if (window.slotOffsets[j] >= 0) return window.slotOffsets[j];
+    return -1;
+}
+
+}  // namespace
+
+bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int category, int fileNumber,
+                       bool endRecords) {
+    EndRecordWindow(window);
+    std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
+    window.handle = std::fopen(path.c_str(), "rb");
+    window.fileSize = SizeOfOpenFile(window.handle);
+    window.endRecords = endRecords;
+    ReadWindowAt(window, 0);
+    ReadOffsetsFromBuffer(window.buffer, static_cast<std::size_t>(window.bytesInWindow), window.fileSize,
+                          window.slotOffsets);
+    window.firstSlot = 0;
+    window.lastSlot = LastSlotInWindow(window, 0);
+    return window.handle != nullptr;
+}
+
+std::span<char> RecordInWindow(RecordWindow& window, int slot) {
+    if (slot < 0 || slot >= SlotsPerFile || window.slotOffsets[slot] < 0) return EmptyRecord(window);
+    std::int32_t offset = window.slotOffsets[slot];
+
+    if (window.lastSlot < slot || !InWindow(window, offset)) {
+        // The next window begins with the record asked for. A record of
+        // WindowSize bytes or more is the only one in its window: it counts
+        // as inside (cut to the window), so the next slot moves on.
+        window.firstSlot = slot;
+        ReadWindowAt(window, offset);
+        window.lastSlot = std::max(LastSlotInWindow(window, slot), slot);
+    }
+
+    int start = offset - window.windowStart;
+    if (window.endRecords) {
+        std::int32_t next = NextRecordOffset(window, slot);
+        if (next >= 0) {
+            std::int64_t endLineFeed = static_cast<std::int64_t>(next) - window.windowStart - 1;
+            if (endLineFeed < window.bytesInWindow) window.buffer[static_cast<std::size_t>(endLineFeed)] = '\0';
+        }
+    }
+    return {window.buffer.data() + start, static_cast<std::size_t>(window.bytesInWindow - start)};
+}
+
+void EndRecordWindow(RecordWindow& window) {
+    if (window.handle != nullptr) std::fclose(window.handle);
+    window.handle = nullptr;
+    window.bytesInWindow = 0;
+    window.lastSlot = -1;
+}
+
+// ---- ExtractLine ----
+
+void ExtractLine(char* dest, std::span<const char> text, int n) {
+    dest[0] = '\0';
+    std::size_t position = 0;
+    int linesPassed = 0;
+    while (linesPassed < n && position < static_cast<std::size_t>(ExtractSkipMax) && position < text.size()) {
+        if (text[position] == Lf) ++linesPassed;
+        ++position;
+    }
+    int copied = 0;
+    while (copied < ExtractedLineMax && position < text.size()) {
+        char c = text[position++];
+        if (c == Cr) break;
+        dest[copied++] = c;
+    }
+    dest[copied] = '\0';
+}
+
+}  // namespace karuno
