@@ -1,0 +1,53 @@
+#include "tools/datafile_writer/datafile_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+namespace karuno::datafile {
+
+namespace {
+
+void PutField(std::string& file, int slot, const std::string& text) {
+    std::string field = text.substr(0, FieldWidth);
+    field.resize(FieldWidth, ' ');
+    file.replace(static_cast<std::size_t>(slot * FieldWidth), FieldWidth, field);
+}
+
+}  // namespace
+
+std::string RecordText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text + "---\r\n";
+}
+
+std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout) {
+    if (records.size() > static_cast<std::size_t>(TableFields))
+        throw std::invalid_argument("a data file holds at most 100 records");
+
+    std::string file(TableSize, ' ');
+    file += layout.gap;
+    for (std::size_t s = 0; s < records.size(); ++s) {
+        char number[32];
+        int width = std::snprintf(number, sizeof number, "%*zu", FieldWidth, file.size() + 1);
+        if (width > FieldWidth) throw std::invalid_argument("the data file is too large for its offset table");
+        PutField(file, static_cast<int>(s), number);
+        file += records[s];
+    }
+    for (const auto& [slot, text] : layout.fieldOverrides) {
+        if (slot < 0 || slot >= TableFields) throw std::invalid_argument("no such table field");
+        PutField(file, slot, text);
+    }
+    return file;
+}
+
+bool WriteDataFile(const std::string& path, const std::vector<std::string>& records, const Layout& layout) {
+    std::string bytes = BuildDataFile(records, layout);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace karuno::datafile

@@ -1,0 +1,41 @@
+#pragma once
+// Writes data files: records in, a file with its 800-byte offset table out.
+// For test fixtures, the packing tool and the sample generator; the program
+// itself never writes data files.
+//
+// Field s of the table holds record s's 1-based position in ASCII decimal,
+// right-aligned and padded with blanks to 8 bytes; slots without a record
+// hold blanks, which read as no record.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace karuno::datafile {
+
+inline constexpr int TableSize = 800;
+inline constexpr int TableFields = 100;
+inline constexpr int FieldWidth = 8;
+
+// The text of one record: each line followed by CR LF, then the end line
+// "---" and CR LF.
+std::string RecordText(const std::vector<std::string>& lines);
+
+struct Layout {
+    // Bytes between the table and record 0; the reader does not look at them.
+    std::string gap;
+    // Table fields written as given instead of the computed offset (cut or
+    // padded with blanks to 8 bytes), for damaged fixtures: {slot, text}.
+    std::vector<std::pair<int, std::string>> fieldOverrides;
+};
+
+// The bytes of a data file holding `records` (each the full record text) in
+// slots 0, 1, ...; fewer than 100 records leave the other slots blank.
+// Throws std::invalid_argument for more than 100 records or an offset that
+// does not fit in a field.
+std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout = {});
+
+// BuildDataFile written to `path`; false when the file cannot be written.
+bool WriteDataFile(const std::string& path, const std::vector<std::string>& records, const Layout& layout = {});
+
+}  // namespace karuno::datafile
