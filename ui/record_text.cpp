@@ -1,6 +1,7 @@
 #include "ui/record_text.h"
 
 #include <array>
+#include <utility>
 #include <string_view>
 
 namespace karuno {
@@ -65,7 +66,8 @@ constexpr std::array<std::span<const RecordLabel>, CategoryTotal> LabelTables = 
 
 constexpr int FieldReadMax = 999;     // bytes of one read of a field or comment line
 constexpr int CountryReadMax = 99;    // bytes of one read of the 映画 country line
-constexpr int EigaCountryLabel = 6;   // the 映画 label whose line is joined with the country
+constexpr int EigaYearLine = 6;       // 映画: the year line, shown joined with
+constexpr int EigaCountryLine = 7;    // the country line
 constexpr std::string_view CountryJoiner = "\x81\x5e";  // ／
 constexpr std::string_view EndLineMark = "---";
 
@@ -139,34 +141,46 @@ std::span<const RecordLabel> RecordLabels(int category) {
     return LabelTables[static_cast<std::size_t>(category)];
 }
 
-std::string ComposeRecordText(int category, TextChannel& channel, std::size_t capacity) {
-    std::string text;
-    std::span<const RecordLabel> labels = RecordLabels(category);
-    if (labels.empty()) return text;
-
-    int linesRead = 0;
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        // Lines the view does not show (探訪 line 4) are read and dropped.
-        for (; linesRead < labels[k].line; ++linesRead) ReadShortLine(channel, FieldReadMax);
-        std::string field = ReadShortLine(channel, FieldReadMax).text;
-        ++linesRead;
-        if (category == 0 && k == EigaCountryLabel) {
-            field.append(CountryJoiner);
-            field.append(ReadShortLine(channel, CountryReadMax).text);
-            ++linesRead;
-        }
-        if (!AppendLine(text, std::string(labels[k].label) + field, capacity)) return text;
+RecordLines ReadRecordLines(int category, TextChannel& channel, std::size_t commentLimit) {
+    RecordLines record;
+    if (category < 0 || category >= CategoryTotal) return record;
+    const int fieldCount = Categories[static_cast<std::size_t>(category)].fieldCount;
+    for (int line = 0; line < fieldCount; ++line) {
+        const bool country = category == 0 && line == EigaCountryLine;
+        record.fields.push_back(
+            ReadShortLine(channel, country ? CountryReadMax : FieldReadMax).text);
     }
-    if (!AppendLine(text, "", capacity)) return text;
-
+    std::size_t commentBytes = 0;
     while (true) {
         ReadResult line = ReadCommentLine(channel);
         if (line.text.starts_with(EndLineMark)) break;
         // A last line without its line feed is still part of the comment.
         if (line.ended && line.text.empty()) break;
-        if (!AppendLine(text, line.text, capacity)) break;
+        commentBytes += line.text.size() + 2;
+        if (commentBytes > commentLimit) break;
+        record.comment.push_back(std::move(line.text));
         if (line.ended) break;
     }
+    return record;
+}
+
+std::string ComposeRecordText(int category, TextChannel& channel, std::size_t capacity) {
+    std::string text;
+    std::span<const RecordLabel> labels = RecordLabels(category);
+    if (labels.empty()) return text;
+    const RecordLines record = ReadRecordLines(category, channel, capacity);
+
+    for (const RecordLabel& label : labels) {
+        std::string field = record.fields[static_cast<std::size_t>(label.line)];
+        if (category == 0 && label.line == EigaYearLine) {
+            field.append(CountryJoiner);
+            field.append(record.fields[EigaCountryLine]);
+        }
+        if (!AppendLine(text, std::string(label.label) + field, capacity)) return text;
+    }
+    if (!AppendLine(text, "", capacity)) return text;
+    for (const std::string& line : record.comment)
+        if (!AppendLine(text, line, capacity)) break;
     return text;
 }
 

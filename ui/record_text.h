@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "collection/data_file.h"
 
@@ -20,6 +21,19 @@ struct RecordLabel {
 // The labels of `category` in the order the view shows them; empty for a
 // category outside 0..5.
 std::span<const RecordLabel> RecordLabels(int category);
+
+// A record taken apart as the view reads it: its field lines without their
+// line ends and the comment lines before the end line.
+struct RecordLines {
+    std::vector<std::string> fields;   // fieldCount lines, empty ones for a short record
+    std::vector<std::string> comment;
+};
+
+// Reads the record at the position of `channel`. Field lines are read as the
+// view reads them (at most 998 bytes, the 映画 country line 98); comment lines
+// whole, until their bytes would pass `commentLimit`.
+RecordLines ReadRecordLines(int category, TextChannel& channel,
+                            std::size_t commentLimit = RecordBufferSize);
 
 // Reads the record's lines from `channel`, positioned at the record's first
 // byte, and composes the text with CR LF line ends. A text that would not fit

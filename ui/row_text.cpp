@@ -39,6 +39,7 @@ constexpr std::size_t ZatuTitleMax = 54;
 
 bool IsCategory(int category) { return category >= 0 && category < CategoryTotal; }
 
+
 std::string Line(std::span<const char> recordStart, int n) {
     std::array<char, ExtractedLineMax + 1> line{};
     ExtractLine(line.data(), recordStart, n);
@@ -85,7 +86,22 @@ std::string RightText(const RowLayout& layout, int fileNumber, int slot,
     return Format(" [%2.2d%2.2d]  ", fileNumber, slot);
 }
 
+bool IsLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
+
 }  // namespace
+
+void BlankHalfCharacters(std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsLeadByte(static_cast<unsigned char>(text[i]))) continue;
+        if (i + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[i + 1])))
+            ++i;  // a whole character
+        else
+            text[i] = ' ';
+    }
+}
 
 int RowReadSize(int category) {
     return IsCategory(category) ? RowLayouts[static_cast<std::size_t>(category)].readSize : 0;
@@ -101,7 +117,9 @@ RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
 
     row.left = Format("%4.0d. %s", hitNumber, Title(layout, recordStart).c_str());
     row.left.resize(static_cast<std::size_t>(std::max(columns, 0)), ' ');
+    BlankHalfCharacters(row.left);
     row.right = RightText(layout, fileNumber, slot, recordStart);
+    BlankHalfCharacters(row.right);
     row.rightColumn = layout.rightColumn;
     return row;
 }

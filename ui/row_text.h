@@ -23,4 +23,9 @@ struct RowText {
 RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
                        std::span<const char> recordStart, int columns);
 
+// Replaces with a blank every lead byte of a double-byte character whose
+// second byte was cut away, so that cut fields keep their column widths
+// and never show a stray half character.
+void BlankHalfCharacters(std::string& text);
+
 }  // namespace karuno
