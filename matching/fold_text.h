@@ -23,7 +23,15 @@ struct FoldRow {
 std::span<const FoldRow> FoldSection(std::uint8_t first);
 
 // Folds the zero-terminated `source` into `destination` (which may be the
-// source itself). Never lengthens the text.
+// source itself). Never lengthens the text: a separate destination needs
+// room for the source's length plus one, and folding in place leaves the
+// bytes behind the new terminator untouched. A lead byte cut off by the
+// terminator is copied as it is.
 void FoldText(char* destination, const char* source);
+
+// The same fold done by trying the table's rows one by one at every
+// position. FoldText gives exactly its bytes through lookups built from the
+// same rows; this one stays as their plain statement.
+void FoldTextByRows(char* destination, const char* source);
 
 }  // namespace karuno
