@@ -1,0 +1,87 @@
+// karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N] [--sample]
+// Writes a deterministic collection of data files into DIR.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "tools/generator/collection_generator.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N] [--sample]\n"
+    "  CATEGORY is EIGA, MUS_, BOOK, TAMB, COOK, ZATU (or 0..5); LIST is like 0,1,5 or 0-9\n"
+    "  (empty for no file). Without --files every category gets data files 0 and 1.\n"
+    "  --sample writes the bundled sample collection.\n";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "karuno-gen: %s\n%s", message.c_str(), Usage);
+    return 2;
+}
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= low && value <= high;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace karuno::generator;
+    std::string dir;
+    GeneratorOptions options;
+    options.files.fill({0, 1});
+    bool sample = false;
+    bool seedGiven = false;
+    GeneratorOptions chosen = options;
+    bool filesGiven = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long value = 0;
+        if (arg == "--sample") {
+            sample = true;
+        } else if (arg == "--seed" && hasValue) {
+            if (!ParseNumber(argv[++i], 0, 4294967295L, value)) return Fail("bad seed");
+            chosen.seed = static_cast<std::uint32_t>(value);
+            seedGiven = true;
+        } else if (arg == "--record-bytes" && hasValue) {
+            if (!ParseNumber(argv[++i], 0, 40000, value)) return Fail("record bytes must be 0..40000");
+            chosen.recordBytes = static_cast<int>(value);
+        } else if (arg == "--files" && hasValue) {
+            const std::string_view spec = argv[++i];
+            const std::size_t equals = spec.find('=');
+            const int category = ParseCategory(spec.substr(0, equals));
+            if (equals == std::string_view::npos || category < 0) return Fail("bad --files " + std::string(spec));
+            const auto list = ParseFileList(spec.substr(equals + 1));
+            if (!list) return Fail("bad file list " + std::string(spec));
+            if (!filesGiven) chosen.files.fill({});
+            filesGiven = true;
+            chosen.files[category] = *list;
+        } else if (arg.starts_with("--") || !dir.empty()) {
+            return Fail("unexpected argument " + std::string(arg));
+        } else {
+            dir = arg;
+        }
+    }
+    if (dir.empty()) return Fail("no directory given");
+    if (dir.back() != '/') dir += '/';
+
+    if (sample) {
+        options = SampleOptions();
+        if (seedGiven) options.seed = chosen.seed;
+        options.recordBytes = chosen.recordBytes;
+        if (filesGiven) options.files = chosen.files;
+    } else {
+        options = chosen;
+    }
+    std::string error;
+    if (!GenerateCollection(dir, options, error)) {
+        std::fprintf(stderr, "karuno-gen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
