@@ -1,7 +1,5 @@
 // The whole-text search: one pattern over the complete text of every record,
 // folded (fuzzy) or only stripped of blanks and line breaks, in place.
-#include <cstring>
-
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 #include "search/search_messages.h"
@@ -34,10 +32,9 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
         if (!DataFileExists(engine.collection, category, f)) continue;
         BeginRecordWindow(engine.window, engine.collection, category, f, true);
         for (int s = 0; s < SlotsPerFile; ++s) {
+            // The window's buffer always holds a NUL at the end of the bytes
+            // read, so the record's text ends inside it even when damaged.
             const std::span<char> record = RecordInWindow(engine.window, s);
-            // The record's text ends at its NUL; without one inside the
-            // window's buffer there is no text to change safely.
-            if (std::memchr(record.data(), '\0', record.size()) == nullptr) continue;
             char* text = record.data();
             std::uint16_t key = 0;
             if (yearField != NoYearField) {

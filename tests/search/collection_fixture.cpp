@@ -1,0 +1,56 @@
+#include "tests/search/collection_fixture.h"
+
+#include <string>
+
+#include "matching/fold_text.h"
+#include "tests/support/sjis.h"
+#include "tools/generator/data_file_output.h"
+
+namespace karuno::testing {
+
+std::string MakeRecord(int category, const std::vector<std::string>& fields,
+                       const std::vector<std::string>& comments) {
+    std::string text;
+    for (int i = 0; i < Categories[category].fieldCount; ++i)
+        text += (i < static_cast<int>(fields.size()) ? Sjis(fields[i]) : std::string()) + "\r\n";
+    for (const std::string& line : comments) text += Sjis(line) + "\r\n";
+    return text + "---\r\n";
+}
+
+void TestCollection::WriteDataFile(int category, int fileNumber, std::vector<std::string> records) {
+    while (records.size() < SlotsPerFile)
+        records.push_back(MakeRecord(category, {"filler " + std::to_string(records.size())}, {"plain"}));
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%04d.KRN", Categories[category].prefix, fileNumber);
+    generator::WriteDataFile(dir.File(name), records);
+}
+
+Engine& TestCollection::Start(int category) {
+    StartEngine(engine, dir.path());
+    engine.view.curCategory = category;
+    engine.view.viewMode = ViewMode::ResultMode;
+    LoadMemoMap(engine.memo, engine.collection, category);
+    return engine;
+}
+
+void TestCollection::SetFoldedSlot(int slot, std::string_view utf8) {
+    std::string text = Sjis(utf8);
+    FoldText(text.data(), text.c_str());
+    engine.conditions.SetSlot(slot, text.c_str());
+}
+
+void TestCollection::RecordCounts(RecordingUi& ui) {
+    ui.statusContext = &engine;
+    ui.onStatus = [](void* context) {
+        const Engine& e = *static_cast<const Engine*>(context);
+        return std::to_string(e.view.shownCount) + "/" + std::to_string(e.view.totalCount);
+    };
+}
+
+std::vector<std::pair<int, int>> Hits(const HitList& hits) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < hits.hitCount; ++i) out.emplace_back(hits.fileNumbers[i], hits.slotNumbers[i]);
+    return out;
+}
+
+}  // namespace karuno::testing

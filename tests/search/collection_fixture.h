@@ -1,0 +1,41 @@
+#pragma once
+// A collection in a fresh directory, written record by record, and an engine
+// started on it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/engine.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace karuno::testing {
+
+// A record of `category` from UTF-8 field lines (missing ones empty) and
+// comment lines, in Shift-JIS with CR LF line ends and an end line.
+std::string MakeRecord(int category, const std::vector<std::string>& fields,
+                       const std::vector<std::string>& comments = {});
+
+class TestCollection {
+public:
+    // Writes data file `fileNumber`: `records` first, then plain filler
+    // records up to 100.
+    void WriteDataFile(int category, int fileNumber, std::vector<std::string> records = {});
+    // Starts the engine on the directory and opens `category`: its memo map
+    // is loaded, the view is in ResultMode.
+    Engine& Start(int category);
+    // Sets a condition slot from UTF-8 text, folded as the dialogs do.
+    void SetFoldedSlot(int slot, std::string_view utf8);
+
+    // The counts in the status line after every repaint: "shown/total".
+    void RecordCounts(RecordingUi& ui);
+
+    TempDir dir;
+    Engine engine;
+};
+
+// (file, slot) of every hit, in list order.
+std::vector<std::pair<int, int>> Hits(const HitList& hits);
+
+}  // namespace karuno::testing
