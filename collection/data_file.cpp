@@ -54,7 +54,11 @@ std::int32_t ReadDecimal(std::span<const char> text) {
 void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets) {
     for (int s = 0; s < SlotsPerFile; ++s) {
         std::size_t field = static_cast<std::size_t>(8 * s);
-        std::int32_t number = field < header.size() ? ReadDecimal(header.subspan(field)) : 0;
+        // A field is read within its own 8 bytes: a blank field is no
+        // record, never the number of the field after it.
+        std::int32_t number = field < header.size() ? ReadDecimal(header.subspan(field).first(
+                                                          std::min<std::size_t>(8, header.size() - field)))
+                                                    : 0;
         offsets[s] = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);
     }
 }

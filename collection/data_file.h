@@ -43,8 +43,9 @@ using SlotOffsets = std::array<std::int32_t, SlotsPerFile>;
 // first other byte; no number gives 0. Wraps like 32-bit arithmetic.
 std::int32_t ReadDecimal(std::span<const char> text);
 
-// SlotOffsets from an offset table (number in field s minus 1). Bytes past
-// the end of `header` read as blanks.
+// SlotOffsets from an offset table (number in field s minus 1). Each field
+// is read within its own 8 bytes, so a blank field gives -1; bytes past the
+// end of `header` read as blanks.
 void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets);
 
 // Sets to -1 (an empty record) every offset that is negative, does not lie
