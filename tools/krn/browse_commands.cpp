@@ -1,0 +1,100 @@
+// scan, list and show: the title screen, the result list and the record view.
+#include <span>
+
+#include "search/searches.h"
+#include "tools/krn/commands.h"
+#include "ui/record_text.h"
+#include "ui/row_text.h"
+
+namespace karuno::krn {
+
+namespace {
+constexpr int DefaultListWidth = 80;
+constexpr int MaxListWidth = 4000;
+}  // namespace
+
+int ListWidth(const Context& context) {
+    auto width = context.args.Value("--width");
+    return width ? ParseNumber(*width, 1, MaxListWidth, "--width") : DefaultListWidth;
+}
+
+std::string LaidRow(const std::string& left, const std::string& right, int rightColumn, int columns) {
+    // The right text starts rightColumn columns before the edge, over the
+    // left text, and whatever passes the edge is clipped.
+    const int start = columns - rightColumn;
+    std::string row = left.substr(0, static_cast<std::size_t>(std::max(start, 0)));
+    row += start >= 0 ? right : right.substr(std::min(right.size(), static_cast<std::size_t>(-start)));
+    row.resize(static_cast<std::size_t>(columns), ' ');
+    BlankHalfCharacters(row);
+    return row;
+}
+
+void PrintHitRows(const Context& context, Engine& engine, int columns) {
+    const int category = engine.view.curCategory;
+    const HitList& hits = engine.hits;
+    for (std::size_t i = 0; i < hits.hitCount && hits.slotNumbers[i] != NoRecord; ++i) {
+        const int file = hits.fileNumbers[i];
+        const int slot = hits.slotNumbers[i];
+        OpenDataFile(engine.openData, engine.collection, category, file);
+        const int read = ReadRecordBytes(engine.openData, slot, RowReadSize(category));
+        const RowText row = ComposeRowText(category, static_cast<int>(i) + 1, file, slot,
+                                           std::span<const char>(engine.openData.buffer.data(),
+                                                                 static_cast<std::size_t>(read)),
+                                           columns);
+        context.PrintLine(LaidRow(row.left, row.right, row.rightColumn, columns));
+    }
+    CloseDataFile(engine.openData);
+}
+
+int RunScan(Context& context) {
+    context.args.ExpectCount(1, 1);
+    Engine engine;
+    StartEngine(engine, CollectionDir(context.args.At(0, "DIR")));
+    for (int c = 0; c < CategoryTotal; ++c) {
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "%s (%4d\x8C\x8F)", Categories[c].displayName,  // 件
+                      engine.collection.categoryCounts[c]);
+        context.PrintLine(caption);
+    }
+    return ExitDone;
+}
+
+int RunList(Context& context) {
+    context.args.ExpectCount(2, 2);
+    const int columns = ListWidth(context);
+    Engine engine;
+    OpenCategory(engine, context.args.At(0, "DIR"), ParseCategory(context, context.args.At(1, "CATEGORY")));
+    if (context.args.Has("--oldest"))
+        CmdOldestFirst(engine);
+    else
+        CmdNewestFirst(engine);
+    PrintHitRows(context, engine, columns);
+    return engine.hits.hitCount == 0 ? ExitNothingFound : ExitDone;
+}
+
+int RunShow(Context& context) {
+    context.args.ExpectCount(3, 3);
+    Engine engine;
+    const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
+    OpenCategory(engine, context.args.At(0, "DIR"), category);
+    const RecordRef ref = ParseSerial(context.args.At(2, "FFSS"));
+    RequireRecordFile(engine, ref);
+
+    OpenDataFile(engine.openData, engine.collection, category, ref.fileNumber);
+    if (!SeekRecordText(engine.openData, ref.slot))
+        throw UsageError{"record " + context.args.At(2, "FFSS") +
+                         " cannot be read: its data file is damaged or names no record there"};
+    const std::string text = ComposeRecordText(category, engine.openData.dataStream);
+    CloseDataFile(engine.openData);
+    LoadMemoBlock(engine.memo, ref.fileNumber);
+
+    // The view's CR LF line ends become the platform's.
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    context.io.out << context.Printed(lines);
+    context.PrintLine("Memo:" + std::string(MemoEntry(engine.memo, ref.slot)));
+    return ExitDone;
+}
+
+}  // namespace karuno::krn

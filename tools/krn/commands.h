@@ -1,0 +1,29 @@
+#pragma once
+// The subcommands of krn. Each reads its arguments from the context and
+// returns the exit code; mistakes are thrown as UsageError.
+
+#include "tools/krn/cli.h"
+
+namespace karuno::krn {
+
+int RunScan(Context& context);
+int RunList(Context& context);
+int RunShow(Context& context);
+int RunSearch(Context& context);
+int RunGrep(Context& context);
+int RunIndex(Context& context);
+int RunMemo(Context& context);
+int RunFold(Context& context);
+int RunMatch(Context& context);
+int RunPack(Context& context);
+int RunExport(Context& context);
+
+// The hit list as the result list shows it, one row of `columns` columns a
+// hit: the left text with the right text laid over its tail.
+void PrintHitRows(const Context& context, Engine& engine, int columns);
+// One row as the list window draws it, the right text clipped at the edge.
+std::string LaidRow(const std::string& left, const std::string& right, int rightColumn, int columns);
+// --width, 80 when not given.
+int ListWidth(const Context& context);
+
+}  // namespace karuno::krn

@@ -1,0 +1,88 @@
+#include "tools/krn/field_names.h"
+
+#include <array>
+#include <vector>
+
+#include "indexing/index_selection.h"
+#include "matching/fold_text.h"
+#include "platform/cp932.h"
+#include "tools/krn/cli.h"
+#include "ui/record_text.h"
+
+namespace karuno::krn {
+
+namespace {
+
+constexpr std::string_view FullWidthColon = "\x81\x46";     // ：
+constexpr std::string_view IdeographicSpace = "\x81\x40";  // 　
+constexpr int EigaYearLine = 6;
+
+// A label without its colon and blanks ("年　：" gives "年"), character by
+// character so that a second byte is never taken for one.
+std::string BareLabel(std::string_view label) {
+    std::string bare;
+    for (std::size_t i = 0; i < label.size();) {
+        const auto lead = static_cast<unsigned char>(label[i]);
+        const bool wide = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < label.size();
+        const std::string_view character = label.substr(i, wide ? 2 : 1);
+        if (character != FullWidthColon && character != IdeographicSpace && character != ":" && character != " ")
+            bare += character;
+        i += character.size();
+    }
+    return bare;
+}
+
+// Names are compared folded, so that ID, ＩＤ and ｉｄ are one name.
+std::string Folded(std::string text) {
+    FoldText(text.data(), text.c_str());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
+}
+
+struct FieldName {
+    std::string folded;
+    int slot;
+};
+
+std::vector<FieldName> NamesOf(int category) {
+    std::vector<FieldName> names;
+    for (const ConditionField& field : ConditionDialogFor(category).fields)
+        names.push_back({Folded(BareLabel(field.label)), field.slot});
+    for (const RecordLabel& label : RecordLabels(category))
+        if (!(category == 0 && label.line == EigaYearLine))  // 年国 shows two lines
+            names.push_back({Folded(BareLabel(label.label)), label.line});
+    for (const IndexBox& box : IndexBoxes())
+        if (box.category == category) names.push_back({Folded(box.caption), box.fieldNumber - 1});
+    return names;
+}
+
+}  // namespace
+
+int ResolveField(int category, std::string_view sjisName, std::string_view shownName) {
+    const int fieldCount = Categories[category].fieldCount;
+    bool number = !sjisName.empty();
+    for (char c : sjisName) number = number && c >= '0' && c <= '9';
+    if (number) return ParseNumber(sjisName, 0, fieldCount - 1, "a field line");
+
+    const std::string wanted = Folded(BareLabel(sjisName));
+    for (const FieldName& name : NamesOf(category))
+        if (!wanted.empty() && name.folded == wanted) return name.slot;
+    std::string known;
+    for (const ConditionField& field : ConditionDialogFor(category).fields)
+        known += (known.empty() ? "" : " ") + BareLabel(field.label);
+    throw UsageError{"\"" + std::string(shownName) + "\" is no field of " + Categories[category].prefix +
+                     "; use a field line 0.." + std::to_string(fieldCount - 1) + " or one of: " + Cp932ToUtf8(known)};
+}
+
+const ConditionField* ConditionFieldFor(int category, int slot) {
+    for (const ConditionField& field : ConditionDialogFor(category).fields)
+        if (field.slot == slot) return &field;
+    return nullptr;
+}
+
+std::string FieldKey(int category, int line) {
+    const ConditionField* field = ConditionFieldFor(category, line);
+    return field != nullptr ? BareLabel(field->label) : "line" + std::to_string(line);
+}
+
+}  // namespace karuno::krn

@@ -1,0 +1,223 @@
+// pack: data files from plain text, never over an existing file.
+//
+// A source file holds records one after the other, each ended by a line
+// that begins with "---" (the last one may end with the file instead):
+// the category's field lines in field order, one each, then, when the
+// record has a comment, an empty line and the comment lines as they are.
+// Records are packed 100 to a data file; the last file is filled up with
+// empty records, so that every data file holds the 100 records the program
+// expects.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "collection/memo_store.h"
+#include "collection/index_files.h"
+#include "tools/datafile_writer/datafile_writer.h"
+#include "tools/krn/commands.h"
+
+namespace karuno::krn {
+
+namespace {
+
+constexpr std::string_view EndLineMark = "---";
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+struct SourceRecord {
+    std::string source;  // file name as given
+    int number = 0;      // 1-based record number within the source
+    int firstLine = 0;   // 1-based line number of its first line
+    std::string text;    // the record in the data file: CR LF lines and its end line
+};
+
+std::string Where(const SourceRecord& record) {
+    return record.source + ": record " + std::to_string(record.number) + " (line " +
+           std::to_string(record.firstLine) + ")";
+}
+
+std::string ReadSource(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError{path + ": cannot be read"};
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.starts_with(Utf8Bom)) bytes.erase(0, Utf8Bom.size());
+    return bytes;
+}
+
+// A record's lines (Shift-JIS) into its data-file text, or a refusal.
+std::string RecordText(const Context&, int category, const std::vector<std::string>& lines,
+                       const std::vector<int>& lineNumbers, const std::string& endLine,
+                       const SourceRecord& where) {
+    const int fieldCount = Categories[category].fieldCount;
+    const auto fields = static_cast<std::size_t>(fieldCount);
+    if (lines.size() < fields)
+        throw UsageError{Where(where) + ": " + std::to_string(lines.size()) + " field lines; " +
+                         Categories[category].prefix + " records have " + std::to_string(fieldCount) +
+                         " (an empty line for an empty field)"};
+    if (lines.size() > fields && !lines[fields].empty())
+        throw UsageError{Where(where) + ", line " + std::to_string(lineNumbers[fields]) + ": more than " +
+                         std::to_string(fieldCount) +
+                         " field lines; the comment must be set off by an empty line after the fields"};
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == fields) continue;  // the empty line before the comment
+        text += lines[i] + "\r\n";
+    }
+    text += endLine + "\r\n";
+    if (text.size() >= static_cast<std::size_t>(WindowSize))
+        throw UsageError{Where(where) + ": " + std::to_string(text.size()) +
+                         " bytes in the data file; a record must stay below " + std::to_string(WindowSize)};
+    return text;
+}
+
+// Every record of one source, checked.
+void ParseSource(const Context& context, int category, const std::string& path,
+                 std::vector<SourceRecord>& records) {
+    const std::string bytes = ReadSource(path);
+    std::vector<std::string> lines;
+    std::vector<int> lineNumbers;
+    SourceRecord current{path, 1, 1, {}};
+    auto finish = [&](const std::string& endLine) {
+        current.text = RecordText(context, category, lines, lineNumbers, endLine, current);
+        records.push_back(current);
+        ++current.number;
+        lines.clear();
+        lineNumbers.clear();
+    };
+
+    std::size_t start = 0;
+    for (int number = 1; start < bytes.size(); ++number) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+
+        const std::string what = path + ": record " + std::to_string(current.number) + ", line " +
+                                 std::to_string(number);
+        std::string sjis = context.ToSjis(line, what);
+        if (sjis.find_first_of(std::string("\0\x1A\r", 3)) != std::string::npos)
+            throw UsageError{what + ": a NUL, CR or 0x1A byte, which data files cannot hold in a line"};
+        if (lines.empty()) current.firstLine = number;
+        if (sjis.starts_with(EndLineMark)) {
+            finish(sjis);
+            continue;
+        }
+        lines.push_back(std::move(sjis));
+        lineNumbers.push_back(number);
+    }
+    // Blank lines after the last end line are no record.
+    bool blank = true;
+    for (const auto& line : lines) blank = blank && line.empty();
+    if (!blank) finish(std::string(EndLineMark));
+}
+
+// An empty record: empty field lines and the end line.
+std::string EmptyRecord(int category) {
+    std::string text;
+    for (int i = 0; i < Categories[category].fieldCount; ++i) text += "\r\n";
+    return text + std::string(EndLineMark) + "\r\n";
+}
+
+// Writes `bytes` as `path`, which must not exist: a temporary file is
+// written and synced, then linked to its name, which fails if the name was
+// taken meanwhile.
+bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot create a file in the directory";
+        return false;
+    }
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) error = "cannot write the file (disk full?)";
+    if (ok && ::link(temporary.c_str(), path.c_str()) != 0) {
+        error = errno == EEXIST ? "the file appeared meanwhile; it was left alone" : "cannot name the file";
+        ok = false;
+    }
+    ::unlink(temporary.c_str());
+    return ok;
+}
+
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+int RunPack(Context& context) {
+    const auto& positional = context.args.Positional();
+    if (positional.size() < 2) throw UsageError{"give the CATEGORY and at least one SOURCE (see --help)"};
+    const auto out = context.args.Value("-o");
+    if (!out) throw UsageError{"give the collection folder to write into with -o DIR"};
+    const int category = ParseCategory(context, positional[0]);
+
+    std::vector<SourceRecord> records;
+    for (std::size_t i = 1; i < positional.size(); ++i) ParseSource(context, category, positional[i], records);
+    if (records.empty()) throw UsageError{"the sources hold no record"};
+
+    std::error_code ignored;
+    std::filesystem::create_directory(*out, ignored);
+    Engine engine;
+    StartEngine(engine, CollectionDir(*out));
+    const Collection& collection = engine.collection;
+
+    // Numbers from the first free one on; a file in the way stops everything
+    // before anything is written.
+    int first = 0;
+    while (first < FilesPerCategory && DataFileExists(collection, category, first)) ++first;
+    const std::size_t fileTotal = (records.size() + SlotsPerFile - 1) / SlotsPerFile;
+    for (std::size_t f = 0; f < fileTotal; ++f) {
+        const int number = first + static_cast<int>(f);
+        const SourceRecord& head = records[f * SlotsPerFile];
+        if (number >= FilesPerCategory)
+            throw UsageError{Where(head) + " and the records after it: no data file number is left (the last is 99)"};
+        if (DataFileExists(collection, category, number))
+            throw UsageError{Where(head) + " and the records after it would overwrite " +
+                             FileName(DataFilePath(collection.dataDir, category, number)) + "; nothing was written"};
+    }
+
+    MemoStore memo;
+    LoadMemoMap(memo, collection, category);
+    const bool hadIndexFiles = [&] {
+        for (int f = 1; f <= Categories[category].slotCount; ++f)
+            if (FindCollectionFile(IndexFilePath(collection.dataDir, category, f))) return true;
+        return false;
+    }();
+
+    for (std::size_t f = 0; f < fileTotal; ++f) {
+        const int number = first + static_cast<int>(f);
+        std::vector<std::string> texts;
+        for (std::size_t i = f * SlotsPerFile; i < records.size() && texts.size() < SlotsPerFile; ++i)
+            texts.push_back(records[i].text);
+        const std::size_t filled = texts.size();
+        while (texts.size() < SlotsPerFile) texts.push_back(EmptyRecord(category));
+
+        const std::string path = DataFilePath(collection.dataDir, category, number);
+        std::string error;
+        if (!WriteNewFile(path, datafile::BuildDataFile(texts), error))
+            throw UsageError{FileName(path) + ": " + error};
+        context.io.out << FileName(path) << ": " << filled << " records";
+        if (filled < SlotsPerFile) context.io.out << " and " << SlotsPerFile - filled << " empty ones";
+        context.io.out << '\n';
+        if (memo.memoMap[static_cast<std::size_t>(number)] != -1)
+            context.io.err << "krn: note: " << FileName(memo.memoPath) << " holds memos of an earlier data file "
+                           << number << "; they show on the new records\n";
+    }
+    SyncDirectory(collection.dataDir);
+    if (hadIndexFiles)
+        context.io.err << "krn: the index files of " << Categories[category].prefix
+                       << " no longer match; the program offers to refresh them (or: krn index DIR refresh "
+                       << Categories[category].prefix << ")\n";
+    return ExitDone;
+}
+
+}  // namespace karuno::krn

@@ -1,0 +1,157 @@
+// search and grep: the condition search and the whole-text search, with the
+// slots filled as the condition dialogs fill them.
+#include <ostream>
+#include <vector>
+
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
+#include "platform/cp932.h"
+#include "search/condition_fields.h"
+#include "search/searches.h"
+#include "tools/krn/commands.h"
+#include "tools/krn/field_names.h"
+
+namespace karuno::krn {
+
+namespace {
+
+std::string Folded(std::string text) {
+    FoldText(text.data(), text.c_str());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
+}
+
+std::string Stripped(std::string text) {
+    StripBlanks(text.data(), text.c_str());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
+}
+
+void RequireSlotRoom(const std::string& pattern, std::string_view what) {
+    if (pattern.size() > static_cast<std::size_t>(PatternMax))
+        throw UsageError{std::string(what) + " is " + std::to_string(pattern.size()) +
+                         " bytes as the search stores it; a condition holds at most " +
+                         std::to_string(PatternMax)};
+}
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        words.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return words;
+        start = comma + 1;
+    }
+}
+
+// The text of a genre group's slot: each word ticks the box whose word or
+// caption it is, and the ticked words are joined as the dialog joins them.
+std::string GenreSlot(const ConditionField& field, const std::string& sjisValue, std::string_view shownField) {
+    std::vector<bool> ticked(field.words.size(), false);
+    int count = 0;
+    for (const std::string& word : SplitWords(sjisValue)) {
+        if (word.empty()) continue;
+        std::size_t box = 0;
+        while (box < field.words.size() && Folded(word) != Folded(field.words[box].stored) &&
+               Folded(word) != Folded(field.words[box].caption))
+            ++box;
+        if (box == field.words.size()) {
+            std::string known;
+            for (const GenreWord& w : field.words) known += (known.empty() ? "" : " ") + std::string(w.stored);
+            throw UsageError{"\"" + Cp932ToUtf8(word) + "\" is no box of " + std::string(shownField) +
+                             "; the boxes are: " + Cp932ToUtf8(known)};
+        }
+        if (!ticked[box]) ++count;
+        ticked[box] = true;
+    }
+    if (field.control == FieldControl::RadioButtons && count > 1)
+        throw UsageError{std::string(shownField) + " takes one word only: the dialog offers one choice"};
+    if (count > MaxJoinedWords)
+        throw UsageError{std::string(shownField) + " takes at most five words, as the dialog stores them"};
+    return JoinTickedWords(field.words, ticked);
+}
+
+// Fills the slot of one FIELD=TEXT condition.
+void SetCondition(const Context& context, Engine& engine, std::string_view shownField, const std::string& value) {
+    const int category = engine.view.curCategory;
+    const std::string field = context.ToSjis(shownField, "the field name");
+    const int slot = ResolveField(category, field, shownField);
+    if (engine.conditions.HasPattern(slot))
+        throw UsageError{"the field " + std::string(shownField) + " is given twice"};
+    const std::string sjisValue = context.ToSjis(value, "the condition on " + std::string(shownField));
+    const ConditionField* control = ConditionFieldFor(category, slot);
+    if (control == nullptr)
+        throw UsageError{"field line " + std::to_string(slot) + " of " + Categories[category].prefix +
+                         " has no box in the condition dialog"};
+    const std::string pattern = control->control == FieldControl::TextBox
+                                    ? Folded(sjisValue)
+                                    : GenreSlot(*control, sjisValue, shownField);
+    RequireSlotRoom(pattern, "the condition on " + std::string(shownField));
+    engine.conditions.SetSlot(slot, pattern.c_str());
+}
+
+int ReportHits(Context& context, Engine& engine, ConsoleUi& ui, const char* way) {
+    ui.FinishProgress();
+    if (context.args.Has("--count"))
+        context.io.out << engine.hits.hitCount << '\n';
+    else
+        PrintHitRows(context, engine, ListWidth(context));
+    context.io.err << "krn: " << engine.hits.hitCount << " found in " << engine.view.totalCount
+                   << " records" << way << '\n';
+    return engine.hits.hitCount == 0 ? ExitNothingFound : ExitDone;
+}
+
+}  // namespace
+
+int RunSearch(Context& context) {
+    const auto& positional = context.args.Positional();
+    if (positional.size() < 2) throw UsageError{"too few arguments (see --help)"};
+    Engine engine;
+    OpenCategory(engine, positional[0], ParseCategory(context, positional[1]));
+    ListWidth(context);  // a bad --width fails before the search runs
+
+    for (std::size_t i = 2; i < positional.size(); ++i) {
+        const std::size_t equals = positional[i].find('=');
+        if (equals == std::string::npos || equals == 0)
+            throw UsageError{"a condition is FIELD=TEXT, not \"" + positional[i] + "\""};
+        SetCondition(context, engine, std::string_view(positional[i]).substr(0, equals),
+                     positional[i].substr(equals + 1));
+    }
+    if (auto memo = context.args.Value("--memo")) {
+        const int memoSlot = Categories[engine.view.curCategory].fieldCount;
+        if (engine.conditions.HasPattern(memoSlot)) throw UsageError{"the memo condition is given twice"};
+        const std::string pattern = Folded(context.ToSjis(*memo, "the memo condition"));
+        RequireSlotRoom(pattern, "the memo condition");
+        engine.conditions.SetSlot(memoSlot, pattern.c_str());
+    }
+    bool any = false;
+    for (int k = 0; k < ConditionSlots; ++k) any = any || engine.conditions.HasPattern(k);
+    if (!any) throw UsageError{"give at least one condition FIELD=TEXT or --memo TEXT (an empty text is no condition)"};
+
+    const bool throughIndex = ConditionSearchUsesIndex(engine);
+    ConsoleUi ui(context, &engine.view);
+    RunConditionSearch(engine, ui);
+    return ReportHits(context, engine, ui, throughIndex ? " through index files" : " through data files");
+}
+
+int RunGrep(Context& context) {
+    context.args.ExpectCount(3, 3);
+    Engine engine;
+    OpenCategory(engine, context.args.At(0, "DIR"), ParseCategory(context, context.args.At(1, "CATEGORY")));
+    const bool fuzzy = context.args.Has("--fuzzy");
+    const std::string text = context.ToSjis(context.args.At(2, "TEXT"), "TEXT");
+    const std::string pattern = fuzzy ? Folded(text) : Stripped(text);
+    if (pattern.empty()) throw UsageError{"TEXT is empty once blanks are taken out: give a word to look for"};
+    RequireSlotRoom(pattern, "TEXT");
+    engine.conditions.Clear();
+    engine.conditions.SetSlot(0, pattern.c_str());
+    engine.conditions.Slot(1)[0] = fuzzy ? 1 : 0;
+    ListWidth(context);  // a bad --width fails before the search runs
+
+    ConsoleUi ui(context, &engine.view);
+    RunWholeTextSearch(engine, ui);
+    return ReportHits(context, engine, ui, "");
+}
+
+}  // namespace karuno::krn
