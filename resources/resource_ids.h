@@ -1,0 +1,33 @@
+#pragma once
+// The numbers that the resource tables and the window procedures share:
+// command ids (menu, toolbar, category buttons, the list) and the ids of
+// the child windows and dialog controls.
+
+namespace karuno::resources {
+
+// Commands of the main window.
+inline constexpr int CmdBack = 4;
+inline constexpr int CmdIndex = 5;
+inline constexpr int CmdCategory = 31;  // 31..36, one per category
+inline constexpr int CmdOpenRecord = 47;
+inline constexpr int CmdCopy = 101;
+inline constexpr int CmdHelp = 102;
+inline constexpr int CmdAbout = 103;
+inline constexpr int CmdPrev = 202;
+inline constexpr int CmdNext = 203;
+inline constexpr int CmdSearch = 204;
+inline constexpr int CmdToggleOrder = 205;
+inline constexpr int CmdNewestFirst = 210;
+inline constexpr int CmdOldestFirst = 211;
+inline constexpr int CmdSearchAll = 212;
+
+// Child windows of the main window.
+inline constexpr int BoxListId = 47;
+inline constexpr int RecordEditId = 0;
+inline constexpr int MemoEditId = 201;
+
+// The MKINDEX dialog: its progress text and its stop button.
+inline constexpr int ProgressTextId = 200;
+inline constexpr int StopButtonId = 2;
+
+}  // namespace karuno::resources

@@ -1,0 +1,72 @@
+#pragma once
+// The program's one application object: the engine's shared state and all
+// state of the windows. The window procedures reach it through what they
+// capture; nothing lives in globals.
+
+#include <array>
+#include <string>
+
+#include "collection/categories.h"
+#include "collection/user_interface.h"
+#include "indexing/index_builder.h"
+#include "platform/platform.h"
+#include "search/engine.h"
+
+namespace karuno::ui {
+
+inline constexpr int ToolbarButtonTotal = 6;
+inline constexpr int ToolbarBitmapTotal = 9;
+
+// Positions of the pictures in Application::toolbarBitmaps.
+inline constexpr int RaisedFrameBitmap = 6;   // GI_OFF
+inline constexpr int SunkenFrameBitmap = 7;   // GI_ON
+inline constexpr int WallBitmap = 8;          // WALL
+
+// Font metrics and client sizes in pixels.
+struct Metrics {
+    int charWidth = 0;
+    int lineHeight = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int listWidth = 0;
+    int listHeight = 0;
+};
+
+struct Windows {
+    platform::WindowHandle activeBefore;
+    platform::WindowHandle main;
+    platform::WindowHandle boxList;
+    std::array<platform::WindowHandle, CategoryTotal> categoryButtons{};
+    std::array<platform::WindowHandle, ToolbarButtonTotal> toolbarButtons{};
+    platform::WindowHandle recordEdit;
+    platform::WindowHandle memoEdit;
+    platform::MenuHandle menu;
+    // The MKINDEX dialog while it runs: the owner of the builder's messages.
+    platform::WindowHandle builderDialog;
+};
+
+class Application : public UserInterface {
+public:
+    Engine engine;
+    Metrics metrics;
+    Windows windows;
+    std::array<platform::BitmapHandle, ToolbarBitmapTotal> toolbarBitmaps{};
+    IndexBuilder builder;
+    IndexPlan indexPlan{};
+    int refreshFlag = 0;
+
+    // UserInterface, for the engine.
+    MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                                 MessageButtons buttons, MessageOwner owner) override;
+    void RepaintStatusLine() override;
+    void RepaintMainWindow(bool erase) override;
+    void ShowWaitCursor() override;
+
+    ViewState& View() { return engine.view; }
+    int VisibleRows() const;
+    // Invalidates the main window's client area with erasing and paints it
+    // at once.
+    void FullRepaint();
+};
+
+}  // namespace karuno::ui

@@ -1,0 +1,172 @@
+#include "ui/box_list.h"
+
+#include <algorithm>
+#include <span>
+
+#include "resources/resource_ids.h"
+#include "ui/row_text.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+
+namespace {
+
+void SetColours(DeviceContext dc, bool selected) {
+    SetBkColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+}
+
+// One row: the start of the hit's record through the open data file. A
+// record that cannot be read (its data file gone, a damaged offset) gives
+// a row of blanks in the row's colours.
+void PaintRow(Application& app, DeviceContext dc, int hitNumber, int y) {
+    Engine& engine = app.engine;
+    const int category = engine.view.curCategory;
+    const int file = engine.hits.fileNumbers[hitNumber - 1];
+    const int slot = engine.hits.slotNumbers[hitNumber - 1];
+    const int columns = app.metrics.charWidth > 0 ? app.metrics.listWidth / app.metrics.charWidth : 0;
+
+    OpenDataFile(engine.openData, engine.collection, category, file);
+    const int read = ReadRecordBytes(engine.openData, slot, RowReadSize(category));
+    if (read <= 0) {
+        TextOut(dc, 0, y, std::string(static_cast<std::size_t>(std::max(columns, 0)), ' '));
+        return;
+    }
+    const RowText row = ComposeRowText(category, hitNumber, file, slot,
+                                       std::span<const char>(engine.openData.buffer.data(), read), columns);
+    TextOut(dc, 0, y, row.left);
+    TextOut(dc, app.metrics.listWidth - row.rightColumn * app.metrics.charWidth, y, row.right);
+}
+
+void PaintList(Application& app, WindowHandle window) {
+    PaintStruct paint;
+    const DeviceContext dc = BeginPaint(window, paint);
+    SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+    const ViewState& view = app.engine.view;
+    const HitList& hits = app.engine.hits;
+    const int lineHeight = app.metrics.lineHeight;
+    const bool categoryKnown = view.curCategory >= 0 && view.curCategory < CategoryTotal;
+    if (categoryKnown && hits.hitCount != 0 && lineHeight > 0) {
+        const int first = std::max(view.topRow + 1, 1);
+        const int last = view.topRow + app.VisibleRows() + 1;
+        const int capacity = static_cast<int>(HitCapacity(hits));
+        for (int n = first; n <= last && n <= capacity; ++n) {
+            if (hits.slotNumbers[n - 1] == NoRecord) break;
+            SetColours(dc, n == view.selectedRow);
+            PaintRow(app, dc, n, (n - view.topRow - 1) * lineHeight);
+        }
+    }
+    EndPaint(window, paint);
+}
+
+void ScrollList(Application& app, unsigned code, int thumbPosition) {
+    ViewState& view = app.engine.view;
+    const WindowHandle list = app.windows.boxList;
+    const int visible = app.VisibleRows();
+    const int shown = view.shownCount;
+    int inc = 0;
+    switch (code) {
+    case SB_LINEUP:
+        inc = -1;
+        if (view.selectedRow != 1) MoveSelection(app, -1);
+        break;
+    case SB_LINEDOWN:
+        if (view.topRow + visible < shown) {
+            inc = 1;
+            MoveSelection(app, 1);
+        }
+        break;
+    case SB_PAGEUP:
+        inc = -std::max(1, visible);
+        if (visible < view.selectedRow) view.selectedRow = static_cast<std::int16_t>(view.selectedRow - visible);
+        InvalidateRect(list, nullptr, true);
+        break;
+    case SB_PAGEDOWN:
+        inc = std::max(1, visible);
+        view.selectedRow = static_cast<std::int16_t>(view.selectedRow + visible);
+        while (shown - visible < view.topRow + inc) --inc;
+        view.selectedRow = static_cast<std::int16_t>(std::min<int>(view.selectedRow, shown));
+        InvalidateRect(list, nullptr, true);
+        break;
+    case SB_THUMBTRACK:
+        inc = thumbPosition - view.topRow;
+        break;
+    case SB_TOP:
+        inc = -view.topRow;
+        view.selectedRow = 1;
+        InvalidateRect(list, nullptr, true);
+        break;
+    case SB_BOTTOM:
+        inc = shown - view.topRow - visible;
+        view.selectedRow = static_cast<std::int16_t>(shown);
+        InvalidateRect(list, nullptr, true);
+        break;
+    default:  // SB_THUMBPOSITION (the thumb's release) and SB_ENDSCROLL
+        break;
+    }
+    inc = std::max<int>(-view.topRow, std::min(inc, shown - view.topRow));
+    if (inc == 0) return;
+    view.topRow = static_cast<std::int16_t>(view.topRow + inc);
+    ScrollWindow(list, 0, -inc * app.metrics.lineHeight);
+    SetScrollPos(list, SB_VERT, view.topRow, true);
+    UpdateWindow(list);
+}
+
+void OpenRowUnderMouse(Application& app, LongParam longParam) {
+    ViewState& view = app.engine.view;
+    if (app.metrics.lineHeight <= 0) return;
+    const unsigned y = LowWord(longParam);
+    const int hit = static_cast<int>(y) / app.metrics.lineHeight + view.topRow + 1;
+    if (hit > view.shownCount) return;
+    view.currentHit = static_cast<std::uint16_t>(hit);
+    SendMessage(app.windows.main, WM_COMMAND, resources::CmdOpenRecord, MakeLong(static_cast<unsigned>(hit), 0));
+}
+
+}  // namespace
+
+void InvalidateSelection(Application& app) {
+    const ViewState& view = app.engine.view;
+    const int lineHeight = app.metrics.lineHeight;
+    const Rect band{0, (view.selectedRow - view.topRow - 1) * lineHeight, app.metrics.listWidth,
+                    (view.selectedRow - view.topRow + 1) * lineHeight};
+    InvalidateRect(app.windows.boxList, &band, true);
+}
+
+void MoveSelection(Application& app, int delta) {
+    InvalidateSelection(app);
+    app.engine.view.selectedRow = static_cast<std::int16_t>(app.engine.view.selectedRow + delta);
+    InvalidateSelection(app);
+    UpdateWindow(app.windows.boxList);
+}
+
+MessageResult BoxListWndProc(Application& app, WindowHandle window, unsigned message, WordParam wordParam,
+                             LongParam longParam) {
+    switch (message) {
+    case WM_CREATE:
+        app.engine.view.selectedRow = 1;
+        app.engine.view.topRow = 0;
+        return 0;
+    case WM_SIZE:
+        app.metrics.listWidth = static_cast<int>(LowWord(longParam));
+        app.metrics.listHeight = static_cast<int>(HighWord(longParam));
+        app.engine.view.visibleRows = app.VisibleRows();
+        return 0;
+    case WM_PAINT:
+        PaintList(app, window);
+        return 0;
+    case WM_VSCROLL:
+        ScrollList(app, static_cast<unsigned>(wordParam), static_cast<int>(LowWord(longParam)));
+        return 0;
+    case WM_LBUTTONDOWN:
+        OpenRowUnderMouse(app, longParam);
+        return 0;
+    case WM_KEYDOWN:
+        SendMessage(app.windows.main, WM_KEYDOWN, wordParam, longParam);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wordParam, longParam);
+    }
+}
+
+}  // namespace karuno::ui

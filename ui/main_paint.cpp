@@ -1,0 +1,109 @@
+#include "ui/main_paint.h"
+
+#include <cstdio>
+#include <string>
+
+#include "ui/menu_state.h"
+#include "ui/toolbar.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* TitleLines[3] = {
+    "Z\x81@I\x81@V\x81@U\x81@V\x81@I\x81@(V0.70)",  // Z　I　V　U　V　I　(V0.70)
+    "for MS-Windows",
+    "Linux \x94\xC5 (Qt 6)",  // Linux 版 (Qt 6)
+};
+constexpr const char* CategoryHeading = "\x81y%s\x81z";  // 【%s】
+constexpr const char* YearHeader = "\x94N";              // 年
+constexpr const char* KindAndPlaceHeader = "\x95\xAA\x96\xEC \x8F\xEA\x8F\x8A";  // 分野 場所
+constexpr const char* SerialHeader = "Serial";
+// " 表示中 %5.1d件　総数 %5.1d件　"
+constexpr const char* StatusFormat =
+    " \x95\x5C\x8E\xA6\x92\x86 %5.1d\x8C\x8F\x81@\x91\x8D\x90\x94 %5.1d\x8C\x8F\x81@";
+constexpr const char* MemoLabel = "Memo:";
+constexpr int MemoLimit = 58;
+
+void PaintTitleMode(Application& app, DeviceContext dc) {
+    const Metrics& m = app.metrics;
+    ShowWindow(app.windows.boxList, SW_HIDE);
+    const int step = m.clientHeight / 7;
+    for (int k = 0; k < 3; ++k) {
+        const int y = step / 2 + k * step;
+        Rect band{0, y, m.clientWidth, y + m.lineHeight};
+        DrawText(dc, TitleLines[k], band, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    }
+    for (int i = 0; i < CategoryTotal; ++i) {
+        const int x = i % 2 == 0 ? m.clientWidth / 2 - 30 * m.charWidth : m.clientWidth / 2 + 5 * m.charWidth;
+        const WindowHandle button = app.windows.categoryButtons[i];
+        MoveWindow(button, x, (i / 2 + 4) * step, 25 * m.charWidth, (3 * m.lineHeight) / 2, true);
+        ShowWindow(button, SW_SHOW);
+    }
+}
+
+void PaintResultMode(Application& app, DeviceContext dc) {
+    const Metrics& m = app.metrics;
+    const ViewState& view = app.engine.view;
+    for (WindowHandle button : app.windows.categoryButtons) ShowWindow(button, SW_HIDE);
+    MoveWindow(app.windows.boxList, 4, m.lineHeight + 32, m.clientWidth - 8,
+               m.clientHeight - 36 - 2 * m.lineHeight, true);
+    ShowWindow(app.windows.recordEdit, SW_HIDE);
+    ShowWindow(app.windows.memoEdit, SW_HIDE);
+    ShowWindow(app.windows.boxList, SW_SHOW);
+
+    const int category = view.curCategory;
+    char text[64];
+    std::snprintf(text, sizeof text, CategoryHeading, Categories[category].displayName);
+    TextOut(dc, 4, 32, text);
+    if (category <= 2) TextOut(dc, m.listWidth - 11 * m.charWidth, 32, YearHeader);
+    if (category == 3) TextOut(dc, m.listWidth - 18 * m.charWidth, 32, KindAndPlaceHeader);
+    TextOut(dc, m.listWidth - 6 * m.charWidth, 32, SerialHeader);
+
+    TileToolbarStrip(app, dc);
+    std::snprintf(text, sizeof text, StatusFormat, static_cast<int>(view.shownCount),
+                  static_cast<int>(view.totalCount));
+    TextOut(dc, 0, m.clientHeight - m.lineHeight, text);
+}
+
+void PaintRecordMode(Application& app, DeviceContext dc) {
+    const Metrics& m = app.metrics;
+    const Windows& w = app.windows;
+    const int memoHeight = (3 * m.lineHeight) / 2;
+    MoveWindow(w.recordEdit, 4, 34, m.clientWidth - 8, m.clientHeight - 38 - memoHeight, true);
+    ShowWindow(w.recordEdit, SW_SHOW);
+    const FontHandle fixedFont = GetStockObject(SYSTEM_FIXED_FONT);
+    SendMessage(w.recordEdit, WM_SETFONT, fixedFont.value, 1);
+    SendMessage(w.memoEdit, WM_SETFONT, fixedFont.value, 1);
+    MoveWindow(w.memoEdit, 7 * m.charWidth + 4, m.clientHeight - memoHeight - 2, m.clientWidth - 7 * m.charWidth - 8,
+               memoHeight, true);
+    ShowWindow(w.memoEdit, SW_SHOW);
+    ShowWindow(w.boxList, SW_HIDE);
+    SendMessage(w.memoEdit, EM_LIMITTEXT, MemoLimit);
+    TileToolbarStrip(app, dc);
+    TextOut(dc, 4, m.clientHeight - memoHeight, MemoLabel);
+}
+
+}  // namespace
+
+void PaintMainWindow(Application& app, WindowHandle window) {
+    PaintStruct paint;
+    const DeviceContext dc = BeginPaint(window, paint);
+    switch (app.engine.view.viewMode) {
+    case ViewMode::TitleMode:
+        PaintTitleMode(app, dc);
+        break;
+    case ViewMode::ResultMode:
+        PaintResultMode(app, dc);
+        break;
+    case ViewMode::RecordMode:
+        PaintRecordMode(app, dc);
+        break;
+    }
+    EndPaint(window, paint);
+    UpdateMenuState(app);
+}
+
+}  // namespace karuno::ui

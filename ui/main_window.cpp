@@ -1,0 +1,284 @@
+#include "ui/main_window.h"
+
+#include "indexing/index_selection.h"
+#include "resources/resource_ids.h"
+#include "search/searches.h"
+#include "ui/box_list.h"
+#include "ui/dialogs.h"
+#include "ui/index_build_dialog.h"
+#include "ui/main_paint.h"
+#include "ui/record_view.h"
+#include "ui/toolbar.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+namespace ids = karuno::resources;
+
+namespace {
+
+void OnCreate(Application& app, WindowHandle window) {
+    app.windows.main = window;
+    const DeviceContext dc = GetDC(window);
+    SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+    const TextMetrics metrics = GetTextMetrics(dc);
+    app.metrics.charWidth = metrics.averageCharWidth;
+    app.metrics.lineHeight = metrics.height + metrics.externalLeading;
+    ReleaseDC(window, dc);
+    CreateToolbar(app);
+    LoadMemoMap(app.engine.memo, app.engine.collection, app.engine.view.curCategory);
+}
+
+// The list's scroll range and position after a fill.
+void ApplyListScrollRange(Application& app) {
+    const ViewState& view = app.engine.view;
+    SetScrollRange(app.windows.boxList, SB_VERT, view.scrollMin, view.scrollMax, false);
+    SetScrollPos(app.windows.boxList, SB_VERT, view.topRow, false);
+}
+
+void GoBack(Application& app) {
+    ViewState& view = app.engine.view;
+    if (view.viewMode == ViewMode::TitleMode) return;
+    if (view.viewMode == ViewMode::ResultMode) {
+        view.viewMode = ViewMode::TitleMode;
+        ShowToolbar(app, false);
+    } else {
+        view.viewMode = ViewMode::ResultMode;
+        SaveShownMemo(app);
+    }
+    app.FullRepaint();
+}
+
+void RefillList(Application& app, void (*fill)(Engine&)) {
+    if (app.engine.view.viewMode == ViewMode::TitleMode) return;
+    if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
+    fill(app.engine);
+    ApplyListScrollRange(app);
+    app.FullRepaint();
+}
+
+void Search(Application& app, int (*dialog)(Application&), bool (*search)(Engine&, UserInterface&)) {
+    if (app.engine.view.viewMode == ViewMode::TitleMode) return;
+    if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
+    if (dialog(app) != 1) return;
+    if (!search(app.engine, app)) return;
+    ApplyListScrollRange(app);
+    app.FullRepaint();
+}
+
+void PageOrStep(Application& app, bool next) {
+    switch (app.engine.view.viewMode) {
+    case ViewMode::TitleMode:
+        break;
+    case ViewMode::ResultMode:
+        SendMessage(app.windows.boxList, WM_VSCROLL, next ? SB_PAGEDOWN : SB_PAGEUP, 0);
+        break;
+    case ViewMode::RecordMode:
+        if (next)
+            ShowNextHit(app);
+        else
+            ShowPreviousHit(app);
+        break;
+    }
+}
+
+void OnCommand(Application& app, int id, LongParam longParam) {
+    switch (id) {
+    case ids::CmdBack:
+        GoBack(app);
+        return;
+    case ids::CmdIndex:
+        if (RunIndexDialog(app) == 1) {
+            app.refreshFlag = 0;
+            RunIndexBuilder(app);
+        }
+        return;
+    case ids::CmdOpenRecord:
+        OpenHit(app, static_cast<int>(LowWord(longParam)));
+        return;
+    case ids::CmdCopy:
+        CopySelection(app);
+        return;
+    case ids::CmdHelp:
+        WinHelp(app.windows.main, "KARWIN.HLP", HELP_INDEX, 0);
+        return;
+    case ids::CmdAbout:
+        RunAboutBox(app);
+        return;
+    case ids::CmdPrev:
+        PageOrStep(app, false);
+        return;
+    case ids::CmdNext:
+        PageOrStep(app, true);
+        return;
+    case ids::CmdSearch:
+        Search(app, RunConditionDialog, RunConditionSearch);
+        return;
+    case ids::CmdToggleOrder:
+        if (CmdToggleOrder(app.engine)) {
+            ApplyListScrollRange(app);
+            app.FullRepaint();
+        }
+        return;
+    case ids::CmdNewestFirst:
+        RefillList(app, CmdNewestFirst);
+        return;
+    case ids::CmdOldestFirst:
+        RefillList(app, CmdOldestFirst);
+        return;
+    case ids::CmdSearchAll:
+        Search(app, RunSearchAllDialog, RunWholeTextSearch);
+        return;
+    default:
+        if (id >= ids::CmdCategory && id < ids::CmdCategory + CategoryTotal) OpenCategory(app, id - ids::CmdCategory);
+        return;
+    }
+}
+
+void SendScroll(WindowHandle window, unsigned code) { SendMessage(window, WM_VSCROLL, code, 0); }
+
+void KeyUpInList(Application& app) {
+    const ViewState& view = app.engine.view;
+    if (view.selectedRow == 1) return;
+    if (view.selectedRow - 2 < view.topRow)
+        SendScroll(app.windows.boxList, SB_LINEUP);
+    else
+        MoveSelection(app, -1);
+}
+
+void KeyDownInList(Application& app) {
+    const ViewState& view = app.engine.view;
+    if (view.topRow + app.VisibleRows() < view.selectedRow + 1)
+        SendScroll(app.windows.boxList, SB_LINEDOWN);
+    else if (view.selectedRow < view.shownCount)
+        MoveSelection(app, 1);
+}
+
+void OnKeyDown(Application& app, unsigned key) {
+    const ViewState& view = app.engine.view;
+    const ViewMode mode = view.viewMode;
+    const Windows& w = app.windows;
+    // Page keys and the arrows act on the list in the result list and on the
+    // record's text in record mode.
+    const WindowHandle pageTarget = mode == ViewMode::RecordMode ? w.recordEdit : w.boxList;
+    switch (key) {
+    case VK_RETURN:
+        if (mode == ViewMode::ResultMode && view.selectedRow >= 1 && view.selectedRow <= view.shownCount)
+            SendMessage(w.main, WM_COMMAND, ids::CmdOpenRecord, MakeLong(static_cast<unsigned>(view.selectedRow), 0));
+        break;
+    case VK_ESCAPE:
+        if (mode != ViewMode::TitleMode) SendMessage(w.main, WM_COMMAND, ids::CmdBack, 0);
+        break;
+    case VK_PRIOR:
+        if (mode != ViewMode::TitleMode) SendScroll(pageTarget, SB_PAGEUP);
+        break;
+    case VK_NEXT:
+        if (mode != ViewMode::TitleMode) SendScroll(pageTarget, SB_PAGEDOWN);
+        break;
+    case VK_HOME:
+        SendScroll(w.boxList, SB_TOP);
+        break;
+    case VK_END:
+        SendScroll(w.boxList, SB_BOTTOM);
+        break;
+    case VK_UP:
+        if (mode == ViewMode::ResultMode) KeyUpInList(app);
+        if (mode == ViewMode::RecordMode) SendScroll(w.recordEdit, SB_LINEUP);
+        break;
+    case VK_DOWN:
+        if (mode == ViewMode::ResultMode) KeyDownInList(app);
+        if (mode == ViewMode::RecordMode) SendScroll(w.recordEdit, SB_LINEDOWN);
+        break;
+    default:
+        break;
+    }
+}
+
+// Closing stores the memo being edited; the quit message then ends the
+// message loop, and the window is left to the end of the program.
+MessageResult OnClose(Application& app) {
+    if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
+    PostQuitMessage(0);
+    return 1;
+}
+
+// A click on a button leaves the keyboard focus on it; the keys belong to
+// the main window, so it takes the focus back.
+void TakeFocusFromButton(Application& app) {
+    const WindowHandle focus = GetFocus();
+    const Windows& w = app.windows;
+    for (WindowHandle button : w.toolbarButtons)
+        if (focus == button) SetFocus(w.main);
+    for (WindowHandle button : w.categoryButtons)
+        if (focus == button) SetFocus(w.main);
+}
+
+}  // namespace
+
+void OpenCategory(Application& app, int category) {
+    Engine& engine = app.engine;
+    ViewState& view = engine.view;
+    view.curCategory = category;
+    switch (DecideRefresh(engine.collection, category, app)) {
+    case RefreshDecision::OpenCategory:
+        break;
+    case RefreshDecision::RefreshThenOpen:
+        app.refreshFlag = 1;
+        RunIndexBuilder(app);
+        break;
+    case RefreshDecision::StayOnTitle:
+        return;
+    }
+    ShowToolbar(app, true);
+    view.viewMode = ViewMode::ResultMode;
+    LoadMemoMap(engine.memo, engine.collection, category);
+    view.topRow = 0;
+    view.selectedRow = 1;
+    view.shownCount = engine.collection.categoryCounts[category];
+    view.totalCount = view.shownCount;
+    BrowseNewestFirst(engine.hits, view, engine.collection);
+    const Metrics& m = app.metrics;
+    const int rows = m.lineHeight > 0 ? (m.clientHeight - 36 - 2 * m.lineHeight) / m.lineHeight : 0;
+    SetScrollRange(app.windows.boxList, SB_VERT, 0, view.shownCount - rows, false);
+    SetScrollPos(app.windows.boxList, SB_VERT, view.topRow, false);
+    app.FullRepaint();
+}
+
+MessageResult MainWndProc(Application& app, WindowHandle window, unsigned message, WordParam wordParam,
+                          LongParam longParam) {
+    switch (message) {
+    case WM_CREATE:
+        OnCreate(app, window);
+        return 0;
+    case WM_SIZE:
+        app.metrics.clientWidth = static_cast<int>(LowWord(longParam));
+        app.metrics.clientHeight = static_cast<int>(HighWord(longParam));
+        return 0;
+    case WM_PAINT:
+        PaintMainWindow(app, window);
+        return 0;
+    case WM_DRAWITEM:
+        DrawToolbarButton(app, static_cast<unsigned>(wordParam), *reinterpret_cast<const DrawItem*>(longParam));
+        return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(app, static_cast<unsigned>(wordParam));
+        return 0;
+    case WM_COMMAND:
+        TakeFocusFromButton(app);
+        OnCommand(app, static_cast<int>(wordParam & 0xFFFF), longParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if (wordParam == SC_CLOSE) return OnClose(app);
+        return DefWindowProc(window, message, wordParam, longParam);
+    case WM_CLOSE:
+        // A close request from elsewhere ends the program the same way.
+        return OnClose(app);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wordParam, longParam);
+    }
+}
+
+}  // namespace karuno::ui

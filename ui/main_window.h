@@ -1,0 +1,16 @@
+#pragma once
+// The main window "karuno": its three modes, the keyboard and every command.
+
+#include "platform/platform.h"
+#include "ui/application.h"
+
+namespace karuno::ui {
+
+platform::MessageResult MainWndProc(Application& app, platform::WindowHandle window, unsigned message,
+                                    platform::WordParam wordParam, platform::LongParam longParam);
+
+// Commands 31..36: opens `category` in the result list, after the refresh
+// question when its index files are stale.
+void OpenCategory(Application& app, int category);
+
+}  // namespace karuno::ui

@@ -1,0 +1,17 @@
+#include "ui/menu_state.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+
+void UpdateMenuState(Application& app) {
+    const ViewMode mode = app.engine.view.viewMode;
+    const MenuHandle menu = app.windows.menu;
+    for (int position = 0; position <= 4; ++position) {
+        const bool enabled = position == 4 ? mode == ViewMode::RecordMode : mode != ViewMode::TitleMode;
+        EnableMenuItem(menu, position, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
+    DrawMenuBar(app.windows.main);
+}
+
+}  // namespace karuno::ui

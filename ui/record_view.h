@@ -1,0 +1,25 @@
+#pragma once
+// The record view: one hit as a labelled text in RecordEdit and its memo in
+// MemoEdit; previous and next; copy. The memo is stored before the view
+// moves away from its record.
+
+#include "platform/platform.h"
+#include "ui/application.h"
+
+namespace karuno::ui {
+
+// The hit list entry of 1-based hit `hit`, or nothing when `hit` is outside
+// the list or marks its end.
+bool HitIsRecord(const Application& app, int hit);
+
+// Command 47: open hit `hit` (0 means 1) in record mode.
+void OpenHit(Application& app, int hit);
+// Commands 202 and 203 in record mode.
+void ShowPreviousHit(Application& app);
+void ShowNextHit(Application& app);
+// Command 101: the selection of RecordEdit to the clipboard, then no selection.
+void CopySelection(Application& app);
+// Stores the text of MemoEdit as the memo of the hit shown, when it was changed.
+void SaveShownMemo(Application& app);
+
+}  // namespace karuno::ui

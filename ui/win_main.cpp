@@ -1,0 +1,106 @@
+#include "ui/win_main.h"
+
+#include <cstdio>
+
+#include "resources/program_resources.h"
+#include "resources/resource_ids.h"
+#include "ui/box_list.h"
+#include "ui/main_window.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* MainClassName = "karuno";
+constexpr const char* ListClassName = "BoxList";
+constexpr const char* MainTitle = "KARUNO for Windows";
+constexpr const char* CategoryButtonFormat = "%s (%4d\x8C\x8F)";  // %s (%4d件)
+
+bool RegisterWindowClasses(Application& app) {
+    WindowClass main;
+    main.name = MainClassName;
+    main.style = CS_HREDRAW | CS_VREDRAW;
+    main.procedure = [&app](WindowHandle window, unsigned message, WordParam wordParam, LongParam longParam) {
+        return MainWndProc(app, window, message, wordParam, longParam);
+    };
+    main.icon = LoadIcon(resources::IconName);
+    main.cursor = LoadCursor(IDC_ARROW);
+    main.background = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    if (!RegisterClass(main)) return false;
+
+    WindowClass list;
+    list.name = ListClassName;
+    list.style = CS_HREDRAW | CS_VREDRAW;
+    list.procedure = [&app](WindowHandle window, unsigned message, WordParam wordParam, LongParam longParam) {
+        return BoxListWndProc(app, window, message, wordParam, longParam);
+    };
+    list.cursor = LoadCursor(IDC_ARROW);
+    list.background = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    return RegisterClass(list);
+}
+
+void CreateChildren(Application& app) {
+    Windows& w = app.windows;
+    for (int i = 0; i < CategoryTotal; ++i) {
+        char caption[32];
+        std::snprintf(caption, sizeof caption, CategoryButtonFormat, Categories[i].displayName,
+                      static_cast<int>(app.engine.collection.categoryCounts[i]));
+        w.categoryButtons[i] = CreateWindow("BUTTON", caption, WS_CHILD | WS_TABSTOP, 0, 0, 0, 0, w.main,
+                                            MenuHandle{}, Categories[i].buttonId);
+    }
+    w.recordEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
+                                0, 0, 0, 0, w.main, MenuHandle{}, resources::RecordEditId);
+    w.memoEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0, w.main, MenuHandle{},
+                              resources::MemoEditId);
+}
+
+}  // namespace
+
+bool StartProgram(Application& app, const std::string& dataDir, int showCommand) {
+    StartEngine(app.engine, dataDir);
+    resources::RegisterProgramResources();
+    app.windows.menu = LoadMenu(resources::MenuName);
+    if (!RegisterWindowClasses(app)) return false;
+    for (std::size_t i = 0; i < resources::ToolbarBitmapNames.size(); ++i)
+        app.toolbarBitmaps[i] = LoadBitmap(resources::ToolbarBitmapNames[i]);
+
+    Windows& w = app.windows;
+    w.main = CreateWindow(MainClassName, MainTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, WindowHandle{}, w.menu);
+    if (!w.main) return false;
+    w.boxList = CreateWindow(ListClassName, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 0, 0, 0, 0, w.main,
+                             MenuHandle{}, resources::BoxListId);
+    if (!w.boxList) return false;
+    CreateChildren(app);
+
+    ShowWindow(w.main, showCommand);
+    UpdateWindow(w.main);
+    return true;
+}
+
+void EndProgram(Application& app) {
+    for (BitmapHandle& bitmap : app.toolbarBitmaps) {
+        DeleteObject(bitmap);
+        bitmap = BitmapHandle{};
+    }
+    SetFocus(app.windows.activeBefore);
+}
+
+int WinMain(int showCommand) {
+    Application app;
+    app.windows.activeBefore = GetActiveWindow();
+    const std::string programPath = ProgramPath();
+    const std::string key = SingleInstanceKey(programPath);
+    if (AnotherCopyIsRunning(key)) return 0;
+    // Later starts bring this copy's window to the top.
+    SingleInstanceServer server(key, [] { BringWindowToTop(FindWindow(MainClassName)); });
+
+    if (!StartProgram(app, DataDirFromProgramPath(programPath), showCommand)) return 0;
+    const int exitCode = RunMessageLoop();
+    EndProgram(app);
+    return exitCode;
+}
+
+}  // namespace karuno::ui
