@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
+#include "search/searches.h"
+#include "tests/search/collection_fixture.h"
+#include "tests/support/sjis.h"
+
+namespace karuno {
+namespace {
+
+using testing::Hits;
+using testing::MakeRecord;
+using testing::RecordingUi;
+using testing::Sjis;
+using testing::TestCollection;
+
+// Slot 0 and fuzzyFlag as the whole-text dialog leaves them.
+void SetWholeTextPattern(Engine& engine, std::string_view utf8, bool fuzzy) {
+    engine.conditions.Clear();
+    std::string text = Sjis(utf8);
+    if (fuzzy)
+        FoldText(text.data(), text.c_str());
+    else
+        StripBlanks(text.data(), text.c_str());
+    engine.conditions.SetSlot(0, text.c_str());
+    engine.conditions.Slot(1)[0] = fuzzy ? 1 : 0;
+}
+
+std::vector<int> HitSlots(const HitList& hits) {
+    std::vector<int> slots;
+    for (const auto& [file, slot] : Hits(hits)) slots.push_back(slot);
+    return slots;
+}
+
+TEST(WholeTextSearch, FindsWordsWithAndWithoutFolding) {
+    TestCollection c;
+    c.WriteDataFile(5, 0, {
+        MakeRecord(5, {"t0"}, {"好きなﾛｯｸの話"}),       // 0
+        MakeRecord(5, {"t1"}, {"ロックは良い"}),          // 1
+        MakeRecord(5, {"t2"}, {"ﾛﾂｸ"}),                  // 2
+        MakeRecord(5, {"t3"}, {"ＳＦ映画"}),              // 3
+        MakeRecord(5, {"t4"}, {"sf novel"}),              // 4
+        MakeRecord(5, {"t5"}, {"SF film"}),               // 5
+        MakeRecord(5, {"t6"}, {"前半はロ", "ックだった"}),  // 6: split over two lines
+        MakeRecord(5, {"t7"}, {"ジャズ、ブルース"}),      // 7
+        MakeRecord(5, {"t8"}, {"ブルースとジャズ"}),      // 8
+        MakeRecord(5, {"t9"}, {"ジャズだけ"}),            // 9
+    });
+    Engine& e = c.Start(5);
+    const struct {
+        const char* pattern;
+        bool fuzzy;
+        std::vector<int> slots;
+    } cases[] = {
+        {"ロック", true, {0, 1, 2, 6}},
+        {"ロック", false, {1, 6}},
+        {"ＳＦ", false, {3}},
+        {"sf", false, {4}},
+        {"SF", false, {5}},
+        {"ＳＦ", true, {3, 4, 5}},
+        {"sf", true, {3, 4, 5}},
+        {"SF", true, {3, 4, 5}},
+        {"ロ ック", false, {1, 6}},
+        {"ブルース,ジャズ", false, {7, 8}},
+        {"ジャズ,ブルース", true, {7, 8}},
+        {"ジャズ、ブルース", false, {7}},   // without folding 、 is an ordinary character
+        {"ジャズ、ブルース", true, {7, 8}},
+        {"ジャズ，ブルース", true, {7, 8}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::string(testCase.pattern) + (testCase.fuzzy ? " fuzzy" : " exact"));
+        SetWholeTextPattern(e, testCase.pattern, testCase.fuzzy);
+        RecordingUi ui;
+        ASSERT_TRUE(RunWholeTextSearch(e, ui));
+        EXPECT_EQ(HitSlots(e.hits), testCase.slots);
+    }
+}
+
+TEST(WholeTextSearch, NeverLooksAtTheMemo) {
+    TestCollection c;
+    c.WriteDataFile(5, 0, {MakeRecord(5, {"t0"}, {"plain"})});
+    Engine& e = c.Start(5);
+    RecordingUi ui;
+    LoadMemoBlock(e.memo, 0);
+    SaveMemo(e.memo, ui, 0, "onlyinmemo", true);
+    SetWholeTextPattern(e, "onlyinmemo", true);
+    ASSERT_TRUE(RunWholeTextSearch(e, ui));
+    EXPECT_TRUE(Hits(e.hits).empty());
+}
+
+TEST(WholeTextSearch, EmptyPatternOnlyShowsTheMessage) {
+    TestCollection c;
+    c.WriteDataFile(5, 0);
+    Engine& e = c.Start(5);
+    BrowseNewestFirst(e.hits, e.view, e.collection);
+    e.conditions.Slot(1)[0] = 1;
+    RecordingUi ui;
+    EXPECT_FALSE(RunWholeTextSearch(e, ui));
+    ASSERT_EQ(ui.calls.size(), 1U);
+    EXPECT_EQ(ui.calls[0].text, Sjis("検索語を入力して下さい."));
+    EXPECT_EQ(ui.calls[0].caption, "KarWin");
+    EXPECT_EQ(e.hits.hitCount, 100);
+    EXPECT_TRUE(e.hits.listedNewestFirst);
+}
+
+TEST(WholeTextSearch, RepaintsOncePerDataFileWithTheCountsByFileNumber) {
+    TestCollection c;
+    for (int f : {0, 1, 5}) c.WriteDataFile(5, f);
+    Engine& e = c.Start(5);
+    e.view.shownCount = 42;
+    e.view.totalCount = 420;
+    e.view.topRow = 90;
+    e.view.selectedRow = 95;
+    e.view.visibleRows = 5;
+    SetWholeTextPattern(e, "filler 99", false);
+    RecordingUi ui;
+    c.RecordCounts(ui);
+    ASSERT_TRUE(RunWholeTextSearch(e, ui));
+    std::vector<std::string> calls;
+    for (const auto& call : ui.calls) calls.push_back(call.what + " " + call.text);
+    EXPECT_EQ(calls, (std::vector<std::string>{"wait ", "repaint-erase 42/420", "repaint 1/100", "repaint 2/200",
+                                               "repaint 3/600"}));
+    EXPECT_EQ(e.view.topRow, 0);
+    EXPECT_EQ(e.view.selectedRow, 1);
+    EXPECT_EQ(e.view.currentHit, 1);
+    EXPECT_EQ(e.view.scrollMax, 3 - 5);
+    EXPECT_FALSE(e.hits.listedNewestFirst);
+    EXPECT_TRUE(e.conditions.HasPattern(0)) << "the slots are left for the next dialog";
+}
+
+TEST(WholeTextSearch, OrdersByTheYearReadBeforeFolding) {
+    TestCollection c;
+    c.WriteDataFile(2, 0, {
+        MakeRecord(2, {"本", "", "", "", "", "", "１９８０"}, {"word"}),
+        MakeRecord(2, {"本", "", "", "", "", "", "1999"}, {"word"}),
+        MakeRecord(2, {"本", "", "", "", "", "", " 1970"}, {"word"}),
+        MakeRecord(2, {"本", "", "", "", "", "", ""}, {"other"}),
+    });
+    Engine& e = c.Start(2);
+    SetWholeTextPattern(e, "ＷＯＲＤ", true);
+    RecordingUi ui;
+    ASSERT_TRUE(RunWholeTextSearch(e, ui));
+    // Full-width digits read as no year: after every real year.
+    EXPECT_EQ(HitSlots(e.hits), (std::vector<int>{2, 1, 0}));
+}
+
+TEST(WholeTextSearch, SeesWholeRecordsAcrossWindowBorders) {
+    TestCollection c;
+    std::vector<std::string> records;
+    for (int s = 0; s < 100; ++s) {
+        std::string record = MakeRecord(5, {"title"}, {std::string(900 + 13 * (s % 7), 'b'), "end" + std::to_string(s)});
+        records.push_back(record);
+    }
+    c.WriteDataFile(5, 0, records);
+    Engine& e = c.Start(5);
+    for (int s : {0, 45, 46, 47, 48, 49, 50, 99}) {
+        SCOPED_TRACE(s);
+        SetWholeTextPattern(e, "bend" + std::to_string(s) + "---", false);
+        RecordingUi ui;
+        ASSERT_TRUE(RunWholeTextSearch(e, ui));
+        EXPECT_EQ(HitSlots(e.hits), std::vector<int>{s});
+    }
+}
+
+}  // namespace
+}  // namespace karuno
