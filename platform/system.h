@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/messages.h"
 #include "platform/types.h"
 
 namespace karuno::platform {

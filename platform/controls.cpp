@@ -1,0 +1,488 @@
+// The controls: "BUTTON" (push, owner-drawn, check box, radio button,
+// group box), "EDIT" (single-line, multi-line) and "STATIC". Their text
+// crosses the layer as code page 932 bytes.
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+
+#include "platform/internal/qt_text.h"
+#include "platform/internal/state.h"
+#include "platform/internal/widgets.h"
+
+namespace karuno::platform::detail {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+// "&x" marks a mnemonic; a label shows the text without the marks.
+QString WithoutMnemonics(const QString& text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Characters (whole code points) of a text.
+std::vector<QString> CodePoints(const QString& text) {
+    std::vector<QString> points;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype length = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        points.push_back(text.mid(i, length));
+        i += length - 1;
+    }
+    return points;
+}
+
+// What the text holds in code page 932; characters it cannot hold are
+// left out (the controls never let such text in).
+std::string Cp932Of(const QString& text) {
+    if (auto bytes = ToCp932(text)) return *bytes;
+    std::string kept;
+    for (const QString& point : CodePoints(text)) kept += ToCp932(point).value_or(std::string());
+    return kept;
+}
+
+std::size_t BytesOf(const QString& text, bool multiLine) {
+    std::size_t bytes = 0;
+    for (const QString& point : CodePoints(text)) {
+        if (multiLine && point == u"\n") {
+            bytes += 2;  // "\r\n"
+        } else {
+            bytes += ToCp932(point).value_or(std::string()).size();
+        }
+    }
+    return bytes;
+}
+
+// The character index at a byte offset (an offset inside a character
+// rounds up to its end).
+qsizetype IndexOfByte(const QString& text, std::size_t offset, bool multiLine) {
+    std::size_t bytes = 0;
+    qsizetype index = 0;
+    for (const QString& point : CodePoints(text)) {
+        if (bytes >= offset) break;
+        bytes += (multiLine && point == u"\n") ? 2 : ToCp932(point).value_or(std::string()).size();
+        index += point.size();
+    }
+    return index;
+}
+
+// The user typed, pasted or composed into a single-line edit. Keeps only
+// what code page 932 can hold and what fits the byte limit; the rest of the
+// insertion is refused with a beep.
+void AcceptEdit(WindowHandle window, const QString& edited) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || !record->widget) return;
+    auto* line = static_cast<QLineEdit*>(record->widget.data());
+    const QString before = record->acceptedText;
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < edited.size() && before[prefix] == edited[prefix]) ++prefix;
+    if (prefix > 0 && edited[prefix - 1].isHighSurrogate()) --prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < edited.size() - prefix &&
+           before[before.size() - 1 - suffix] == edited[edited.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    if (suffix > 0 && edited[edited.size() - suffix].isLowSurrogate()) --suffix;
+    QString head = edited.left(prefix);
+    QString tail = edited.right(suffix);
+    QString inserted = edited.mid(prefix, edited.size() - prefix - suffix);
+
+    std::size_t bytes = BytesOf(head, false) + BytesOf(tail, false);
+    QString kept;
+    bool refused = false;
+    for (const QString& point : CodePoints(inserted)) {
+        auto length = Cp932Length(point);
+        if (!length) {
+            refused = true;
+            continue;
+        }
+        if (record->textLimit != 0 && bytes + *length > record->textLimit) {
+            refused = true;
+            break;
+        }
+        kept += point;
+        bytes += *length;
+    }
+    QString result = head + kept + tail;
+    if (result != edited) {
+        qsizetype cursor = head.size() + kept.size();
+        line->setText(result);
+        line->setModified(true);
+        line->setCursorPosition(static_cast<int>(cursor));
+    }
+    if (refused) QApplication::beep();
+    record->acceptedText = result;
+    NotifyParent(window, WM_COMMAND, static_cast<WordParam>(record->id), MakeLong(0, EN_CHANGE));
+}
+
+// The same for a multi-line edit that the user may write in.
+void AcceptMultiLineEdit(WindowHandle window, int position, int added) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || !record->widget || added <= 0 || record->settingText) return;
+    auto* edit = static_cast<QPlainTextEdit*>(record->widget.data());
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    QString inserted = cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    QString whole = edit->toPlainText();
+    std::size_t bytes = BytesOf(whole, true) - BytesOf(inserted, true);
+    QString kept;
+    bool refused = false;
+    for (const QString& point : CodePoints(inserted)) {
+        std::size_t length = point == u"\n" ? 2 : Cp932Length(point).value_or(0);
+        if (length == 0) {
+            refused = true;
+            continue;
+        }
+        if (record->textLimit != 0 && bytes + length > record->textLimit) {
+            refused = true;
+            break;
+        }
+        kept += point;
+        bytes += length;
+    }
+    if (kept != inserted) {
+        record->settingText = true;
+        cursor.insertText(kept);
+        edit->setTextCursor(cursor);
+        if ((record = FindWindowRecord(window)) != nullptr) record->settingText = false;
+    }
+    if (refused) QApplication::beep();
+    NotifyParent(window, WM_COMMAND, static_cast<WordParam>(record->id), MakeLong(0, EN_CHANGE));
+}
+
+// An automatic radio button checks itself and clears the others of its
+// group: from the nearest control at or before it with WS_GROUP up to the
+// next control with WS_GROUP.
+void CheckRadioInGroup(WindowHandle window) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr) return;
+    WindowRecord* parent = FindWindowRecord(record->parent);
+    if (parent == nullptr) return;
+    const std::vector<WindowHandle>& siblings = parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), window);
+    if (at == siblings.end()) return;
+    auto styleOf = [](WindowHandle handle) {
+        WindowRecord* sibling = FindWindowRecord(handle);
+        return sibling != nullptr ? sibling->style : 0u;
+    };
+    auto first = at;
+    while (first != siblings.begin() && (styleOf(*first) & WS_GROUP) == 0) --first;
+    auto last = std::next(at);
+    while (last != siblings.end() && (styleOf(*last) & WS_GROUP) == 0) ++last;
+    for (auto it = first; it != last; ++it) {
+        WindowRecord* sibling = FindWindowRecord(*it);
+        if (sibling == nullptr || sibling->kind != WindowKind::RadioButton || !sibling->widget) continue;
+        if ((sibling->style & BS_KINDMASK) != BS_AUTORADIOBUTTON) continue;
+        static_cast<QAbstractButton*>(sibling->widget.data())->setChecked(*it == window);
+    }
+}
+
+QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) {
+    WindowHandle handle = record.handle;
+    auto notify = [handle] {
+        if (WindowRecord* button = FindWindowRecord(handle)) {
+            NotifyParent(handle, WM_COMMAND, static_cast<WordParam>(button->id), MakeLong(0, BN_CLICKED));
+        }
+    };
+    unsigned kind = record.style & BS_KINDMASK;
+    QAbstractButton* button = nullptr;
+    switch (kind) {
+        case BS_OWNERDRAW:
+            record.kind = WindowKind::OwnerDrawButton;
+            button = new OwnerDrawButton(handle, parent);
+            break;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX: {
+            record.kind = WindowKind::CheckBox;
+            // A plain check box is changed only by the program.
+            std::function<void()> onClick;
+            if (kind == BS_AUTOCHECKBOX) {
+                onClick = [handle] {
+                    if (WindowRecord* own = FindWindowRecord(handle); own != nullptr && own->widget) {
+                        auto* check = static_cast<QAbstractButton*>(own->widget.data());
+                        check->setChecked(!check->isChecked());
+                    }
+                };
+            }
+            button = new StateButton<QCheckBox>(text, parent, std::move(onClick));
+            break;
+        }
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
+            record.kind = WindowKind::RadioButton;
+            std::function<void()> onClick;
+            if (kind == BS_AUTORADIOBUTTON) onClick = [handle] { CheckRadioInGroup(handle); };
+            auto* radio = new StateButton<QRadioButton>(text, parent, std::move(onClick));
+            radio->setAutoExclusive(false);
+            button = radio;
+            break;
+        }
+        case BS_GROUPBOX: {
+            record.kind = WindowKind::GroupBox;
+            auto* group = new QGroupBox(text, parent);
+            group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return group;
+        }
+        default: {
+            record.kind = WindowKind::PushButton;
+            auto* push = new QPushButton(text, parent);
+            push->setAutoDefault(false);
+            push->setDefault(false);
+            button = push;
+            break;
+        }
+    }
+    if (record.kind != WindowKind::OwnerDrawButton) button->setCheckable(record.kind != WindowKind::PushButton);
+    QObject::connect(button, &QAbstractButton::clicked, button, notify);
+    return button;
+}
+
+QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
+    WindowHandle handle = record.handle;
+    bool border = (record.style & WS_BORDER) != 0;
+    bool readOnly = (record.style & ES_READONLY) != 0;
+    if ((record.style & ES_MULTILINE) != 0) {
+        record.kind = WindowKind::MultiLineEdit;
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setPlainText(WithoutCarriageReturns(text));
+        edit->document()->setModified(false);
+        edit->setReadOnly(readOnly);
+        if (readOnly) edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        edit->setFrameShape(border ? QFrame::Box : QFrame::NoFrame);
+        edit->setVerticalScrollBarPolicy((record.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        if (!readOnly) {
+            QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
+                             [handle](int position, int, int added) { AcceptMultiLineEdit(handle, position, added); });
+        }
+        return edit;
+    }
+    record.kind = WindowKind::SingleLineEdit;
+    auto* line = new QLineEdit(text, parent);
+    record.acceptedText = text;
+    line->setFrame(border);
+    line->setReadOnly(readOnly);
+    QObject::connect(line, &QLineEdit::textEdited, line, [handle](const QString& edited) { AcceptEdit(handle, edited); });
+    return line;
+}
+
+QWidget* MakeStatic(WindowRecord& record, const QString& text, QWidget* parent) {
+    record.kind = WindowKind::Static;
+    auto* label = new QLabel(WithoutMnemonics(text), parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTop | ((record.style & 0xF) == SS_CENTER  ? Qt::AlignHCenter
+                                        : (record.style & 0xF) == SS_RIGHT ? Qt::AlignRight
+                                                                           : Qt::AlignLeft));
+    return label;
+}
+
+unsigned ScrollAction(unsigned code) {
+    switch (code) {
+        case SB_LINEUP: return QAbstractSlider::SliderSingleStepSub;
+        case SB_LINEDOWN: return QAbstractSlider::SliderSingleStepAdd;
+        case SB_PAGEUP: return QAbstractSlider::SliderPageStepSub;
+        case SB_PAGEDOWN: return QAbstractSlider::SliderPageStepAdd;
+        case SB_TOP: return QAbstractSlider::SliderToMinimum;
+        case SB_BOTTOM: return QAbstractSlider::SliderToMaximum;
+        default: return QAbstractSlider::SliderNoAction;
+    }
+}
+
+MessageResult EditMessage(WindowRecord& record, unsigned message, WordParam wordParam, LongParam longParam) {
+    bool multiLine = record.kind == WindowKind::MultiLineEdit;
+    auto* line = multiLine ? nullptr : static_cast<QLineEdit*>(record.widget.data());
+    auto* edit = multiLine ? static_cast<QPlainTextEdit*>(record.widget.data()) : nullptr;
+    QString text = multiLine ? edit->toPlainText() : line->text();
+    switch (message) {
+        case EM_LIMITTEXT: record.textLimit = wordParam; return 0;
+        case EM_GETMODIFY: return multiLine ? edit->document()->isModified() : line->isModified();
+        case EM_SETMODIFY:
+            if (multiLine) {
+                edit->document()->setModified(wordParam != 0);
+            } else {
+                line->setModified(wordParam != 0);
+            }
+            return 0;
+        case EM_SETSEL: {
+            unsigned start = LowWord(longParam);
+            unsigned end = HighWord(longParam);
+            if (start == 0xFFFFu) {
+                if (multiLine) {
+                    QTextCursor cursor = edit->textCursor();
+                    cursor.clearSelection();
+                    edit->setTextCursor(cursor);
+                } else {
+                    line->deselect();
+                }
+                return 0;
+            }
+            qsizetype from = IndexOfByte(text, start, multiLine);
+            qsizetype to = IndexOfByte(text, end, multiLine);
+            if (multiLine) {
+                QTextCursor cursor = edit->textCursor();
+                cursor.setPosition(static_cast<int>(from));
+                cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+                edit->setTextCursor(cursor);
+            } else {
+                line->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+            }
+            return 0;
+        }
+        case EM_GETSEL: {
+            qsizetype from = 0;
+            qsizetype to = 0;
+            if (multiLine) {
+                from = std::min(edit->textCursor().anchor(), edit->textCursor().position());
+                to = std::max(edit->textCursor().anchor(), edit->textCursor().position());
+            } else if (line->hasSelectedText()) {
+                from = line->selectionStart();
+                to = from + line->selectedText().size();
+            } else {
+                from = to = line->cursorPosition();
+            }
+            auto start = static_cast<unsigned>(BytesOf(text.left(from), multiLine));
+            auto end = static_cast<unsigned>(BytesOf(text.left(to), multiLine));
+            return MakeLong(start, end);
+        }
+        case WM_COPY:
+            if (multiLine) {
+                edit->copy();
+            } else {
+                line->copy();
+            }
+            return 0;
+        case WM_VSCROLL: {
+            if (!multiLine) return 0;
+            QScrollBar* bar = edit->verticalScrollBar();
+            if (wordParam == SB_THUMBPOSITION || wordParam == SB_THUMBTRACK) {
+                bar->setValue(static_cast<int>(LowWord(longParam)));
+            } else if (unsigned action = ScrollAction(static_cast<unsigned>(wordParam)); action != QAbstractSlider::SliderNoAction) {
+                bar->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+            }
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void NotifyParent(WindowHandle control, unsigned message, WordParam wordParam, LongParam longParam) {
+    WindowRecord* record = FindWindowRecord(control);
+    if (record == nullptr) return;
+    SendMessage(record->parent, message, wordParam, longParam);
+}
+
+WindowRecord* CreateControl(std::string_view className, std::string_view text, unsigned style, int x, int y,
+                            int width, int height, WindowRecord& parent, int id) {
+    QWidget* parentWidget = parent.client;
+    if (parentWidget == nullptr) return nullptr;
+    WindowRecord& record = AddWindowRecord(WindowKind::Static, parent.handle);
+    WindowHandle handle = record.handle;
+    record.className = std::string(className);
+    record.style = style;
+    record.id = id;
+    record.title = std::string(text);
+    QString shown = FromCp932(text);
+    QWidget* widget = nullptr;
+    if (SameName(className, "BUTTON")) {
+        widget = MakeButton(record, shown, parentWidget);
+    } else if (SameName(className, "EDIT")) {
+        widget = MakeEdit(record, shown, parentWidget);
+    } else {
+        widget = MakeStatic(record, shown, parentWidget);
+    }
+    record.widget = widget;
+    record.client = widget;
+    record.font = CurrentState().systemFont;
+    widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    if (record.kind == WindowKind::GroupBox) widget->lower();
+    if ((style & WS_DISABLED) != 0) widget->setEnabled(false);
+    if (record.kind == WindowKind::OwnerDrawButton) {
+        FitSurface(record);
+        InvalidateRegion(record, record.surface.rect(), true);
+    }
+    if ((style & WS_VISIBLE) != 0) widget->show();
+    return FindWindowRecord(handle);
+}
+
+MessageResult ControlMessage(WindowRecord& record, unsigned message, WordParam wordParam, LongParam longParam) {
+    if (!record.widget) return 0;
+    if (message == WM_SETFONT) {
+        FontHandle font{static_cast<std::uint32_t>(wordParam)};
+        if (FindFont(font) == nullptr) return 0;
+        record.font = font;
+        record.widget->setFont(FontOf(font));
+        if (longParam != 0) record.widget->update();
+        return 0;
+    }
+    if (message == WM_GETFONT) return static_cast<MessageResult>(record.font.value);
+    switch (record.kind) {
+        case WindowKind::SingleLineEdit:
+        case WindowKind::MultiLineEdit: return EditMessage(record, message, wordParam, longParam);
+        case WindowKind::CheckBox:
+        case WindowKind::RadioButton: {
+            auto* button = static_cast<QAbstractButton*>(record.widget.data());
+            if (message == BM_GETCHECK) return button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+            if (message == BM_SETCHECK) button->setChecked(wordParam == BST_CHECKED);
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+bool SetControlText(WindowRecord& record, std::string_view text) {
+    if (!record.widget) return false;
+    record.title = std::string(text);
+    QString shown = FromCp932(text);
+    switch (record.kind) {
+        case WindowKind::SingleLineEdit:
+            record.acceptedText = shown;
+            static_cast<QLineEdit*>(record.widget.data())->setText(shown);  // clears the modified state
+            return true;
+        case WindowKind::MultiLineEdit: {
+            auto* edit = static_cast<QPlainTextEdit*>(record.widget.data());
+            record.settingText = true;
+            edit->setPlainText(WithoutCarriageReturns(shown));
+            edit->document()->setModified(false);
+            record.settingText = false;
+            return true;
+        }
+        case WindowKind::PushButton:
+        case WindowKind::CheckBox:
+        case WindowKind::RadioButton: static_cast<QAbstractButton*>(record.widget.data())->setText(shown); return true;
+        case WindowKind::GroupBox: static_cast<QGroupBox*>(record.widget.data())->setTitle(shown); return true;
+        case WindowKind::Static: static_cast<QLabel*>(record.widget.data())->setText(WithoutMnemonics(shown)); return true;
+        default: return true;
+    }
+}
+
+std::string ControlText(const WindowRecord& record) {
+    if (!record.widget) return {};
+    switch (record.kind) {
+        case WindowKind::SingleLineEdit: return Cp932Of(static_cast<QLineEdit*>(record.widget.data())->text());
+        case WindowKind::MultiLineEdit:
+            return WithCarriageReturns(Cp932Of(static_cast<QPlainTextEdit*>(record.widget.data())->toPlainText()));
+        default: return record.title;
+    }
+}
+
+}  // namespace karuno::platform::detail

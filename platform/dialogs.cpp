@@ -1,0 +1,219 @@
+#include "platform/dialogs.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/internal/qt_text.h"
+#include "platform/internal/state.h"
+#include "platform/internal/widgets.h"
+
+namespace karuno::platform {
+namespace detail {
+
+MessageResult DialogMessage(WindowRecord& record, unsigned message, WordParam wordParam, LongParam longParam) {
+    DialogProcedure procedure = record.dialogProcedure;  // the dialog may end during the call
+    if (!procedure) return 0;
+    return procedure(record.handle, message, wordParam, longParam) ? 1 : 0;
+}
+
+namespace {
+
+// Dialog units: x / 4 and y / 8 of the dialog font's average character
+// width and height.
+struct DialogUnits {
+    int baseX = 1;
+    int baseY = 1;
+    int X(int units) const { return units * baseX / 4; }
+    int Y(int units) const { return units * baseY / 8; }
+};
+
+DialogUnits UnitsOf(FontHandle font) {
+    State& state = CurrentState();
+    const FontRecord& record = state.fonts.at(font.value);
+    return DialogUnits{record.metrics.averageCharWidth, record.metrics.height};
+}
+
+QPoint DialogOrigin(WindowHandle owner, const DialogUnits& units, const DialogTemplate& dialogTemplate,
+                    QSize size) {
+    WindowRecord* ownerRecord = FindWindowRecord(owner);
+    if (ownerRecord != nullptr && ownerRecord->client && ownerRecord->client->isVisible()) {
+        return ownerRecord->client->mapToGlobal(QPoint(units.X(dialogTemplate.x), units.Y(dialogTemplate.y)));
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    QRect available = screen->availableGeometry();
+    return available.center() - QPoint(size.width() / 2, size.height() / 2);
+}
+
+int AnswerOf(QMessageBox::StandardButton button, unsigned flags) {
+    switch (button) {
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Cancel: return IDCANCEL;
+        default: break;
+    }
+    switch (flags & MB_BUTTONMASK) {
+        case MB_YESNO: return IDNO;
+        case MB_OKCANCEL: return IDCANCEL;
+        default: return IDOK;
+    }
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+int DialogBox(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogProcedure procedure) {
+    State& state = CurrentState();
+    QWidget* ownerWidget = TopLevelWidget(owner);
+    WindowRecord& record = AddWindowRecord(WindowKind::Dialog, {});
+    WindowHandle dialog = record.handle;
+    record.parent = owner;  // owned, but not one of the owner's children
+    record.className = "#dialog";
+    record.style = dialogTemplate.style;
+    record.title = dialogTemplate.caption;
+    record.dialogProcedure = std::move(procedure);
+    record.font = state.systemFont;
+    QPointer<DialogWidget> widget = new DialogWidget(dialog, ownerWidget);
+    record.widget = widget.data();
+    record.client = widget.data();
+    widget->setWindowTitle(FromCp932(dialogTemplate.caption));
+    widget->setWindowModality(Qt::ApplicationModal);
+    widget->setFont(FontOf(state.systemFont));
+    widget->setSizeGripEnabled(false);
+
+    DialogUnits units = UnitsOf(state.systemFont);
+    QSize size(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
+    widget->setFixedSize(size);
+    for (const DialogControl& control : dialogTemplate.controls) {
+        WindowRecord* parent = FindWindowRecord(dialog);
+        if (parent == nullptr) break;
+        CreateControl(control.className, control.text, control.style | WS_CHILD | WS_VISIBLE, units.X(control.x),
+                      units.Y(control.y), units.X(control.width), units.Y(control.height), *parent, control.id);
+    }
+    widget->move(DialogOrigin(owner, units, dialogTemplate, size));
+
+    WindowHandle firstTabStop;
+    for (WindowHandle child : record.children) {
+        WindowRecord* control = FindWindowRecord(child);
+        if (control != nullptr && (control->style & WS_TABSTOP) != 0 && (control->style & WS_DISABLED) == 0) {
+            firstTabStop = child;
+            break;
+        }
+    }
+    auto ended = [dialog] {
+        WindowRecord* running = FindWindowRecord(dialog);
+        return running == nullptr || running->dialogEnded;
+    };
+    if (SendMessage(dialog, WM_INITDIALOG, firstTabStop.value, 0) != 0 && !ended()) SetFocus(firstTabStop);
+    if (!ended() && widget) {
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+        if (firstTabStop && GetFocus() != firstTabStop && !GetFocus()) SetFocus(firstTabStop);
+    }
+    if (!ended() && state.dialogHandler) {
+        DialogHandler handler = state.dialogHandler;
+        handler(dialog, dialogTemplate);
+    }
+    while (!ended()) {
+        Message message;
+        if (NextMessage(message, ended) != Wait::Message) break;
+        TranslateMessage(message);
+        DispatchMessage(message);
+    }
+    WindowRecord* finished = FindWindowRecord(dialog);
+    int result = finished != nullptr && finished->dialogEnded ? finished->dialogResult : 0;
+    DestroyWindow(dialog);
+    delete widget.data();
+    if (ownerWidget != nullptr) ownerWidget->activateWindow();
+    return result;
+}
+
+int DialogBox(std::string_view templateName, WindowHandle owner, DialogProcedure procedure) {
+    State& state = CurrentState();
+    auto found = state.dialogResources.find(templateName);
+    if (found == state.dialogResources.end()) return -1;
+    DialogTemplate dialogTemplate = found->second;
+    return DialogBox(dialogTemplate, owner, std::move(procedure));
+}
+
+bool EndDialog(WindowHandle dialog, int result) {
+    WindowRecord* record = FindWindowRecord(dialog);
+    if (record == nullptr || record->kind != WindowKind::Dialog) return false;
+    record->dialogEnded = true;
+    record->dialogResult = result;
+    if (record->widget) record->widget->hide();
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    return true;
+}
+
+bool SetDlgItemText(WindowHandle dialog, int id, std::string_view text) {
+    WindowHandle item = GetDlgItem(dialog, id);
+    return item && SetWindowText(item, text);
+}
+
+std::string GetDlgItemText(WindowHandle dialog, int id) { return GetWindowText(GetDlgItem(dialog, id)); }
+
+unsigned IsDlgButtonChecked(WindowHandle dialog, int id) {
+    return static_cast<unsigned>(SendMessage(GetDlgItem(dialog, id), BM_GETCHECK));
+}
+
+bool CheckDlgButton(WindowHandle dialog, int id, unsigned check) {
+    WindowHandle item = GetDlgItem(dialog, id);
+    if (!item) return false;
+    SendMessage(item, BM_SETCHECK, check);
+    return true;
+}
+
+MessageResult SendDlgItemMessage(WindowHandle dialog, int id, unsigned message, WordParam wordParam,
+                                 LongParam longParam) {
+    return SendMessage(GetDlgItem(dialog, id), message, wordParam, longParam);
+}
+
+int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption, unsigned flags) {
+    State& state = CurrentState();
+    if (state.messageBoxHandler) {
+        MessageBoxHandler handler = state.messageBoxHandler;
+        return handler(text, caption, flags);
+    }
+    QMessageBox box(TopLevelWidget(owner));
+    box.setWindowTitle(FromCp932(caption));
+    box.setText(FromCp932(text));
+    box.setTextFormat(Qt::PlainText);
+    switch (flags & MB_ICONMASK) {
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    switch (flags & MB_BUTTONMASK) {
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+            box.setDefaultButton(QMessageBox::Yes);
+            break;
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    box.exec();
+    return AnswerOf(box.standardButton(box.clickedButton()), flags);
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) { CurrentState().messageBoxHandler = std::move(handler); }
+
+void SetDialogHandler(DialogHandler handler) { CurrentState().dialogHandler = std::move(handler); }
+
+}  // namespace karuno::platform

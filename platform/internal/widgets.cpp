@@ -1,0 +1,240 @@
+#include "platform/internal/widgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+
+#include "platform/internal/state.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace karuno::platform::detail {
+namespace {
+
+void PaintSurface(QWidget& widget, WindowHandle window, QPaintEvent& event) {
+    QPainter painter(&widget);
+    const WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || record->surface.isNull()) {
+        painter.fillRect(event.rect(), widget.palette().window());
+        return;
+    }
+    painter.drawImage(event.rect(), record->surface, event.rect());
+}
+
+LongParam MousePosition(const QMouseEvent& event) {
+    QPoint point = event.position().toPoint();
+    return MakeLong(static_cast<unsigned>(point.x()), static_cast<unsigned>(point.y()));
+}
+
+WordParam MouseKeys(const QMouseEvent& event) {
+    WordParam keys = 0;
+    if (event.buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (event.modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (event.modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+}  // namespace
+
+unsigned VirtualKeyOf(int qtKey) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<unsigned>('A' + (qtKey - Qt::Key_A));
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<unsigned>('0' + (qtKey - Qt::Key_0));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return VK_F1 + static_cast<unsigned>(qtKey - Qt::Key_F1);
+    switch (qtKey) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab: return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        default: return 0;
+    }
+}
+
+// --- SurfaceWidget ------------------------------------------------------------
+
+SurfaceWidget::SurfaceWidget(WindowHandle window, QWidget* parent) : QWidget(parent), window_(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+bool SurfaceWidget::event(QEvent* event) {
+    // Tab belongs to the window procedure, not to Qt's focus chain.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* event) { PaintSurface(*this, window_, *event); }
+
+void SurfaceWidget::resizeEvent(QResizeEvent*) { ClientResized(window_); }
+
+void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+    unsigned key = VirtualKeyOf(event->key());
+    if (key == 0) return QWidget::keyPressEvent(event);
+    SendMessage(window_, WM_KEYDOWN, key, MakeLong(1, 0));
+}
+
+void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
+    unsigned key = VirtualKeyOf(event->key());
+    if (key == 0 || event->isAutoRepeat()) return QWidget::keyReleaseEvent(event);
+    SendMessage(window_, WM_KEYUP, key, MakeLong(1, 0));
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    SendMessage(window_, WM_LBUTTONDOWN, MouseKeys(*event), MousePosition(*event));
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    SendMessage(window_, WM_LBUTTONUP, MouseKeys(*event), MousePosition(*event));
+}
+
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Without a class asking for double clicks, the second press is one more
+    // press.
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    SendMessage(window_, WM_LBUTTONDOWN, MouseKeys(*event), MousePosition(*event));
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
+    SendMessage(window_, WM_MOUSEMOVE, MouseKeys(*event), MousePosition(*event));
+}
+
+void SurfaceWidget::focusInEvent(QFocusEvent*) { SendMessage(window_, WM_SETFOCUS, 0, 0); }
+
+void SurfaceWidget::focusOutEvent(QFocusEvent*) { SendMessage(window_, WM_KILLFOCUS, 0, 0); }
+
+// --- FrameWidget --------------------------------------------------------------
+
+FrameWidget::FrameWidget(WindowHandle window, QWidget* parent, bool border, bool verticalScrollBar)
+    : QWidget(parent), window_(window), border_(border) {
+    client_ = new SurfaceWidget(window, this);
+    if (verticalScrollBar) scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    if (parent == nullptr) {
+        setFocusProxy(client_);
+        client_->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+void FrameWidget::SetMenuBar(QMenuBar* menuBar) {
+    menuBar_ = menuBar;
+    if (menuBar_ != nullptr) {
+        menuBar_->setParent(this);
+        menuBar_->show();
+    }
+    LayOut();
+}
+
+void FrameWidget::LayOut() {
+    int edge = border_ ? 1 : 0;
+    int top = edge;
+    if (menuBar_ != nullptr) {
+        int menuHeight = menuBar_->heightForWidth(width());
+        if (menuHeight <= 0) menuHeight = menuBar_->sizeHint().height();
+        menuBar_->setGeometry(0, 0, width(), menuHeight);
+        top += menuHeight;
+    }
+    int barWidth = scrollBar_ != nullptr ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    int clientWidth = std::max(0, width() - 2 * edge - barWidth);
+    int clientHeight = std::max(0, height() - top - edge);
+    if (scrollBar_ != nullptr) scrollBar_->setGeometry(edge + clientWidth, top, barWidth, clientHeight);
+    client_->setGeometry(edge, top, clientWidth, clientHeight);
+}
+
+QSize FrameWidget::FrameSizeFor(QSize clientSize) const {
+    int edge = border_ ? 1 : 0;
+    int menuHeight = menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
+    int barWidth = scrollBar_ != nullptr ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    return {clientSize.width() + 2 * edge + barWidth, clientSize.height() + 2 * edge + menuHeight};
+}
+
+void FrameWidget::closeEvent(QCloseEvent* event) {
+    // The window procedure decides; the default one destroys the window.
+    event->ignore();
+    SendMessage(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void FrameWidget::paintEvent(QPaintEvent*) {
+    if (!border_) return;
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void FrameWidget::resizeEvent(QResizeEvent*) { LayOut(); }
+
+// --- OwnerDrawButton ----------------------------------------------------------
+
+OwnerDrawButton::OwnerDrawButton(WindowHandle window, QWidget* parent) : QAbstractButton(parent), window_(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    // Pressing and releasing change the picture: the parent draws it anew.
+    auto redraw = [window] {
+        if (WindowRecord* record = FindWindowRecord(window)) InvalidateRegion(*record, record->surface.rect(), false);
+    };
+    connect(this, &QAbstractButton::pressed, this, redraw);
+    connect(this, &QAbstractButton::released, this, redraw);
+}
+
+void OwnerDrawButton::paintEvent(QPaintEvent* event) { PaintSurface(*this, window_, *event); }
+
+void OwnerDrawButton::resizeEvent(QResizeEvent*) { ClientResized(window_); }
+
+void OwnerDrawButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        if (WindowRecord* record = FindWindowRecord(window_)) InvalidateRegion(*record, record->surface.rect(), false);
+    }
+    QAbstractButton::changeEvent(event);
+}
+
+// --- DialogWidget -------------------------------------------------------------
+
+DialogWidget::DialogWidget(WindowHandle dialog, QWidget* parent) : QDialog(parent), dialog_(dialog) {}
+
+void DialogWidget::reject() { SendMessage(dialog_, WM_COMMAND, IDCANCEL, 0); }
+
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+    bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (qobject_cast<QPlainTextEdit*>(focusWidget()) == nullptr) {
+            SendMessage(dialog_, WM_COMMAND, IDOK, 0);
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape) {
+        SendMessage(dialog_, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DialogWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    SendMessage(dialog_, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace karuno::platform::detail

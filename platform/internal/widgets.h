@@ -1,0 +1,120 @@
+#pragma once
+// The Qt widgets behind the layer's windows. They turn Qt's input into
+// messages and copy surfaces to the screen; they never call a window
+// procedure to paint.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QRadioButton>
+#include <QWidget>
+
+#include <functional>
+
+#include "platform/types.h"
+
+class QMenuBar;
+class QScrollBar;
+
+namespace karuno::platform::detail {
+
+// Shows a window's surface; its coordinates are the window's client area.
+class SurfaceWidget : public QWidget {
+public:
+    SurfaceWidget(WindowHandle window, QWidget* parent);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    WindowHandle window_;
+};
+
+// The outer widget of a painted window: an optional menu bar above, an
+// optional border, an optional vertical scroll bar at the right, and the
+// surface as the client area. A top-level frame turns the close box into
+// WM_SYSCOMMAND/SC_CLOSE.
+class FrameWidget : public QWidget {
+public:
+    FrameWidget(WindowHandle window, QWidget* parent, bool border, bool verticalScrollBar);
+    SurfaceWidget* Client() const { return client_; }
+    QScrollBar* ScrollBar() const { return scrollBar_; }
+    void SetMenuBar(QMenuBar* menuBar);
+    // Places the menu bar, scroll bar and client for the frame's size.
+    void LayOut();
+    // The frame size that gives the client `clientSize`.
+    QSize FrameSizeFor(QSize clientSize) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    WindowHandle window_;
+    bool border_;
+    QMenuBar* menuBar_ = nullptr;
+    QScrollBar* scrollBar_ = nullptr;
+    SurfaceWidget* client_ = nullptr;
+};
+
+// An owner-drawn push button: shows the surface its parent drew.
+class OwnerDrawButton : public QAbstractButton {
+public:
+    OwnerDrawButton(WindowHandle window, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    WindowHandle window_;
+};
+
+// A check box or radio button whose click does what `onClick` says
+// instead of Qt's own toggling.
+template <typename Base>
+class StateButton : public Base {
+public:
+    StateButton(const QString& text, QWidget* parent, std::function<void()> onClick)
+        : Base(text, parent), onClick_(std::move(onClick)) {}
+
+protected:
+    void nextCheckState() override {
+        if (onClick_) onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+// A modal dialog: Enter and Esc become commands 1 and 2, and so does the
+// close box (2).
+class DialogWidget : public QDialog {
+public:
+    DialogWidget(WindowHandle dialog, QWidget* parent);
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WindowHandle dialog_;
+};
+
+// Qt's key to a virtual key, 0 when there is none.
+unsigned VirtualKeyOf(int qtKey);
+
+}  // namespace karuno::platform::detail

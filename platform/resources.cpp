@@ -1,0 +1,44 @@
+#include "platform/resources.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/internal/state.h"
+
+namespace karuno::platform {
+
+using namespace detail;
+
+void RegisterBitmapResource(std::string_view name, const QImage& image) {
+    CurrentState().bitmapResources.insert_or_assign(std::string(name), image);
+}
+
+bool RegisterBitmapResource(std::string_view name, std::span<const std::uint8_t> bmpFile) {
+    QImage image;
+    if (!image.loadFromData(bmpFile.data(), static_cast<int>(bmpFile.size()), "BMP")) return false;
+    RegisterBitmapResource(name, image);
+    return true;
+}
+
+void RegisterIconResource(std::string_view name, const QImage& image) {
+    CurrentState().iconResources.insert_or_assign(std::string(name), image);
+}
+
+void RegisterMenuResource(std::string_view name, MenuTemplate menuTemplate) {
+    CurrentState().menuResources.insert_or_assign(std::string(name), std::move(menuTemplate));
+}
+
+void RegisterDialogResource(std::string_view name, DialogTemplate dialogTemplate) {
+    CurrentState().dialogResources.insert_or_assign(std::string(name), std::move(dialogTemplate));
+}
+
+IconHandle LoadIcon(std::string_view name) {
+    State& state = CurrentState();
+    auto found = state.iconResources.find(name);
+    if (found == state.iconResources.end()) return {};
+    IconHandle handle{state.NewHandle()};
+    state.icons.emplace(handle.value, QIcon(QPixmap::fromImage(found->second)));
+    return handle;
+}
+
+}  // namespace karuno::platform

@@ -1,0 +1,96 @@
+#include "platform/system.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QUrl>
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace karuno::platform {
+namespace {
+
+constexpr int ConnectMilliseconds = 1000;
+constexpr int AnswerMilliseconds = 2000;
+const QByteArray RaiseRequest = "raise\n";
+const QByteArray RaiseAnswer = "ok\n";
+
+}  // namespace
+
+std::string ProgramPath() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+bool WinHelp(WindowHandle, std::string_view helpFile, unsigned command, std::uintptr_t) {
+    if (command != HELP_INDEX) return command == HELP_QUIT;
+    QString path = QString::fromLocal8Bit(helpFile.data(), static_cast<qsizetype>(helpFile.size()));
+    if (!QFileInfo(path).isFile()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+// The name of the local socket: one per user and program path.
+std::string SingleInstanceKey(std::string_view programPath) {
+    QByteArray hash = QCryptographicHash::hash(QByteArray(programPath.data(), static_cast<qsizetype>(programPath.size())),
+                                               QCryptographicHash::Sha256)
+                          .toHex()
+                          .left(24);
+    return "karuno-" + std::to_string(::getuid()) + "-" + hash.toStdString();
+}
+
+bool AnotherCopyIsRunning(std::string_view key) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(std::string(key)));
+    if (!socket.waitForConnected(ConnectMilliseconds)) return false;
+    socket.write(RaiseRequest);
+    socket.flush();
+    socket.waitForBytesWritten(ConnectMilliseconds);
+    // A copy that took the connection runs, whether or not it answers in time.
+    socket.waitForReadyRead(AnswerMilliseconds);
+    socket.disconnectFromServer();
+    return true;
+}
+
+struct SingleInstanceServer::Impl {
+    QLocalServer server;
+    std::function<void()> raise;
+};
+
+SingleInstanceServer::SingleInstanceServer(std::string_view key, std::function<void()> raise)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->raise = std::move(raise);
+    QString name = QString::fromStdString(std::string(key));
+    impl_->server.setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left behind by a copy that ended without cleaning up is
+    // taken over; a live copy would have answered AnotherCopyIsRunning.
+    if (!impl_->server.listen(name)) {
+        QLocalServer::removeServer(name);
+        impl_->server.listen(name);
+    }
+    Impl* impl = impl_.get();
+    QObject::connect(&impl_->server, &QLocalServer::newConnection, &impl_->server, [impl] {
+        while (QLocalSocket* socket = impl->server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [impl, socket] {
+                if (!socket->canReadLine()) return;
+                QByteArray request = socket->readLine();
+                if (request == RaiseRequest) {
+                    socket->write(RaiseAnswer);
+                    socket->flush();
+                    if (impl->raise) impl->raise();
+                }
+            });
+        }
+    });
+}
+
+SingleInstanceServer::~SingleInstanceServer() = default;
+
+bool SingleInstanceServer::IsListening() const { return impl_->server.isListening(); }
+
+}  // namespace karuno::platform
