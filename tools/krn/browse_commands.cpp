@@ -77,8 +77,7 @@ int RunShow(Context& context) {
     Engine engine;
     const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
     OpenCategory(engine, context.args.At(0, "DIR"), category);
-    const RecordRef ref = ParseSerial(context.args.At(2, "FFSS"));
-    RequireRecordFile(engine, ref);
+    const RecordRef ref = RecordArgument(context, engine, 2);
 
     OpenDataFile(engine.openData, engine.collection, category, ref.fileNumber);
     if (!SeekRecordText(engine.openData, ref.slot))

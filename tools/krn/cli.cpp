@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "collection/collection_files.h"
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
 #include "platform/cp932.h"
 
 namespace karuno::krn {
@@ -125,6 +127,18 @@ RecordRef ParseSerial(std::string_view text) {
     return ref;
 }
 
+std::string Folded(std::string sjis) {
+    FoldText(sjis.data(), sjis.c_str());
+    sjis.resize(std::char_traits<char>::length(sjis.c_str()));
+    return sjis;
+}
+
+std::string Stripped(std::string sjis) {
+    StripBlanks(sjis.data(), sjis.c_str());
+    sjis.resize(std::char_traits<char>::length(sjis.c_str()));
+    return sjis;
+}
+
 std::string CollectionDir(const std::string& dir) {
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))
@@ -168,15 +182,15 @@ void OpenCategory(Engine& engine, const std::string& dir, int category) {
     LoadMemoMap(engine.memo, engine.collection, category);
 }
 
-void RequireRecordFile(const Engine& engine, RecordRef ref) {
-    if (ref.fileNumber >= FilesPerCategory || ref.slot >= SlotsPerFile)
-        throw UsageError{"a record number FFSS has a data file 00..99 and a slot 00..99"};
+RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position) {
+    const RecordRef ref = ParseSerial(context.args.At(position, "FFSS"));
     const int category = engine.view.curCategory;
     if (!DataFileExists(engine.collection, category, ref.fileNumber))
         throw UsageError{FileName(DataFilePath(engine.collection.dataDir, category, ref.fileNumber)) +
                          " is not in " + engine.collection.dataDir + ": no record " +
                          std::to_string(ref.fileNumber / 10) + std::to_string(ref.fileNumber % 10) +
                          std::to_string(ref.slot / 10) + std::to_string(ref.slot % 10)};
+    return ref;
 }
 
 std::string FileName(const std::string& path) {

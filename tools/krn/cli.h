@@ -72,6 +72,10 @@ RecordRef ParseSerial(std::string_view text);
 // A whole number in [min, max], or a UsageError naming `what`.
 int ParseNumber(std::string_view text, int min, int max, std::string_view what);
 
+// A text as FoldText and StripBlanks leave it.
+std::string Folded(std::string sjis);
+std::string Stripped(std::string sjis);
+
 // The directory as DataDir (with its trailing '/'); fails when it is no
 // directory.
 std::string CollectionDir(const std::string& dir);
@@ -104,8 +108,9 @@ std::string StatusLine(const ViewState& view);
 // Starts the engine on `dir` with `category` opened as the program opens
 // it: the list empty, the category's memo map loaded.
 void OpenCategory(Engine& engine, const std::string& dir, int category);
-// Fails unless data file `ref.fileNumber` of the open category exists.
-void RequireRecordFile(const Engine& engine, RecordRef ref);
+// The record named by the FFSS argument `position` of the open category;
+// fails unless its data file exists.
+RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position);
 
 // The name of a collection file without its directory.
 std::string FileName(const std::string& path);

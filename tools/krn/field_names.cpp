@@ -32,13 +32,6 @@ std::string BareLabel(std::string_view label) {
     return bare;
 }
 
-// Names are compared folded, so that ID, ＩＤ and ｉｄ are one name.
-std::string Folded(std::string text) {
-    FoldText(text.data(), text.c_str());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
-}
-
 struct FieldName {
     std::string folded;
     int slot;
@@ -64,6 +57,7 @@ int ResolveField(int category, std::string_view sjisName, std::string_view shown
     for (char c : sjisName) number = number && c >= '0' && c <= '9';
     if (number) return ParseNumber(sjisName, 0, fieldCount - 1, "a field line");
 
+    // Names are compared folded, so that ID, ＩＤ and ｉｄ are one name.
     const std::string wanted = Folded(BareLabel(sjisName));
     for (const FieldName& name : NamesOf(category))
         if (!wanted.empty() && name.folded == wanted) return name.slot;

@@ -13,12 +13,6 @@ namespace karuno::krn {
 
 namespace {
 
-std::string Folded(std::string text) {
-    FoldText(text.data(), text.c_str());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
-}
-
 // Reads standard input line by line (a CR before the LF is part of the line
 // end) and hands each line, as Shift-JIS, to `take`.
 template <typename Take>
@@ -37,8 +31,7 @@ int RunMemo(Context& context) {
     Engine engine;
     const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
     OpenCategory(engine, context.args.At(0, "DIR"), category);
-    const RecordRef ref = ParseSerial(context.args.At(2, "FFSS"));
-    RequireRecordFile(engine, ref);
+    const RecordRef ref = RecordArgument(context, engine, 2);
     LoadMemoBlock(engine.memo, ref.fileNumber);
 
     if (context.args.Positional().size() == 3) {

@@ -15,18 +15,6 @@ namespace karuno::krn {
 
 namespace {
 
-std::string Folded(std::string text) {
-    FoldText(text.data(), text.c_str());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
-}
-
-std::string Stripped(std::string text) {
-    StripBlanks(text.data(), text.c_str());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
-}
-
 void RequireSlotRoom(const std::string& pattern, std::string_view what) {
     if (pattern.size() > static_cast<std::size_t>(PatternMax))
         throw UsageError{std::string(what) + " is " + std::to_string(pattern.size()) +

@@ -1,0 +1,151 @@
+// pack and export: records in from plain text, out as JSON Lines and CSV.
+#include <filesystem>
+#include <set>
+
+#include "collection/data_file.h"
+#include "tests/support/sjis.h"
+#include "tests/tools/krn/krn_fixture.h"
+
+namespace karuno::testing {
+namespace {
+
+std::vector<std::string> DirectoryListing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string() + ":" + std::to_string(entry.file_size()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A 料理 source record: three field lines, then the comment after an empty line.
+std::string CookRecord(int n, const std::string& comment = "") {
+    std::string text = "料理" + std::to_string(n) + "\n肉\nC" + std::to_string(n) + "\n";
+    if (!comment.empty()) text += "\n" + comment + "\n";
+    return text + "---\n";
+}
+
+TEST(KrnPack, PackedRecordsComeBackThroughScanListAndShow) {
+    TempDir source;
+    TempDir out;
+    std::string first;
+    for (int n = 0; n < 150; ++n) first += CookRecord(n, n == 7 ? "美味しい。\n\n二行目 --- です" : "");
+    WriteFileBytes(source.File("a.txt"), first);
+    WriteFileBytes(source.File("b.txt"), "\xEF\xBB\xBF" "最後\n\nID\n\n終わりの行");  // BOM, no end line
+
+    KrnResult pack = Krn({"pack", "COOK", source.File("a.txt"), source.File("b.txt"), "-o", out.path()});
+    ASSERT_EQ(pack.code, 0) << pack.err;
+    EXPECT_EQ(pack.out, "COOK0000.KRN: 100 records\nCOOK0001.KRN: 51 records and 49 empty ones\n");
+    EXPECT_EQ(Krn({"scan", out.path()}).out.substr(0, 0), "");
+    EXPECT_EQ(Lines(Krn({"scan", out.path()}).out)[4], "料　理 ( 200件)");
+
+    EXPECT_EQ(Krn({"show", out.path(), "COOK", "0007"}).out,
+              "名称：料理7\n分類：肉\nＩＤ：C7\n\n美味しい。\n\n二行目 --- です\nMemo:\n");
+    EXPECT_EQ(Krn({"show", out.path(), "COOK", "0150"}).out, "名称：最後\n分類：\nＩＤ：ID\n\n終わりの行\nMemo:\n");
+    EXPECT_EQ(Krn({"show", out.path(), "COOK", "0199"}).out, "名称：\n分類：\nＩＤ：\n\nMemo:\n");
+    const std::vector<std::string> rows = Lines(Krn({"list", out.path(), "COOK", "--oldest", "--width", "30"}).out);
+    ASSERT_EQ(rows.size(), 200u);
+    EXPECT_EQ(rows[0], "   1. 料理0            [0000] ");
+    EXPECT_EQ(rows[150], " 151. 最後             [0150] ");
+
+    // Every data file holds exactly 100 records, as the reader expects.
+    SlotOffsets offsets;
+    ReadSlotOffsets(ReadFileBytes(out.File("COOK0001.KRN")), offsets);
+    EXPECT_GT(offsets[99], offsets[98]);
+    EXPECT_GT(offsets[98], 0);
+
+    // A second pack goes on from the first free number.
+    WriteFileBytes(source.File("c.txt"), CookRecord(1000));
+    ASSERT_EQ(Krn({"pack", "COOK", source.File("c.txt"), "-o", out.path()}).out, "COOK0002.KRN: 1 records and 99 empty ones\n");
+}
+
+TEST(KrnPack, RefusalsNameTheSourceRecordAndLineAndWriteNothing) {
+    TempDir source;
+    TempDir out;
+    WriteFileBytes(out.File("cook0001.krn"), "not to be touched");  // a lower-case name counts
+    struct Refusal {
+        const char* name;
+        std::string text;
+        std::string where;  // what the message must name
+    };
+    const std::vector<Refusal> refusals = {
+        {"too few field lines", CookRecord(0) + "名前\n分類\n---\n", "record 2 (line 5)"},
+        {"no empty line before the comment", CookRecord(0) + CookRecord(1) + "a\nb\nc\nd\n---\n",
+         "record 3 (line 9), line 12"},
+        {"a character code page 932 cannot hold", CookRecord(0) + "名前\n分類\nID\n\n絵文字\xF0\x9F\x98\x80\n---\n",
+         "record 2, line 9"},
+        {"a record of 50000 bytes", CookRecord(0, std::string(49990, 'x')), "record 1 (line 1)"},
+        {"a data file it would overwrite", std::string(), "record 101 (line 401)"},
+    };
+    std::string many;
+    for (int n = 0; n < 150; ++n) many += CookRecord(n);
+    const auto before = DirectoryListing(out.path());
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const std::string path = source.File("notes.txt");
+        WriteFileBytes(path, r.text.empty() ? many : r.text);
+        KrnResult pack = Krn({"pack", "COOK", path, "-o", out.path()});
+        EXPECT_EQ(pack.code, 2);
+        EXPECT_NE(pack.err.find(path + ": " + r.where), std::string::npos) << pack.err;
+        EXPECT_EQ(DirectoryListing(out.path()), before);
+    }
+    EXPECT_EQ(ReadFileBytes(out.File("cook0001.krn")), "not to be touched");
+}
+
+TEST(KrnPack, RecordsJustBelowTheLimitAreTaken) {
+    TempDir source;
+    TempDir out;
+    // Fields "a\r\nb\r\nc\r\n" (9), the comment and its CR LF, "---\r\n" (5).
+    WriteFileBytes(source.File("s.txt"), "a\nb\nc\n\n" + std::string(49999 - 9 - 5 - 2, 'x') + "\n");
+    EXPECT_EQ(Krn({"pack", "COOK", source.File("s.txt"), "-o", out.path()}).code, 0);
+}
+
+class KrnExport : public KrnCollection {};
+
+// Runs python3 on `script` with the text of `path` on standard input;
+// returns what it prints.
+std::string Python(const std::string& script, const std::string& path) {
+    const std::string command = "PYTHONIOENCODING=utf-8 python3 -c '" + script + "' < " + path;
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "no python3";
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+TEST_F(KrnExport, JsonLinesAndCsvHoldEveryRecordOnceWithItsFieldsCommentAndMemo) {
+    ASSERT_EQ(Krn({"memo", dir.path(), "TAMB", "0105", "また行く, \"ぜひ\""}).code, 0);
+    for (const char* format : {"jsonl", "csv"}) {
+        SCOPED_TRACE(format);
+        KrnResult exported = Krn({"export", dir.path(), "TAMB", "--format", format});
+        ASSERT_EQ(exported.code, 0) << exported.err;
+        WriteFileBytes(dir.File("export.txt"), exported.out);
+        const std::string script =
+            std::string(format) == "jsonl"
+                ? "import sys, json\n"
+                  "rows = [json.loads(line) for line in sys.stdin]\n"
+                  "print(len(rows), len(set(r[\"serial\"] for r in rows)))\n"
+                  "r = [r for r in rows if r[\"serial\"] == \"0105\"][0]\n"
+                  "print(r[\"memo\"], \"|\", \",\".join(list(r.keys())))\n"
+                  "print(r[\"名称\"], \"|\", r[\"comment\"].count(\"\\n\") + 1)\n"
+                : "import sys, csv\n"
+                  "rows = list(csv.DictReader(sys.stdin))\n"
+                  "print(len(rows), len(set(r[\"serial\"] for r in rows)))\n"
+                  "r = [r for r in rows if r[\"serial\"] == \"0105\"][0]\n"
+                  "print(r[\"memo\"], \"|\", \",\".join(list(r.keys())))\n"
+                  "print(r[\"名称\"], \"|\", r[\"comment\"].count(\"\\n\") + 1)\n";
+        const std::vector<std::string> printed = Lines(Python(script, dir.File("export.txt")));
+        ASSERT_EQ(printed.size(), 3u);
+        EXPECT_EQ(printed[0], "300 300");
+        EXPECT_EQ(printed[1], "また行く, \"ぜひ\" | serial,名称,分類,場所,電話,line4,交通,営業,備考,ＩＤ,comment,memo");
+
+        // The record's fields and comment as the record view reads them.
+        const std::vector<std::string> shown = Lines(Krn({"show", dir.path(), "TAMB", "0105"}).out);
+        const std::size_t commentLines = shown.size() - 10;  // 8 labelled lines, the empty line, the memo
+        EXPECT_EQ(printed[2], shown[0].substr(std::string("名称：").size()) + " | " + std::to_string(commentLines));
+    }
+}
+
+}  // namespace
+}  // namespace karuno::testing
