@@ -1,4 +1,5 @@
 #include "platform/window.h"
+#include "platform/inspect.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -822,6 +823,22 @@ CursorHandle SetCursor(CursorHandle cursor) {
         EndWaitCursor();
     }
     return previous;
+}
+
+}  // namespace karuno::platform
+
+namespace karuno::platform {
+
+QWidget* WidgetOf(WindowHandle window) {
+    detail::WindowRecord* record = detail::FindWindowRecord(window);
+    if (record == nullptr) return nullptr;
+    return record->client ? record->client.data() : record->widget.data();
+}
+
+QImage SurfaceOf(WindowHandle window) {
+    detail::WindowRecord* record = detail::FindWindowRecord(window);
+    if (record == nullptr || !record->Paints()) return {};
+    return record->surface;
 }
 
 }  // namespace karuno::platform
