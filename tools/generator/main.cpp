@@ -12,7 +12,7 @@ namespace {
 constexpr const char* Usage =
     "usage: karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N] [--sample]\n"
     "  CATEGORY is EIGA, MUS_, BOOK, TAMB, COOK, ZATU (or 0..5); LIST is like 0,1,5 or 0-9\n"
-    "  (empty for no file). Without --files every category gets data files 0 and 1.\n"
+    "  (empty for no file). A category not named gets data files 0 and 1.\n"
     "  --sample writes the bundled sample collection.\n";
 
 int Fail(const std::string& message) {
@@ -31,12 +31,11 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
 int main(int argc, char** argv) {
     using namespace karuno::generator;
     std::string dir;
-    GeneratorOptions options;
-    options.files.fill({0, 1});
+    GeneratorOptions chosen;
+    chosen.files.fill({0, 1});
+    std::array<bool, karuno::CategoryTotal> filesGiven{};
     bool sample = false;
     bool seedGiven = false;
-    GeneratorOptions chosen = options;
-    bool filesGiven = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -58,8 +57,7 @@ int main(int argc, char** argv) {
             if (equals == std::string_view::npos || category < 0) return Fail("bad --files " + std::string(spec));
             const auto list = ParseFileList(spec.substr(equals + 1));
             if (!list) return Fail("bad file list " + std::string(spec));
-            if (!filesGiven) chosen.files.fill({});
-            filesGiven = true;
+            filesGiven[category] = true;
             chosen.files[category] = *list;
         } else if (arg.starts_with("--") || !dir.empty()) {
             return Fail("unexpected argument " + std::string(arg));
@@ -70,13 +68,13 @@ int main(int argc, char** argv) {
     if (dir.empty()) return Fail("no directory given");
     if (dir.back() != '/') dir += '/';
 
+    GeneratorOptions options = chosen;
     if (sample) {
         options = SampleOptions();
         if (seedGiven) options.seed = chosen.seed;
         options.recordBytes = chosen.recordBytes;
-        if (filesGiven) options.files = chosen.files;
-    } else {
-        options = chosen;
+        for (int category = 0; category < karuno::CategoryTotal; ++category)
+            if (filesGiven[category]) options.files[category] = chosen.files[category];
     }
     std::string error;
     if (!GenerateCollection(dir, options, error)) {
