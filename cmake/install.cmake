@@ -1,0 +1,49 @@
+# Installation: the program, krn, the help file and the icon in one folder
+# (the program reads its collection from its own folder, so that folder is
+# the installation), plus a desktop entry and an icon for the menus.
+#
+#   cmake --install build --prefix ~/.local
+#
+# lays out ~/.local/lib/karuno/{karuno,krn,KarWin.png,...},
+# ~/.local/bin/krn (a link), ~/.local/share/applications/karuno.desktop and
+# ~/.local/share/icons/hicolor/64x64/apps/karuno.png.
+include(GNUInstallDirs)
+
+set(KARUNO_INSTALL_DIR "lib/karuno" CACHE STRING
+    "Folder, relative to the prefix, that holds the program and its collection")
+
+if(TARGET karuno)
+  install(TARGETS karuno RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
+endif()
+install(TARGETS krn RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
+
+# The help file, when the resources have one, and the icon.
+foreach(help KARWIN.HLP help/KARWIN.HLP help/karwin.html help/index.html)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/resources/${help})
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/${help} DESTINATION ${KARUNO_INSTALL_DIR})
+  endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png DESTINATION ${KARUNO_INSTALL_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME karuno.png)
+
+# krn on the PATH as a link into the folder, and the desktop entry, both
+# written at install time so that they name the prefix given to
+# cmake --install.
+set(desktop_template ${CMAKE_CURRENT_LIST_DIR}/karuno.desktop.in)
+set(with_program OFF)
+if(TARGET karuno)
+  set(with_program ON)
+endif()
+install(CODE "
+  set(karuno_folder \"\${CMAKE_INSTALL_PREFIX}/${KARUNO_INSTALL_DIR}\")
+  set(bin_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(MAKE_DIRECTORY \"\${bin_dir}\")
+  file(CREATE_LINK \"\${karuno_folder}/krn\" \"\${bin_dir}/krn\" SYMBOLIC)
+  message(STATUS \"Installing: \${bin_dir}/krn\")
+  if(${with_program})
+    set(apps_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    configure_file(\"${desktop_template}\" \"\${apps_dir}/karuno.desktop\" @ONLY)
+    message(STATUS \"Installing: \${apps_dir}/karuno.desktop\")
+  endif()
+")
