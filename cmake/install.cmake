@@ -6,7 +6,7 @@
 #
 # lays out ~/.local/lib/karuno/{karuno,krn,KarWin.png,...},
 # ~/.local/bin/krn (a link), ~/.local/share/applications/karuno.desktop and
-# ~/.local/share/icons/hicolor/64x64/apps/karuno.png.
+# ~/.local/share/icons/hicolor/32x32/apps/karuno.png.
 include(GNUInstallDirs)
 
 set(KARUNO_INSTALL_DIR "lib/karuno" CACHE STRING
@@ -25,7 +25,7 @@ foreach(help KARWIN.HLP help/KARWIN.HLP help/karwin.html help/index.html)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png DESTINATION ${KARUNO_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME karuno.png)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME karuno.png)
 
 # krn on the PATH as a link into the folder, and the desktop entry, both
 # written at install time so that they name the prefix given to
