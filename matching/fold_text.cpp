@@ -1,145 +1,253 @@
 // The fast fold: the same result as the row-by-row fold, through lookups
-// that are computed at compile time from the folding rows. The byte at the
-// current position says what to do: end, emit one byte or none, copy a
-// double-byte character, look the character up by its second byte, or (where
-// a key longer than the character may start) try the rows as the table does.
+// computed at compile time from the folding rows.
+//
+// Every key of the table is one or two bytes long except a few that start a
+// katakana rendering (ティ, ｳﾞｧ, ...). So the first two bytes at the current
+// position settle almost every step: the first byte picks a table of 256
+// steps, the second byte picks the step in it. A step says how many bytes
+// it reads and writes and which bytes it writes. Where a longer key may
+// start, the step lists those keys to try before it settles.
 
 #include "matching/fold_text.h"
 
 #include <array>
 
-#include "matching/fold_by_rows.h"
 #include "matching/fold_table.h"
 
 namespace karuno {
 
 namespace {
 
-enum class ByteAction : std::uint8_t {
-    End,       // the terminator
-    Emit,      // consume one byte, write `length` (0 or 1) bytes
-    CopyPair,  // a lead byte no row starts with: copy the character
-    ByPair,    // a lead byte whose rows all have two-byte keys or longer
-    ByRows,    // a byte that starts keys of several lengths
-};
-
-struct ByteRule {
-    ByteAction action = ByteAction::Emit;
-    std::uint8_t length = 0;
-    std::uint8_t byte = 0;
-    std::uint8_t pairTable = 0;  // for ByPair
-};
-
-// What to do with the character of a given lead and second byte; consumed 0
-// sends it to the rows (a longer key starts with it).
-struct PairRule {
-    std::uint8_t consumed = 0;
+// One settled step. An output byte is `bytes[k]`, or'ed with the first
+// byte's own output (`fromFirst`) or with the second byte of the text
+// (`fromSecond`) where the mask is 0xFF. `consumed` 0 sends the step to the
+// longer keys of `longKeys`.
+struct FoldStepRule {
+    std::uint8_t consumed = 1;
     std::uint8_t length = 0;
     std::uint8_t bytes[2] = {0, 0};
+    std::uint8_t fromFirst = 0x00;
+    std::uint8_t fromSecond = 0xFF;
+    std::uint8_t longKeys = 0;
+    std::uint8_t unused = 0;  // eight bytes a step, for plain indexing
 };
 
-struct RowsStartingWith {
-    const FoldRow* first = nullptr;  // the first in table order
+struct FirstByteRule {
+    std::uint8_t table = 0;
+    std::uint8_t output = 0;  // what a one-byte step writes for this byte
+};
+
+// Keys longer than two bytes that begin with the same two bytes, in table
+// order, and the step taken when none of them is there.
+struct LongKeys {
+    std::array<const FoldRow*, 4> rows{};
+    std::uint8_t count = 0;
+    FoldStepRule otherwise;
+};
+
+// How the steps of a first byte depend on the second byte.
+enum class FirstByteKind : std::uint8_t {
+    EmitOne,   // every step reads one byte and writes the byte's output
+    EmitNone,  // every step reads one byte and writes nothing (blanks, removed signs)
+    CopyPair,  // a lead byte that no row starts with: the character is copied
+    Own,       // rows of two bytes or more start with it: a table of its own
+};
+
+// The shared tables come first, in the order of the kinds above.
+constexpr std::size_t SharedTables = 3;
+
+struct RowsFrom {
+    const FoldRow* first = nullptr;
     bool any = false;
     bool allOneByte = true;
-    bool allAtLeastTwoBytes = true;
-    bool anyLongerThanTwo = false;
 };
 
-constexpr RowsStartingWith FindRows(std::uint8_t lead, int second) {
-    RowsStartingWith found;
-    for (const FoldRow& row : FoldSectionRows(SelectFoldSection(lead))) {
-        if (row.key[0] != lead) continue;
-        if (second >= 0 && (row.keyLength < 2 || row.key[1] != second)) continue;
+constexpr RowsFrom RowsStartingWith(std::uint8_t byte) {
+    RowsFrom found;
+    for (const FoldRow& row : FoldSectionRows(SelectFoldSection(byte))) {
+        if (row.key[0] != byte) continue;
         if (!found.any) found.first = &row;
         found.any = true;
         if (row.keyLength != 1) found.allOneByte = false;
-        if (row.keyLength < 2) found.allAtLeastTwoBytes = false;
-        if (row.keyLength > 2) found.anyLongerThanTwo = true;
     }
     return found;
 }
 
-constexpr bool UsesPairTable(std::uint8_t byte) {
-    const RowsStartingWith rows = FindRows(byte, -1);
-    return byte != 0x00 && IsLeadByte(byte) && rows.any && rows.allAtLeastTwoBytes;
+constexpr FirstByteKind KindOf(std::uint8_t byte) {
+    if (byte == 0x20) return FirstByteKind::EmitNone;
+    const RowsFrom rows = RowsStartingWith(byte);
+    if (!rows.any) return IsLeadByte(byte) ? FirstByteKind::CopyPair : FirstByteKind::EmitOne;
+    if (rows.allOneByte) {
+        return rows.first->replacementLength == 0 ? FirstByteKind::EmitNone : FirstByteKind::EmitOne;
+    }
+    return FirstByteKind::Own;
 }
 
-constexpr std::size_t CountPairTables() {
+constexpr std::size_t CountOwnTables() {
     std::size_t count = 0;
-    for (int byte = 0; byte < 256; ++byte) {
-        if (UsesPairTable(static_cast<std::uint8_t>(byte))) ++count;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (KindOf(static_cast<std::uint8_t>(byte)) == FirstByteKind::Own) ++count;
     }
     return count;
 }
 
-constexpr std::size_t PairTableCount = CountPairTables();
+constexpr FoldStepRule Writes(std::uint8_t consumed, std::uint8_t length, std::uint8_t first,
+                              std::uint8_t second) {
+    FoldStepRule step;
+    step.consumed = consumed;
+    step.length = length;
+    step.bytes[0] = first;
+    step.bytes[1] = length == 2 ? second : 0x00;
+    // A step that writes fewer than two bytes writes the text's own second
+    // byte back behind its output; that place is read already or is the
+    // second byte itself, so folding in place stays exact.
+    step.fromSecond = length == 2 ? 0x00 : 0xFF;
+    return step;
+}
+
+constexpr FoldStepRule WritesRow(const FoldRow& row) {
+    return Writes(row.keyLength, row.replacementLength, row.replacement[0], row.replacement[1]);
+}
+
+// The row walk at a character that starts with `first`, `second`, as far as
+// these two bytes decide it; keys longer than two bytes are left out.
+constexpr FoldStepRule SettleByTwoBytes(std::uint8_t first, std::uint8_t second) {
+    for (const FoldRow& row : FoldSectionRows(SelectFoldSection(first))) {
+        if (row.key[0] != first) continue;
+        if (row.keyLength == 1) return WritesRow(row);
+        if (row.keyLength == 2 && row.key[1] == second) return WritesRow(row);
+    }
+    if (IsLeadByte(first) && second != 0x00) return Writes(2, 2, first, second);
+    return Writes(1, 1, first, 0x00);  // also a lead byte cut off by the terminator
+}
+
+constexpr LongKeys LongKeysFrom(std::uint8_t first, std::uint8_t second) {
+    LongKeys keys;
+    for (const FoldRow& row : FoldSectionRows(SelectFoldSection(first))) {
+        if (row.keyLength > 2 && row.key[0] == first && row.key[1] == second) keys.rows[keys.count++] = &row;
+    }
+    keys.otherwise = SettleByTwoBytes(first, second);
+    return keys;
+}
+
+// The distinct first two bytes of the keys longer than two bytes.
+constexpr std::size_t CountLongKeyPairs() {
+    std::size_t count = 0;
+    for (std::span<const FoldRow> section : FoldTable) {
+        for (std::size_t r = 0; r < section.size(); ++r) {
+            if (section[r].keyLength <= 2) continue;
+            bool seen = false;
+            for (std::size_t earlier = 0; earlier < r; ++earlier) {
+                const FoldRow& row = section[earlier];
+                if (row.keyLength > 2 && row.key[0] == section[r].key[0] && row.key[1] == section[r].key[1]) {
+                    seen = true;
+                }
+            }
+            if (!seen) ++count;
+        }
+    }
+    return count;
+}
+
+constexpr std::size_t TableCount = SharedTables + CountOwnTables();
+constexpr std::size_t LongKeyPairCount = CountLongKeyPairs();
 
 struct FoldLookup {
-    std::array<ByteRule, 256> byFirstByte{};
-    std::array<std::array<PairRule, 256>, PairTableCount> bySecondByte{};
+    std::array<FirstByteRule, 256> byFirstByte{};
+    std::array<std::array<FoldStepRule, 256>, TableCount> bySecondByte{};
+    std::array<LongKeys, LongKeyPairCount> longKeys{};
 };
-
-constexpr PairRule MakePairRule(std::uint8_t lead, std::uint8_t second) {
-    PairRule rule;
-    if (second == 0x00) {  // a lead byte cut off by the terminator: copied alone
-        rule.consumed = 1;
-        rule.length = 1;
-        rule.bytes[0] = lead;
-        return rule;
-    }
-    const RowsStartingWith rows = FindRows(lead, second);
-    if (!rows.any) {
-        rule.consumed = 2;
-        rule.length = 2;
-        rule.bytes[0] = lead;
-        rule.bytes[1] = second;
-    } else if (!rows.anyLongerThanTwo) {
-        rule.consumed = 2;
-        rule.length = rows.first->replacementLength;
-        rule.bytes[0] = rows.first->replacement[0];
-        rule.bytes[1] = rows.first->replacement[1];
-    }
-    return rule;
-}
 
 constexpr FoldLookup BuildFoldLookup() {
     FoldLookup lookup;
-    std::size_t nextPairTable = 0;
-    for (int value = 0; value < 256; ++value) {
-        const auto byte = static_cast<std::uint8_t>(value);
-        ByteRule& rule = lookup.byFirstByte[value];
-        const RowsStartingWith rows = FindRows(byte, -1);
-        if (byte == 0x00) {
-            rule.action = ByteAction::End;
-        } else if (byte == 0x20) {
-            rule.action = ByteAction::Emit;  // a blank: removed
-        } else if (UsesPairTable(byte)) {
-            rule.action = ByteAction::ByPair;
-            rule.pairTable = static_cast<std::uint8_t>(nextPairTable);
-            for (int second = 0; second < 256; ++second) {
-                lookup.bySecondByte[nextPairTable][second] =
-                    MakePairRule(byte, static_cast<std::uint8_t>(second));
+    auto& emitOne = lookup.bySecondByte[static_cast<std::size_t>(FirstByteKind::EmitOne)];
+    auto& emitNone = lookup.bySecondByte[static_cast<std::size_t>(FirstByteKind::EmitNone)];
+    auto& copyPair = lookup.bySecondByte[static_cast<std::size_t>(FirstByteKind::CopyPair)];
+    for (int second = 0; second < 256; ++second) {
+        const auto byte = static_cast<std::uint8_t>(second);
+        emitOne[second] = Writes(1, 1, 0x00, 0x00);
+        emitOne[second].fromFirst = 0xFF;
+        emitNone[second] = Writes(1, 0, 0x00, 0x00);
+        copyPair[second] = byte == 0x00 ? Writes(1, 1, 0x00, 0x00) : Writes(2, 2, 0x00, 0x00);
+        copyPair[second].fromFirst = 0xFF;
+        copyPair[second].fromSecond = 0xFF;
+    }
+
+    std::size_t nextTable = SharedTables;
+    std::size_t nextLongKeys = 0;
+    for (int value = 1; value < 256; ++value) {
+        const auto first = static_cast<std::uint8_t>(value);
+        FirstByteRule& rule = lookup.byFirstByte[value];
+        const FirstByteKind kind = KindOf(first);
+        if (kind != FirstByteKind::Own) {
+            rule.table = static_cast<std::uint8_t>(kind);
+            rule.output = SettleByTwoBytes(first, 0x00).bytes[0];
+            if (kind == FirstByteKind::CopyPair) rule.output = first;
+            continue;
+        }
+        rule.table = static_cast<std::uint8_t>(nextTable);
+        auto& table = lookup.bySecondByte[nextTable++];
+        for (int secondValue = 0; secondValue < 256; ++secondValue) {
+            const auto second = static_cast<std::uint8_t>(secondValue);
+            const LongKeys keys = LongKeysFrom(first, second);
+            if (keys.count == 0) {
+                table[secondValue] = keys.otherwise;
+                continue;
             }
-            ++nextPairTable;
-        } else if (!rows.any && IsLeadByte(byte)) {
-            rule.action = ByteAction::CopyPair;
-        } else if (!rows.any) {
-            rule.action = ByteAction::Emit;
-            rule.length = 1;
-            rule.byte = byte;
-        } else if (rows.allOneByte) {
-            rule.action = ByteAction::Emit;
-            rule.length = rows.first->replacementLength;
-            rule.byte = rows.first->replacement[0];
-        } else {
-            rule.action = ByteAction::ByRows;
+            table[secondValue].consumed = 0;
+            table[secondValue].longKeys = static_cast<std::uint8_t>(nextLongKeys);
+            lookup.longKeys[nextLongKeys++] = keys;
         }
     }
     return lookup;
 }
 
 constexpr FoldLookup Lookup = BuildFoldLookup();
+
+// The first of the longer keys that stands at `text`, whose first two bytes
+// are known to match; the comparison stops at the terminator at the latest.
+const FoldRow* LongKeyAt(const LongKeys& keys, const std::uint8_t* text) {
+    for (std::size_t r = 0; r < keys.count; ++r) {
+        const FoldRow& row = *keys.rows[r];
+        std::size_t k = 2;
+        while (k < row.keyLength && text[k] == row.key[k]) ++k;
+        if (k == row.keyLength) return &row;
+    }
+    return nullptr;
+}
+
+// Folds the character that starts at in[i] (not the terminator) into
+// out[o...]: returns the bytes read and adds the bytes written to `o`.
+// `o` never passes `i`, every byte is read before its place may be written,
+// and nothing is written past the place of the final terminator.
+inline std::size_t FoldCharacter(const std::uint8_t* in, std::size_t i, std::uint8_t* out, std::size_t& o) {
+    const std::uint8_t first = in[i];
+    const FirstByteRule rule = Lookup.byFirstByte[first];
+    const std::uint8_t second = in[i + 1];  // at most the terminator
+    // A copy, not a reference: the output bytes may alias anything, and the
+    // step must not be read again after each write.
+    FoldStepRule step = Lookup.bySecondByte[rule.table][second];
+    if (step.consumed == 0) {
+        const LongKeys& keys = Lookup.longKeys[step.longKeys];
+        if (const FoldRow* row = LongKeyAt(keys, in + i)) {
+            const FoldRow found = *row;
+            for (std::size_t k = 0; k < found.replacementLength; ++k) out[o + k] = found.replacement[k];
+            o += found.replacementLength;
+            return found.keyLength;
+        }
+        step = keys.otherwise;
+    }
+    // Both writes are made whatever the length, so that the common steps
+    // take no branch; a step that writes nothing writes the same place
+    // twice, and the next output or the terminator covers it.
+    const auto written0 = static_cast<std::uint8_t>((rule.output & step.fromFirst) | step.bytes[0]);
+    const auto written1 = static_cast<std::uint8_t>((second & step.fromSecond) | step.bytes[1]);
+    const std::size_t secondPlace = o + (step.length != 0 ? 1 : 0);
+    out[o] = written0;
+    out[secondPlace] = written1;
+    o += step.length;
+    return step.consumed;
+}
 
 }  // namespace
 
@@ -148,51 +256,8 @@ void FoldText(char* destination, const char* source) {
     auto* out = reinterpret_cast<std::uint8_t*>(destination);
     std::size_t i = 0;
     std::size_t o = 0;
-    // o never passes i, and every byte is read before its place may be
-    // written; a write at o with nothing counted is overwritten later.
-    for (;;) {
-        const std::uint8_t byte = in[i];
-        const ByteRule& rule = Lookup.byFirstByte[byte];
-        switch (rule.action) {
-            case ByteAction::Emit:
-                out[o] = rule.byte;
-                o += rule.length;
-                i += 1;
-                continue;
-            case ByteAction::CopyPair: {
-                const std::uint8_t second = in[i + 1];
-                out[o] = byte;
-                if (second == 0x00) {
-                    o += 1;
-                    i += 1;
-                    continue;
-                }
-                out[o + 1] = second;
-                o += 2;
-                i += 2;
-                continue;
-            }
-            case ByteAction::ByPair: {
-                const PairRule& pair = Lookup.bySecondByte[rule.pairTable][in[i + 1]];
-                if (pair.consumed != 0) {
-                    out[o] = pair.bytes[0];
-                    if (pair.length == 2) out[o + 1] = pair.bytes[1];
-                    o += pair.length;
-                    i += pair.consumed;
-                    continue;
-                }
-                break;  // a longer key may start here
-            }
-            case ByteAction::ByRows:
-                break;
-            case ByteAction::End:
-                out[o] = 0x00;
-                return;
-        }
-        const FoldStep step = FoldOneByRows(in + i, out + o);
-        i += step.consumed;
-        o += step.written;
-    }
+    while (in[i] != 0x00) i += FoldCharacter(in, i, out, o);
+    out[o] = 0x00;
 }
 
 }  // namespace karuno

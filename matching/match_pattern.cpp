@@ -5,6 +5,7 @@
 #include "matching/match_pattern.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace karuno {
@@ -40,7 +41,7 @@ bool AllTermsFound(std::string_view text, const char* pattern) {
     for (;;) {
         const char* end = TermEnd(start);
         const std::string_view term(start, static_cast<std::size_t>(end - start));
-        if (term.empty() || text.find(term) == std::string_view::npos) return false;
+        if (term.empty() || memmem(text.data(), text.size(), term.data(), term.size()) == nullptr) return false;
         if (*end == '\0') return true;
         start = end + 1;
     }
