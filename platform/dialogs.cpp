@@ -114,8 +114,7 @@ int DialogBox(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogPr
     if (SendMessage(dialog, WM_INITDIALOG, firstTabStop.value, 0) != 0 && !ended()) SetFocus(firstTabStop);
     if (!ended() && widget) {
         widget->show();
-        widget->raise();
-        widget->activateWindow();
+        RaiseWindow(*widget);
         if (firstTabStop && GetFocus() != firstTabStop && !GetFocus()) SetFocus(firstTabStop);
     }
     if (!ended() && state.dialogHandler) {

@@ -3,6 +3,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
@@ -358,6 +359,12 @@ WindowHandle HandleOfWidget(const QWidget* widget) {
     return {};
 }
 
+void RaiseWindow(QWidget& window) {
+    // The offscreen platform of the tests has no stacking order.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) window.raise();
+    window.activateWindow();
+}
+
 void EndWaitCursor() {
     State& state = CurrentState();
     if (!state.waitCursorShown) return;
@@ -368,8 +375,13 @@ void EndWaitCursor() {
 Wait NextMessage(Message& message, const std::function<bool()>& stopWaiting) {
     State& state = CurrentState();
     EndWaitCursor();
+    auto onlyTicksWait = [&state] {
+        return std::all_of(state.queue.begin(), state.queue.end(),
+                           [](const Message& queued) { return queued.message == WM_TIMER; });
+    };
     while (true) {
-        if (state.quitPosted) return Wait::Quit;
+        // The quit message comes once the posted messages before it are done.
+        if (state.quitPosted && onlyTicksWait()) return Wait::Quit;
         if (stopWaiting && stopWaiting()) return Wait::Stopped;
         if (!state.queue.empty()) {
             message = state.queue.front();
@@ -463,10 +475,7 @@ bool ShowWindow(WindowHandle window, int command) {
     }
     record->style |= WS_VISIBLE;
     record->widget->show();
-    if (record->widget->isWindow()) {
-        record->widget->raise();
-        record->widget->activateWindow();
-    }
+    if (record->widget->isWindow()) RaiseWindow(*record->widget);
     if (!wasVisible) InvalidatePaintedTree(window);
     return wasVisible;
 }
@@ -655,7 +664,7 @@ void DispatchPendingMessages() {
     // Bounded, so that a message that posts itself again cannot hold a test.
     for (int round = 0; round < 10000; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (state.quitPosted) return;
+        if (state.quitPosted && state.queue.empty()) return;
         if (!state.queue.empty()) {
             Message message = state.queue.front();
             state.queue.pop_front();
@@ -779,8 +788,7 @@ bool BringWindowToTop(WindowHandle window) {
     QWidget* top = TopLevelWidget(window);
     if (top == nullptr) return false;
     if (top->isMinimized()) top->showNormal();
-    top->raise();
-    top->activateWindow();
+    RaiseWindow(*top);
     return true;
 }
 

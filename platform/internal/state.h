@@ -191,6 +191,8 @@ enum class Wait { Message, Quit, Stopped };
 Wait NextMessage(Message& message, const std::function<bool()>& stopWaiting);
 WindowHandle HandleOfWidget(const QWidget* widget);
 void EndWaitCursor();
+// Raises and activates a top-level widget.
+void RaiseWindow(QWidget& window);
 
 // Controls (controls.cpp).
 WindowRecord* CreateControl(std::string_view className, std::string_view text, unsigned style, int x, int y,
