@@ -49,7 +49,8 @@ std::string CollectionFileForWriting(const std::string& path);
 bool DataFileExists(const Collection& collection, int category, int fileNumber);
 
 // Counts the data files of every category (100 records per file, by name
-// alone) and sets maxRecords.
+// alone) and sets maxRecords. Names that differ only in case count once; a
+// count stops at 65500 rather than wrap round in 16 bits.
 void ScanCollection(Collection& collection);
 
 }  // namespace karuno

@@ -97,7 +97,7 @@ void TextChannel::Seek(std::int64_t offset) {
 
 int TextChannel::ReadLine(char* dest, int maxBytes) {
     int stored = 0;
-    while (stored < maxBytes && !atEnd_) {
+    while (stored < maxBytes && file_ != nullptr && !atEnd_) {
         int c = std::getc(file_);
         if (c == EOF || c == EndOfFileMark) {
             atEnd_ = true;

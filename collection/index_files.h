@@ -24,7 +24,8 @@ public:
     bool Open(const std::string& path);
     void Close() { channel_.Close(); }
     // The next record line, at most maxBytes bytes with its LF, into dest
-    // (maxBytes + 1 bytes of room), NUL-terminated.
+    // (maxBytes + 1 bytes of room), NUL-terminated. A longer line is cut and
+    // the rest of it skipped, so that each call reads exactly one line.
     void ReadRecordLine(char* dest, int maxBytes);
 
 private:

@@ -12,7 +12,15 @@
 // A save replaces the memo file as a whole (temporary file in DataDir,
 // flushed, fsynced, renamed over the memo file, directory fsynced), so that
 // after any failure, crash or kill the file is either exactly as before the
-// save or exactly as after it.
+// save or exactly as after it. The new file holds the same bytes as writing
+// the map and the block in place would give. After a failed save the map in
+// memory is again the one on disk and the new memo stays in memoBlock.
+//
+// Damaged memo files: map bytes missing from a short file read as -1; a
+// negative block number other than -1 names no block (a save gives the data
+// file a new one); entries that the file does not hold in full read as
+// empty; a map whose highest block number is 32767 cannot take a new block,
+// and such a save is refused with the disk-write message.
 
 #include <array>
 #include <cstdint>

@@ -162,6 +162,10 @@ TEST(DataFile, TextChannelDropsCrAndEndsAtControlZ) {
     EXPECT_STREQ(line, "");
     channel.Seek(1 << 20);
     EXPECT_EQ(channel.ReadLine(line, 63), 0);
+
+    TextChannel neverOpened;
+    neverOpened.Seek(0);
+    EXPECT_EQ(neverOpened.ReadLine(line, 63), 0);
 }
 
 // ---- The open data file ----
