@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -111,6 +112,23 @@ TEST(FoldTextTest, FoldsToTheExactBytes) {
         for (const ByteCase& c : cases) {
             EXPECT_EQ(Folded(fold.fold, c.text), c.folded) << fold.name;
         }
+    }
+}
+
+// The first byte picks the section whose rows are tried; the range of
+// digits and capitals, the blank and the terminator pick none.
+TEST(FoldTextTest, SelectsTheSectionByTheFirstByte) {
+    struct SectionCase {
+        std::uint8_t first;
+        std::size_t rows;
+    };
+    const SectionCase cases[] = {
+        {0x00, 0}, {0x01, 3}, {0x1F, 3}, {0x20, 0}, {0x21, 3}, {0x2E, 3}, {0x2F, 0}, {0x5A, 0},
+        {0x5B, 30}, {0x7F, 30}, {0x80, 7}, {0x81, 43}, {0x82, 64}, {0x83, 93}, {0x84, 7}, {0x9F, 7},
+        {0xA0, 19}, {0xDF, 19}, {0xE0, 4}, {0xFF, 4},
+    };
+    for (const SectionCase& c : cases) {
+        EXPECT_EQ(FoldSection(c.first).size(), c.rows) << std::hex << int{c.first};
     }
 }
 
