@@ -19,7 +19,8 @@ constexpr char LineFeed = 0x0A;
 
 constexpr bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
-// Decimal digits kept in 16 bits, as the program has always counted them.
+// Decimal digits counted in 16 bits: a larger number keeps its low 16 bits
+// (70000 reads as 4464).
 constexpr std::uint16_t AddDigit(std::uint16_t value, char digit) {
     return static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(digit - '0'));
 }
@@ -33,9 +34,10 @@ const char* TermEnd(const char* start) {
     return end;
 }
 
-// Phase 1: every term occurs in the text, in any order, overlapping or not.
-// An empty term (the empty pattern, or one that ends in a comma) is never
-// found, and the empty text holds no term.
+// First test: every term occurs in the text, in any order, overlapping or
+// not. An empty term (the empty pattern, or one that ends in a comma) is
+// never found, and the empty text holds no term. memmem answers exactly as
+// comparing the term afresh at every start position would, only faster.
 bool AllTermsFound(std::string_view text, const char* pattern) {
     const char* start = pattern;
     for (;;) {
@@ -47,7 +49,7 @@ bool AllTermsFound(std::string_view text, const char* pattern) {
     }
 }
 
-// Phase 2: the pattern LOW-HIGH, LOW- or -HIGH (missing LOW is 0, missing
+// Second test: the pattern LOW-HIGH, LOW- or -HIGH (missing LOW is 0, missing
 // HIGH 65535) against the number the text starts with, which ends at the
 // terminator, a line feed or a solidus.
 bool NumberInRange(const char* text, const char* pattern) {
