@@ -27,7 +27,10 @@ done
 [ -x /usr/bin/time ] || { echo "bench/run.sh: /usr/bin/time is missing (Debian package time)" >&2; exit 2; }
 
 echo "== building krn and karuno-gen (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF >/dev/null
+# GCC 12 at -O3 warns falsely about overlapping copies in string
+# concatenation (its bug 105329); that one warning must not stop the build.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF \
+  -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >/dev/null
 cmake --build "$build" --target krn karuno-gen -j"$(nproc)" >/dev/null
 krn=$build/tools/krn/krn
 gen=$build/tools/generator/karuno-gen
@@ -50,12 +53,15 @@ indexed=$work/indexed
 rm -rf "$indexed"; cp -r "$big" "$indexed"
 "$krn" index "$indexed" set EIGA 題名 >/dev/null 2>&1
 
-word=原作             # in comments: the whole-text search
+word=字幕             # in about one record of 15: the whole-text search
 title=星              # in titles: the condition search
-word_sjis=$(printf '%s' "$word" | iconv -f UTF-8 -t CP932)
-# ripgrep takes only UTF-8 patterns; the Shift-JIS bytes go in as escapes
-# of a byte-mode pattern, which it searches as a literal all the same.
-word_rg="(?-u)$(printf '%s' "$word_sjis" | od -An -tx1 | tr -s ' ' | sed 's/ /\\x/g' | tr -d '\n')"
+# hyperfine takes only UTF-8 command lines, so grep and ripgrep read the
+# Shift-JIS word from files: grep as it is, ripgrep (which takes only UTF-8
+# patterns) as escapes of a byte-mode pattern, searched as a literal all the
+# same.
+printf '%s\n' "$word" | iconv -f UTF-8 -t CP932 > "$work/word.sjis"
+word_rg="(?-u)$(printf '%s' "$word" | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -s ' ' | sed 's/ /\\x/g' | tr -d '\n')"
+printf '%s\n' "$word_rg" > "$work/word.rg"
 files=("$big"/EIGA*.KRN)
 size=$(du -sh "$big" | cut -f1)
 
@@ -65,16 +71,20 @@ echo "== hits: krn grep $("$krn" grep "$big" EIGA "$word" --count 2>/dev/null ||
   "search $("$krn" search "$big" EIGA "題名=$title" --count 2>/dev/null || true)" \
   "(index $("$krn" search "$indexed" EIGA "題名=$title" --count 2>/dev/null || true))"
 
+# Output goes to a file: GNU grep stops at the first match when its output
+# is /dev/null.
+sink=$work/output.txt
 json=$work/hyperfine.json
 set +e
 hyperfine --style basic --warmup 2 --runs "$runs" --export-json "$json" \
   -n cat "cat ${files[*]} > /dev/null" \
-  -n grep "LC_ALL=C grep -F -c '$word_sjis' ${files[*]} > /dev/null" \
-  -n ripgrep "rg -c '$word_rg' ${files[*]} > /dev/null" \
-  -n krn-grep "'$krn' grep '$big' EIGA '$word' --count > /dev/null 2>&1" \
-  -n krn-grep-fuzzy "'$krn' grep '$big' EIGA '$word' --fuzzy --count > /dev/null 2>&1" \
-  -n krn-search-data "'$krn' search '$big' EIGA '題名=$title' --count > /dev/null 2>&1" \
-  -n krn-search-index "'$krn' search '$indexed' EIGA '題名=$title' --count > /dev/null 2>&1" \
+  -n krn-scan "'$krn' scan '$big' > $sink" \
+  -n grep "LC_ALL=C grep -F -c -f '$work/word.sjis' ${files[*]} > $sink" \
+  -n ripgrep "rg -c -f '$work/word.rg' ${files[*]} > $sink" \
+  -n krn-grep "'$krn' grep '$big' EIGA '$word' --count > $sink 2>&1" \
+  -n krn-grep-fuzzy "'$krn' grep '$big' EIGA '$word' --fuzzy --count > $sink 2>&1" \
+  -n krn-search-data "'$krn' search '$big' EIGA '題名=$title' --count > $sink 2>&1" \
+  -n krn-search-index "'$krn' search '$indexed' EIGA '題名=$title' --count > $sink 2>&1" \
   > "$work/hyperfine.log"
 status=$?
 indexruns=$(( runs < 3 ? runs : 3 ))
@@ -127,6 +137,9 @@ goal(f"krn grep --fuzzy / grep = {fuzzy:.2f} (goal at most 3)", fuzzy <= 3)
 goal(f"search through data / through index = {speedup:.1f} (goal at least 10)", speedup >= 10)
 top = max(v for k, v in mem.items() if k != "krn-list")
 goal(f"peak memory of a search = {top:.1f} MB (goal under 30)", top < 30)
+start = results["krn-scan"]
+print(f"search ratio without the process start (krn scan, {start * 1000:.1f} ms) = "
+      f"{(results['krn-search-data'] - start) / max(results['krn-search-index'] - start, 1e-4):.1f}")
 print(f"ripgrep / grep = {results['ripgrep'] / g:.2f}; krn grep / cat = {results['krn-grep'] / results['cat']:.2f}; "
       f"grep / cat = {g / results['cat']:.2f}")
 PY

@@ -66,7 +66,7 @@ std::string FirstUnencodable(std::string_view utf8) {
             std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
             if (length == 1 && lead >= 0x80) return "a byte that is not UTF-8 (0x" +
                                                     std::string(name + 2) + ")";
-            return "'" + std::string(character) + "' (" + name + ")";
+            return std::string("'").append(character) + "' (" + name + ")";
         }
         i += length;
     }
@@ -142,7 +142,7 @@ std::string Stripped(std::string sjis) {
 std::string CollectionDir(const std::string& dir) {
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))
-        throw UsageError{"\"" + dir + "\" is not a directory: give the folder that holds the .KRN files"};
+        throw UsageError{std::string("\"") + dir + "\" is not a directory: give the folder that holds the .KRN files"};
     return dir.back() == '/' ? dir : dir + "/";
 }
 

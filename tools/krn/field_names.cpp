@@ -63,8 +63,8 @@ int ResolveField(int category, std::string_view sjisName, std::string_view shown
         if (!wanted.empty() && name.folded == wanted) return name.slot;
     std::string known;
     for (const ConditionField& field : ConditionDialogFor(category).fields)
-        known += (known.empty() ? "" : " ") + BareLabel(field.label);
-    throw UsageError{"\"" + std::string(shownName) + "\" is no field of " + Categories[category].prefix +
+        known.append(known.empty() ? "" : " ").append(BareLabel(field.label));
+    throw UsageError{std::string("\"").append(shownName) + "\" is no field of " + Categories[category].prefix +
                      "; use a field line 0.." + std::to_string(fieldCount - 1) + " or one of: " + Cp932ToUtf8(known)};
 }
 
@@ -76,7 +76,7 @@ const ConditionField* ConditionFieldFor(int category, int slot) {
 
 std::string FieldKey(int category, int line) {
     const ConditionField* field = ConditionFieldFor(category, line);
-    return field != nullptr ? BareLabel(field->label) : "line" + std::to_string(line);
+    return field != nullptr ? BareLabel(field->label) : std::string("line") + std::to_string(line);
 }
 
 }  // namespace karuno::krn

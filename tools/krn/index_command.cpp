@@ -49,7 +49,7 @@ int SetIndexes(const Context& context, Engine& engine, int category) {
         std::size_t i = 0;
         while (i < boxes.size() && !(boxes[i].category == category && boxes[i].fieldNumber == line + 1)) ++i;
         if (i == boxes.size())
-            throw UsageError{"\"" + positional[p] + "\" has no index file: the INDEX dialog offers no box for it"};
+            throw UsageError{std::string("\"") + positional[p] + "\" has no index file: the INDEX dialog offers no box for it"};
         ticks[i] = true;
     }
     return Build(context, engine, BuildMode::PlanMode, category, IndexPlanFromTicks(ticks));
@@ -61,8 +61,9 @@ void PrintStatus(const Context& context, const Engine& engine) {
         bool any = false;
         for (int f = 1; f <= Categories[c].slotCount; ++f) {
             if (!FindCollectionFile(IndexFilePath(engine.collection.dataDir, c, f))) continue;
-            line += " " + FileName(IndexFilePath(engine.collection.dataDir, c, f)) + "(" +
-                    (f <= Categories[c].fieldCount ? FieldKey(c, f - 1) : std::string("?")) + ")";
+            const std::string field = f <= Categories[c].fieldCount ? FieldKey(c, f - 1) : "?";
+            line.append(" ").append(FileName(IndexFilePath(engine.collection.dataDir, c, f)));
+            line.append("(").append(field).append(")");
             any = true;
         }
         if (!any)

@@ -46,8 +46,8 @@ std::string GenreSlot(const ConditionField& field, const std::string& sjisValue,
             ++box;
         if (box == field.words.size()) {
             std::string known;
-            for (const GenreWord& w : field.words) known += (known.empty() ? "" : " ") + std::string(w.stored);
-            throw UsageError{"\"" + Cp932ToUtf8(word) + "\" is no box of " + std::string(shownField) +
+            for (const GenreWord& w : field.words) known.append(known.empty() ? "" : " ").append(w.stored);
+            throw UsageError{std::string("\"") + Cp932ToUtf8(word) + "\" is no box of " + std::string(shownField) +
                              "; the boxes are: " + Cp932ToUtf8(known)};
         }
         if (!ticked[box]) ++count;
