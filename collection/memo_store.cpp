@@ -143,6 +143,9 @@ enum class SaveResult { Saved, CannotOpen, CannotWrite };
 
 // Replaces the memo file at `target` (the file itself, not a link to it) by
 // a copy of its contents with `map` at its start and `block` at `position`.
+// The map is written with every save: it is the file's own map, except when
+// the file's map is short or damaged, where the entries it lacks must read
+// as -1 rather than as the zero bytes of a gap (block 0).
 SaveResult ReplaceMemoFile(const std::string& target, bool exists, const std::array<char, MemoMapSize>& map,
                            const std::array<char, MemoBlockSize>& block, std::int64_t position) {
     FileDescriptor old;
@@ -229,6 +232,11 @@ void SaveMemo(MemoStore& store, UserInterface& ui, int slot, std::string_view me
     std::size_t length = std::min(memo.size(), static_cast<std::size_t>(MemoTextMax));
     std::copy_n(memo.data(), length, entry);
     entry[length] = '\0';
+
+    if (store.memoPath.empty()) {  // no memo map loaded: no file to write
+        ShowError(ui, CannotOpenText);
+        return;
+    }
 
     // Write through a link to the file it names; a link replaced by a plain
     // file would silently detach the user's own arrangement.

@@ -230,6 +230,9 @@ TEST(MemoStore, DamagedMapsStillTakeNewMemosSafely) {
         // The missing bytes read as no block; block 0 was never written.
         {"map shorter than 1000 bytes", std::string("\x00\x00", 2), 1,
          MemoFileBytes({{0, 0}, {1, 1}}, 2, {{1, 3, "new"}})},
+        // Writing the block alone would leave zero bytes after the short
+        // map: every data file would then name block 0.
+        {"short map, existing block", std::string("\x00\x00", 2), 0, MemoFileBytes({{0, 0}}, 1, {{0, 3, "new"}})},
         {"negative block number gets a new block", MemoFileBytes({{0, -7}, {1, 0}}, 1, {{0, 5, "one"}}), 0,
          MemoFileBytes({{0, 1}, {1, 0}}, 2, {{0, 5, "one"}, {1, 3, "new"}})},
     };
