@@ -4,7 +4,7 @@
 
 #include "matching/fold_text.h"
 #include "tests/support/sjis.h"
-#include "tools/generator/data_file_output.h"
+#include "tools/datafile_writer/datafile_writer.h"
 
 namespace karuno::testing {
 
@@ -22,7 +22,7 @@ void TestCollection::WriteDataFile(int category, int fileNumber, std::vector<std
         records.push_back(MakeRecord(category, {"filler " + std::to_string(records.size())}, {"plain"}));
     char name[16];
     std::snprintf(name, sizeof name, "%s%04d.KRN", Categories[category].prefix, fileNumber);
-    generator::WriteDataFile(dir.File(name), records);
+    datafile::WriteDataFile(dir.File(name), records);
 }
 
 Engine& TestCollection::Start(int category) {

@@ -6,7 +6,7 @@
 
 #include "platform/cp932.h"
 #include "search/condition_fields.h"
-#include "tools/generator/data_file_output.h"
+#include "tools/datafile_writer/datafile_writer.h"
 #include "tools/generator/note_pools.h"
 
 namespace karuno::generator {
@@ -200,7 +200,7 @@ bool GenerateCollection(const std::string& dir, const GeneratorOptions& options,
             char name[16];
             std::snprintf(name, sizeof name, "%s%04d.KRN", Categories[category].prefix, fileNumber);
             const std::string path = dir + name;
-            if (!WriteDataFile(path, GenerateRecords(options, category, fileNumber))) {
+            if (!datafile::WriteDataFile(path, GenerateRecords(options, category, fileNumber))) {
                 error = "cannot write " + path;
                 return false;
             }
