@@ -116,7 +116,7 @@ void ScrollList(Application& app, unsigned code, int thumbPosition) {
 void OpenRowUnderMouse(Application& app, LongParam longParam) {
     ViewState& view = app.engine.view;
     if (app.metrics.lineHeight <= 0) return;
-    const unsigned y = LowWord(longParam);
+    const unsigned y = HighWord(longParam);
     const int hit = static_cast<int>(y) / app.metrics.lineHeight + view.topRow + 1;
     if (hit > view.shownCount) return;
     view.currentHit = static_cast<std::uint16_t>(hit);

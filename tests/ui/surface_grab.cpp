@@ -1,0 +1,59 @@
+#include "tests/ui/surface_grab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+
+namespace karuno::testing {
+
+using namespace platform;
+
+namespace {
+
+// The main window's client area lies at the bottom right of its top-level
+// widget, below the menu bar.
+QPoint MainClientOrigin(QWidget* top, WindowHandle main) {
+    const Rect client = GetClientRect(main);
+    return {top->width() - client.Width(), top->height() - client.Height()};
+}
+
+}  // namespace
+
+QWidget* TopLevelWidget(const char* title) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == QString::fromUtf8(title)) return widget;
+    return nullptr;
+}
+
+QImage GrabClientArea(QWidget* top, WindowHandle main, WindowHandle window) {
+    const QImage whole = top->grab().toImage();
+    QPoint origin = MainClientOrigin(top, main);
+    const Rect client = GetClientRect(window);
+    if (window != main) {
+        // A child's border is as wide on every side; its scroll bar is at the right.
+        const Rect outer = GetWindowRect(window);
+        const int border = (outer.Height() - client.Height()) / 2;
+        origin += QPoint(outer.left + border, outer.top + border);
+    }
+    const qreal scale = whole.devicePixelRatio();
+    return whole.copy(QRect(origin * scale, QSize(client.Width(), client.Height()) * scale));
+}
+
+QAbstractButton* ButtonAt(QWidget* top, WindowHandle main, const Rect& rect) {
+    const QPoint origin = MainClientOrigin(top, main);
+    const QRect wanted(origin + QPoint(rect.left, rect.top), QSize(rect.Width(), rect.Height()));
+    for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect placed(button->mapTo(top, QPoint(0, 0)), button->size());
+        if (placed == wanted) return button;
+    }
+    return nullptr;
+}
+
+bool SameColour(QRgb pixel, Color color) {
+    return static_cast<unsigned>(qRed(pixel)) == RedOf(color) &&
+           static_cast<unsigned>(qGreen(pixel)) == GreenOf(color) &&
+           static_cast<unsigned>(qBlue(pixel)) == BlueOf(color);
+}
+
+}  // namespace karuno::testing

@@ -1,0 +1,25 @@
+#pragma once
+// What the program's windows show on screen, read back through Qt for
+// checks of single pixels.
+
+#include <QImage>
+
+#include "platform/platform.h"
+
+class QAbstractButton;
+class QWidget;
+
+namespace karuno::testing {
+
+// The visible top-level widget titled `title`, or null.
+QWidget* TopLevelWidget(const char* title);
+// The client area of `window` (the main window or one of its children) as
+// the top-level widget `top` renders it.
+QImage GrabClientArea(QWidget* top, platform::WindowHandle main, platform::WindowHandle window);
+// The visible push button of `top` whose geometry is `rect` in the main
+// window's client area.
+QAbstractButton* ButtonAt(QWidget* top, platform::WindowHandle main, const platform::Rect& rect);
+
+bool SameColour(QRgb pixel, platform::Color color);
+
+}  // namespace karuno::testing
