@@ -69,7 +69,7 @@ int RunList(Context& context) {
     else
         CmdNewestFirst(engine);
     PrintHitRows(context, engine, columns);
-    return engine.hits.hitCount == 0 ? ExitNothingFound : ExitDone;
+    return ExitDone;
 }
 
 int RunShow(Context& context) {

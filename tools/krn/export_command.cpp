@@ -70,7 +70,6 @@ int RunExport(Context& context) {
         context.io.out << "\r\n";
     }
 
-    int exported = 0;
     for (int file = 0; file < FilesPerCategory; ++file) {
         if (!DataFileExists(engine.collection, category, file)) continue;
         OpenDataFile(engine.openData, engine.collection, category, file);
@@ -95,11 +94,10 @@ int RunExport(Context& context) {
                     context.io.out << (i ? "," : "{") << JsonString(keys[i]) << ":" << JsonString(values[i]);
             }
             context.io.out << (csv ? "\r\n" : "}\n");
-            ++exported;
         }
     }
     CloseDataFile(engine.openData);
-    return exported == 0 ? ExitNothingFound : ExitDone;
+    return ExitDone;
 }
 
 }  // namespace karuno::krn
