@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "matching/fold_text.h"
 
@@ -39,18 +41,32 @@ void ShowFileProgress(IndexProgress& progress, int category, int field, int file
     progress.ShowProgress(text);
 }
 
-// The temporary file a build writes: unique, in DataDir, with a name that
-// neither the collection scan nor any lookup of a collection file matches.
+// The temporary file a build writes: a new file in DataDir beside the index
+// file, named as a dot-file (".EIGAIDX1.KRN.1f3a9c02") so that neither the
+// collection scan nor any lookup of a collection file takes it for one.
 class TemporaryIndexFile {
 public:
-    explicit TemporaryIndexFile(const std::string& finalPath) : path_(finalPath + ".XXXXXX") {
-        const int fd = mkstemp(path_.data());
-        if (fd < 0) {
-            path_.clear();
-            return;
+    explicit TemporaryIndexFile(const std::string& finalPath) {
+        const std::filesystem::path target(finalPath);
+        std::random_device random;
+        for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+            path_ = (target.parent_path() / ("." + target.filename().string() + suffix)).string();
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                path_.clear();
+                if (errno != EEXIST) break;
+                continue;
+            }
+            file_ = fdopen(fd, "wb");
+            if (file_ == nullptr) {
+                ::close(fd);
+                std::remove(path_.c_str());
+                path_.clear();
+                break;
+            }
         }
-        file_ = fdopen(fd, "wb");
-        if (file_ == nullptr) ::close(fd);
     }
     ~TemporaryIndexFile() { Discard(); }
     TemporaryIndexFile(const TemporaryIndexFile&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,13 @@ TEST(IndexBuilder, PlanBuildsMissingFilesAndLeavesExistingOnes) {
     EXPECT_EQ(std::vector<std::string>(result.progress.texts.begin(), result.progress.texts.begin() + 5), expected);
     for (const auto& [name, bytes] : DirectoryFiles(c.dir.path()))
         EXPECT_EQ(name.find(".KRN."), std::string::npos) << "no temporary file left: " << name;
+
+    // Read and write permission as any file the user makes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(c.dir.File("EIGAIDX1.KRN").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(IndexBuilder, LinesAreCutToEightyBytesBeforeFolding) {
