@@ -1,4 +1,4 @@
-// Folding: the examples of the folding table, in place, and texts that end
+// Folding: what the rows make of typical texts, in place, and texts that end
 // in the middle of a character. Every case runs through the fast fold and
 // through the row-by-row fold.
 
@@ -44,7 +44,7 @@ struct FoldCase {
     const char* folded;
 };
 
-TEST(FoldTextTest, FoldsTheExamplesOfTheTable) {
+TEST(FoldTextTest, FoldsWidthCaseKanaAndOldForms) {
     const FoldCase cases[] = {
         {"ガッコウ", "ｶﾞﾂｺｳ"},
         {"ｶﾞｯｺｳ", "ｶﾞﾂｺｳ"},

@@ -23,7 +23,7 @@ struct MatchCase {
     const char* why;
 };
 
-TEST(MatchPatternTest, DecidesTheExamplesOfTheTable) {
+TEST(MatchPatternTest, DecidesTermsAndRanges) {
     const MatchCase cases[] = {
         {Sjis("ﾎﾗ-,SF"), "SF", 1, "term found"},
         {Sjis("ﾎﾗ-,SF"), Sjis("SF,ﾎﾗ-"), 1, "both terms found, in either order"},
