@@ -30,20 +30,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png
 # krn on the PATH as a link into the folder, and the desktop entry, both
 # written at install time so that they name the prefix given to
 # cmake --install.
-set(desktop_template ${CMAKE_CURRENT_LIST_DIR}/karuno.desktop.in)
-set(with_program OFF)
-if(TARGET karuno)
-  set(with_program ON)
-endif()
 install(CODE "
-  set(karuno_folder \"\${CMAKE_INSTALL_PREFIX}/${KARUNO_INSTALL_DIR}\")
   set(bin_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   file(MAKE_DIRECTORY \"\${bin_dir}\")
-  file(CREATE_LINK \"\${karuno_folder}/krn\" \"\${bin_dir}/krn\" SYMBOLIC)
+  file(CREATE_LINK \"\${CMAKE_INSTALL_PREFIX}/${KARUNO_INSTALL_DIR}/krn\" \"\${bin_dir}/krn\" SYMBOLIC)
   message(STATUS \"Installing: \${bin_dir}/krn\")
-  if(${with_program})
-    set(apps_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
-    configure_file(\"${desktop_template}\" \"\${apps_dir}/karuno.desktop\" @ONLY)
-    message(STATUS \"Installing: \${apps_dir}/karuno.desktop\")
-  endif()
 ")
+if(TARGET karuno)
+  install(CODE "
+    set(karuno_folder \"\${CMAKE_INSTALL_PREFIX}/${KARUNO_INSTALL_DIR}\")
+    set(apps_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    configure_file(\"${CMAKE_CURRENT_LIST_DIR}/karuno.desktop.in\" \"\${apps_dir}/karuno.desktop\" @ONLY)
+    message(STATUS \"Installing: \${apps_dir}/karuno.desktop\")
+  ")
+endif()
