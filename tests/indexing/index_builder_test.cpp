@@ -295,35 +295,39 @@ TEST(IndexBuilder, AFullDiskShowsTheMessageAndLeavesNoIncompleteFile) {
 
 TEST(IndexBuilder, AKillDuringABuildLeavesNoIncompleteIndexFile) {
     TestCollection c;
-    for (int f = 0; f < 4; ++f) c.WriteDataFile(2, f);
+    for (int f = 0; f < 4; ++f) c.WriteDataFile(0, f);
     std::string stale = "100\r\n";
     for (int i = 0; i < 100; ++i) stale += "OLD\r\n";
-    WriteFileBytes(c.dir.File("BOOKIDX3.KRN"), stale);  // complete but stale, rewritten by the refresh
-    const auto dataBefore = DirectoryFiles(c.dir.path());
+    const auto dataFiles = DirectoryFiles(c.dir.path());
 
-    // Kill points: the n-th progress text of the build.
-    for (std::size_t killAt : {1U, 2U, 3U, 5U, 6U, 8U, 12U, 16U, 17U}) {
+    // Kill points: the n-th progress text. In the plan, text 1 starts field 0,
+    // texts 2 to 5 come before each of its four data files, text 6 starts
+    // field 1, and so on; the refresh rewrites only EIGAIDX3.KRN.
+    for (std::size_t killAt : {1U, 2U, 3U, 5U, 6U, 8U, 12U, 13U, 16U, 17U}) {
         for (BuildMode mode : {BuildMode::PlanMode, BuildMode::RefreshMode}) {
             SCOPED_TRACE("kill at text " + std::to_string(killAt) + (mode == BuildMode::PlanMode ? " plan" : " refresh"));
+            for (const auto& [name, bytes] : DirectoryFiles(c.dir.path()))
+                if (!dataFiles.contains(name)) std::remove(c.dir.File(name).c_str());
+            WriteFileBytes(c.dir.File("EIGAIDX3.KRN"), stale);
+
             const int status = InChild([&] {
-                Engine& e = c.Start(2);
+                Engine& e = c.Start(0);
                 BuildResult result;
                 result.progress.onText = [killAt](std::size_t count) {
                     if (count == killAt) kill(getpid(), SIGKILL);
                 };
-                RunBuild(e, mode, PlanOf({{2, 1}, {2, 2}, {2, 3}, {2, 7}}), result);
+                RunBuild(e, mode, PlanOf({{0, 1}, {0, 2}, {0, 3}, {0, 7}}), result);
             });
             // A refresh shows fewer texts: then the child ends the build.
             ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
             ExpectOnlyCompleteIndexFiles(c.dir.path());
-            for (const auto& [name, bytes] : dataBefore)
-                if (name.starts_with("BOOK0")) {
-                    EXPECT_EQ(ReadFileBytes(c.dir.File(name)), bytes);
-                }
+            const std::string third = ReadFileBytes(c.dir.File("EIGAIDX3.KRN"));
+            EXPECT_TRUE(third == stale || third.starts_with("400\r\n\r\n")) << "old or new, never in between";
+            for (const auto& [name, bytes] : dataFiles) EXPECT_EQ(ReadFileBytes(c.dir.File(name)), bytes);
             Collection scanned;
             scanned.dataDir = c.dir.path();
             ScanCollection(scanned);
-            EXPECT_EQ(scanned.categoryCounts[2], 400) << "leftovers never count as data files";
+            EXPECT_EQ(scanned.categoryCounts[0], 400) << "leftovers never count as data files";
         }
     }
 }

@@ -342,6 +342,7 @@ TEST(ConditionSearch, IndexWayAndDataWayGiveTheSameHits) {
     generator::GeneratorOptions options;
     options.seed = 77;
     options.years = generator::YearStyle::Plain;
+    options.recordBytes = 700;  // data files of several record windows
     for (auto& files : options.files) files = {0, 2, 3};
     testing::TempDir plain;
     testing::TempDir indexed;
