@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "collection/memo_store.h"
-#include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 #include "search/search_conditions.h"
 #include "tools/krn/commands.h"

@@ -10,14 +10,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 
-#include "collection/memo_store.h"
 #include "collection/index_files.h"
+#include "collection/memo_store.h"
 #include "tools/datafile_writer/datafile_writer.h"
 #include "tools/krn/commands.h"
 
@@ -49,7 +50,7 @@ std::string ReadSource(const std::string& path) {
 }
 
 // A record's lines (Shift-JIS) into its data-file text, or a refusal.
-std::string RecordText(const Context&, int category, const std::vector<std::string>& lines,
+std::string RecordText(int category, const std::vector<std::string>& lines,
                        const std::vector<int>& lineNumbers, const std::string& endLine,
                        const SourceRecord& where) {
     const int fieldCount = Categories[category].fieldCount;
@@ -82,7 +83,7 @@ void ParseSource(const Context& context, int category, const std::string& path,
     std::vector<int> lineNumbers;
     SourceRecord current{path, 1, 1, {}};
     auto finish = [&](const std::string& endLine) {
-        current.text = RecordText(context, category, lines, lineNumbers, endLine, current);
+        current.text = RecordText(category, lines, lineNumbers, endLine, current);
         records.push_back(current);
         ++current.number;
         lines.clear();

@@ -3,8 +3,6 @@
 #include <ostream>
 #include <vector>
 
-#include "matching/fold_text.h"
-#include "matching/match_pattern.h"
 #include "platform/cp932.h"
 #include "search/condition_fields.h"
 #include "search/searches.h"
