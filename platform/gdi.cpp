@@ -55,6 +55,15 @@ QFont FixedFont() {
     return font;
 }
 
+// The proportional font of dialogs and of the windows' own texts: a
+// Japanese one when the system has it.
+QFont SystemFont() {
+    if (!QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) return QApplication::font();
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(FixedFontPixels);
+    return font;
+}
+
 FontHandle AddFont(State& state, const QFont& font, bool fixedCells) {
     FontHandle handle{state.NewHandle()};
     state.fonts.emplace(handle.value, FontRecord{font, fixedCells, MeasureFont(font, fixedCells)});
@@ -240,7 +249,7 @@ std::vector<std::string> BreakWords(const FontRecord& font, const std::string& l
 }  // namespace
 
 void CreateStockObjects(State& state) {
-    state.systemFont = AddFont(state, QApplication::font(), false);
+    state.systemFont = AddFont(state, SystemFont(), false);
     state.fixedFont = AddFont(state, FixedFont(), true);
     const std::array<std::pair<StockBrush, Color>, 5> solid{{
         {StockBrush::White, Rgb(255, 255, 255)},

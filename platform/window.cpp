@@ -169,6 +169,7 @@ WindowHandle CreatePaintedWindow(const WindowClass& windowClass, std::string_vie
     if (!child) {
         frame->setWindowFlag(Qt::Window);
         frame->setWindowTitle(FromCp932(title));
+        frame->setFont(FontOf(CurrentState().systemFont));
         if (auto icon = CurrentState().icons.find(windowClass.icon.value); icon != CurrentState().icons.end()) {
             frame->setWindowIcon(icon->second);
         }

@@ -1,5 +1,6 @@
 #include "platform/internal/widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -87,17 +88,26 @@ bool SurfaceWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool SurfaceWidget::CameFromChild() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && focus != this && isAncestorOf(focus);
+}
+
 void SurfaceWidget::paintEvent(QPaintEvent* event) { PaintSurface(*this, window_, *event); }
 
 void SurfaceWidget::resizeEvent(QResizeEvent*) { ClientResized(window_); }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+    // Keys reach the window that has the focus; a key a child control left
+    // alone is not the parent's.
+    if (CameFromChild()) return;
     unsigned key = VirtualKeyOf(event->key());
     if (key == 0) return QWidget::keyPressEvent(event);
     SendMessage(window_, WM_KEYDOWN, key, MakeLong(1, 0));
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (CameFromChild()) return;
     unsigned key = VirtualKeyOf(event->key());
     if (key == 0 || event->isAutoRepeat()) return QWidget::keyReleaseEvent(event);
     SendMessage(window_, WM_KEYUP, key, MakeLong(1, 0));
@@ -198,6 +208,16 @@ OwnerDrawButton::OwnerDrawButton(WindowHandle window, QWidget* parent) : QAbstra
     };
     connect(this, &QAbstractButton::pressed, this, redraw);
     connect(this, &QAbstractButton::released, this, redraw);
+}
+
+void OwnerDrawButton::mouseMoveEvent(QMouseEvent* event) {
+    // Dragging out of a held button lets it up (and back in, down again)
+    // without a press or release.
+    bool wasDown = isDown();
+    QAbstractButton::mouseMoveEvent(event);
+    if (isDown() != wasDown) {
+        if (WindowRecord* record = FindWindowRecord(window_)) InvalidateRegion(*record, record->surface.rect(), false);
+    }
 }
 
 void OwnerDrawButton::paintEvent(QPaintEvent* event) { PaintSurface(*this, window_, *event); }

@@ -37,6 +37,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // A key that a child control with the focus left alone.
+    bool CameFromChild() const;
+
     WindowHandle window_;
 };
 
@@ -74,6 +77,7 @@ public:
     OwnerDrawButton(WindowHandle window, QWidget* parent);
 
 protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QThread>
 
 #include "tests/platform/fixture.h"
@@ -70,6 +71,32 @@ TEST_F(WindowTest, MoveWindowSendsWmSizeAtOnceAndLeavesThePaintToLater) {
     DispatchPendingMessages();
     EXPECT_EQ(Messages(child, WM_PAINT).size(), 1u);
     EXPECT_EQ(GetWindowRect(child), (Rect{10, 20, 210, 120}));
+}
+
+TEST_F(WindowTest, KeysReachTheFocusedWindowAsVirtualKeys) {
+    WindowHandle parent = TopLevel();
+    WindowHandle memo = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 100, 24, parent, {}, 201);
+    struct Case {
+        Qt::Key key;
+        unsigned virtualKey;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Home, VK_HOME}, {Qt::Key_End, VK_END},
+        {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Up, VK_UP},     {Qt::Key_Down, VK_DOWN},
+        {Qt::Key_Tab, VK_TAB},       {Qt::Key_A, 'A'},            {Qt::Key_7, '7'},        {Qt::Key_F1, VK_F1},
+    };
+    for (const Case& c : cases) {
+        received.clear();
+        QTest::keyClick(WidgetOf(parent), c.key);
+        auto keys = Messages(parent, WM_KEYDOWN);
+        ASSERT_EQ(keys.size(), 1u) << c.virtualKey;
+        EXPECT_EQ(keys[0].wordParam, c.virtualKey);
+    }
+    // What the edit control does not use is not passed to its parent.
+    WidgetOf(memo)->setFocus();
+    received.clear();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Return}) QTest::keyClick(WidgetOf(memo), key);
+    EXPECT_TRUE(Messages(parent, WM_KEYDOWN).empty());
 }
 
 TEST_F(WindowTest, TheSystemCloseCommandIsTheProceduresToRefuse) {
