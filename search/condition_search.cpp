@@ -1,6 +1,8 @@
 // The condition search: every non-empty slot must match its field line (or
 // the memo), through the index files when all of them exist, else through
 // the data files.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
