@@ -43,8 +43,9 @@ struct DialogTemplate {
 // Shows the dialog modally over `owner`, runs its own message loop (posted
 // messages, timers and paints of every window keep coming) and gives the
 // value passed to EndDialog, or -1 when the dialog could not be made.
-// Enter gives WM_COMMAND 1 (unless a multi-line edit has the focus), Esc
-// and the title bar's close box WM_COMMAND 2. Automatic check boxes and
+// Enter gives WM_COMMAND 1 (the id of the push button with the focus, if
+// one has it; nothing special while a multi-line edit has it), Esc and the
+// title bar's close box WM_COMMAND 2. Automatic check boxes and
 // radio buttons change state by themselves; a radio group runs from a
 // control with WS_GROUP to the next such control.
 int DialogBox(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogProcedure procedure);

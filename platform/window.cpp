@@ -798,7 +798,7 @@ unsigned SetTimer(WindowHandle window, unsigned id, unsigned milliseconds) {
     if (id == 0 || FindWindowRecord(window) == nullptr) return 0;
     TimerKey key{window.value, id};
     auto timer = std::make_unique<QTimer>();
-    timer->setInterval(static_cast<int>(std::min(milliseconds, 0x7FFFFFFFu)));
+    timer->setInterval(static_cast<int>(std::clamp(milliseconds, 1u, 0x7FFFFFFFu)));
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [key] {
         if (current == nullptr || current->pendingTicks.contains(key)) return;
         current->pendingTicks.insert(key);

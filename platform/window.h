@@ -73,6 +73,7 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool r
 Rect GetClientRect(WindowHandle window);
 // Position and size of a child in its parent's client coordinates.
 Rect GetWindowRect(WindowHandle window);
+// Gives whether the window was disabled before.
 bool EnableWindow(WindowHandle window, bool enable);
 bool IsWindowEnabled(WindowHandle window);
 

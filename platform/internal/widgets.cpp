@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -240,8 +241,15 @@ void DialogWidget::reject() { SendMessage(dialog_, WM_COMMAND, IDCANCEL, 0); }
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
     bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (qobject_cast<QPlainTextEdit*>(focusWidget()) == nullptr) {
-            SendMessage(dialog_, WM_COMMAND, IDOK, 0);
+        QWidget* focus = focusWidget();
+        if (qobject_cast<QPlainTextEdit*>(focus) == nullptr) {
+            // A push button with the focus is the default one; otherwise
+            // Enter is the confirming command 1.
+            int command = IDOK;
+            if (qobject_cast<QPushButton*>(focus) != nullptr) {
+                if (WindowHandle button = HandleOfWidget(focus)) command = GetDlgCtrlID(button);
+            }
+            SendMessage(dialog_, WM_COMMAND, static_cast<WordParam>(command), 0);
             return;
         }
     }

@@ -101,6 +101,13 @@ TEST_F(DialogTest, EscapeAndTheCloseBoxGiveCommandTwo) {
     EXPECT_EQ(text, "");
     EXPECT_EQ(Run([](WindowHandle dialog) { WidgetOf(dialog)->close(); }), 0);
     EXPECT_EQ(Run([](WindowHandle dialog) { Click(dialog, IDOK); }), 1);
+    EXPECT_EQ(Run([](WindowHandle dialog) {
+                  QWidget* cancel = WidgetOf(GetDlgItem(dialog, IDCANCEL));
+                  cancel->setFocus();
+                  QTest::keyClick(cancel, Qt::Key_Return);
+              }),
+              0)
+        << "Enter on the focused cancel button cancels";
 }
 
 TEST_F(DialogTest, ADialogsTimerTicksInsideItsLoop) {
