@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "platform/cp932.h"
 #include "search/condition_fields.h"
@@ -22,10 +24,11 @@ public:
                   static_cast<std::uint32_t>(fileNumber)) {}
 
     std::string Record(int slot) {
+        used_.clear();
         std::string text;
         for (const std::string& line : Fields(slot)) text += line + "\r\n";
-        const int comments = 2 + Below(5);
-        std::string comment;
+        std::string comment = category_ == 4 ? Recipe() : std::string();
+        const int comments = (category_ == 4 ? 1 : 2) + Below(4);
         for (int i = 0; i < comments; ++i) {
             std::string line = Sentence();
             // Now and then several sentences on one line, longer than 80 bytes.
@@ -99,12 +102,30 @@ private:
         return people;
     }
     std::string Genres(std::span<const GenreWord> words, int most) {
-        std::string genres;
+        std::vector<std::size_t> chosen;
         for (int i = Below(most) + 1; i > 0; --i) {
+            const auto word = static_cast<std::size_t>(Below(static_cast<int>(words.size())));
+            if (std::find(chosen.begin(), chosen.end(), word) == chosen.end()) chosen.push_back(word);
+        }
+        std::string genres;
+        for (std::size_t word : chosen) {
             if (!genres.empty()) genres += Chance(2) ? "," : "・";
-            genres += Cp932ToUtf8(words[static_cast<std::size_t>(Below(static_cast<int>(words.size())))].stored);
+            genres += Cp932ToUtf8(words[word].stored);
         }
         return genres;
+    }
+    // Ingredients and numbered steps in their order, one line each.
+    std::string Recipe() {
+        const NotePools& p = Pools();
+        std::string recipe = "材料：" + Pick(p.ingredients);
+        for (int i = 1 + Below(4); i > 0; --i) recipe += "、" + Pick(p.ingredients);
+        recipe += "\r\n";
+        const char* const numbers[] = {"１．", "２．", "３．", "４．"};
+        std::vector<std::string> steps = {Pick(p.firstSteps), Pick(p.middleSteps)};
+        if (std::string more = Pick(p.middleSteps); more != steps.back() && Chance(2)) steps.push_back(more);
+        steps.push_back(Pick(p.lastSteps));
+        for (std::size_t i = 0; i < steps.size(); ++i) recipe += numbers[i] + steps[i] + "\r\n";
+        return recipe;
     }
     std::string Year() {
         const int year = 1950 + Below(47);
@@ -131,9 +152,14 @@ private:
         std::snprintf(text, sizeof text, "%c%02d%02d-%d", letter, fileNumber_, slot, Below(10));
         return text;
     }
+    // A sentence not yet used in this record (as far as the pools allow).
     std::string Sentence() {
         const NotePools& p = Pools();
-        std::string sentence = Chance(2) ? Pick(p.commonSentences) : Pick(p.categorySentences[category_]);
+        std::string sentence;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            sentence = Chance(3) ? Pick(p.commonSentences) : Pick(p.categorySentences[category_]);
+            if (used_.insert(sentence).second) break;
+        }
         const auto fill = [&](const char* mark, const std::string& value) {
             const std::size_t at = sentence.find(mark);
             if (at != std::string::npos) sentence.replace(at, 3, value);
@@ -172,6 +198,7 @@ private:
     }
 
     const GeneratorOptions& options_;
+    std::set<std::string> used_;
     int category_;
     int fileNumber_;
     std::mt19937 random_;

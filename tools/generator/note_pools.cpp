@@ -105,9 +105,23 @@ constexpr const char* VisitSentences[] = {
     "{N}さんと一緒に行った。",
 };
 constexpr const char* CookSentences[] = {
-    "材料：じゃがいも、にんじん、玉ねぎ、豚肉。", "１．鍋に湯を沸かす。", "２．材料を一口大に切る。",
-    "３．弱火で２０分煮込む。", "砂糖は控えめにしたほうが良い。", "冷めても美味しい。",
-    "子供にも好評だった。",
+    "砂糖は控えめにしたほうが良い。", "冷めても美味しい。", "子供にも好評だった。",
+    "前の晩に仕込んでおくと楽。", "{N}さんに教わった作り方。", "お弁当にも使える。",
+    "ﾚｼﾋﾟは雑誌の切り抜きから。",
+};
+constexpr const char* Ingredients[] = {
+    "じゃがいも", "にんじん", "玉ねぎ", "豚肉", "鶏もも肉", "卵", "豆腐", "長ねぎ", "しょうゆ",
+    "みりん", "砂糖", "ﾊﾞﾀｰ", "牛乳", "かぼちゃ", "鯖", "ご飯", "小麦粉", "味噌",
+};
+constexpr const char* FirstSteps[] = {
+    "鍋に湯を沸かす。", "材料を一口大に切る。", "玉ねぎを薄切りにする。", "下味をつけて１０分おく。",
+};
+constexpr const char* MiddleSteps[] = {
+    "中火で炒める。", "だしと調味料を加える。", "弱火で２０分煮込む。", "蒸し器で１５分蒸す。",
+    "油で揚げる。",
+};
+constexpr const char* LastSteps[] = {
+    "味を見て塩で調える。", "器に盛って青ねぎを散らす。", "火を止めて余熱で仕上げる。",
 };
 constexpr const char* TriviaSentences[] = {
     "豆知識として覚えておくと便利。", "{N}の本に書いてあった。", "意外と知られていない話。",
@@ -119,6 +133,7 @@ constexpr NotePools ThePools{
     Countries, Media, Studios, Publishers, Remarks, Cities, Access, Hours, Dishes, TriviaTopics,
     CommonSentences,
     {MovieSentences, MusicSentences, BookSentences, VisitSentences, CookSentences, TriviaSentences},
+    Ingredients, FirstSteps, MiddleSteps, LastSteps,
 };
 
 }  // namespace

@@ -27,6 +27,11 @@ struct NotePools {
     // Comment sentences per category; "{N}" stands for a name, "{T}" for a title.
     std::span<const char* const> commonSentences;
     std::span<const char* const> categorySentences[6];
+    // Recipes: ingredients, and the steps of a recipe in their order.
+    std::span<const char* const> ingredients;
+    std::span<const char* const> firstSteps;
+    std::span<const char* const> middleSteps;
+    std::span<const char* const> lastSteps;
 };
 
 const NotePools& Pools();
