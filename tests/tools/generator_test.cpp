@@ -155,6 +155,8 @@ TEST(Generator, CommandWritesTheChosenFiles) {
                                                "MUS_0000.KRN", "MUS_0001.KRN", "TAMB0000.KRN", "TAMB0001.KRN",
                                                "ZATU0000.KRN", "ZATU0003.KRN"}));
     EXPECT_NE(std::system((program + " 2> /dev/null").c_str()), 0) << "no directory";
+    EXPECT_EQ(std::system((program + " " + dir.File("new/sub") + " --files EIGA=7").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("new/sub/EIGA0007.KRN")));
     EXPECT_NE(std::system((program + " " + dir.path() + " --files XX=1 2> /dev/null").c_str()), 0);
 }
 

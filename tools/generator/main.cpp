@@ -1,7 +1,8 @@
 // karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N] [--sample]
-// Writes a deterministic collection of data files into DIR.
+// Writes a deterministic collection of data files into DIR (made if missing).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     }
     if (dir.empty()) return Fail("no directory given");
     if (dir.back() != '/') dir += '/';
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);  // a missing directory is made
 
     GeneratorOptions options = chosen;
     if (sample) {
