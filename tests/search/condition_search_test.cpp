@@ -244,6 +244,25 @@ TEST(ConditionSearch, FindsHitsOnBothSidesOfAWindowBorder) {
     }
 }
 
+TEST(Searches, StopAddingHitsAtTheListsCapacity) {
+    TestCollection c;
+    c.WriteDataFile(5, 0);
+    Engine& e = c.Start(5);  // MaxRecords 100: room for 200 elements
+    for (int f = 1; f < 4; ++f) c.WriteDataFile(5, f);  // added while the program runs
+    for (bool wholeText : {false, true}) {
+        SCOPED_TRACE(wholeText ? "whole text" : "condition");
+        RecordingUi ui;
+        c.SetFoldedSlot(0, "filler");
+        e.conditions.Slot(1)[0] = wholeText ? 1 : 0;  // fuzzyFlag: folded record text
+        ASSERT_TRUE(wholeText ? RunWholeTextSearch(e, ui) : RunConditionSearch(e, ui));
+        EXPECT_EQ(e.hits.hitCount, 199);
+        EXPECT_EQ(e.view.shownCount, 199);
+        EXPECT_EQ(e.view.totalCount, 400) << "the pass goes on over every file";
+        EXPECT_EQ(e.hits.slotNumbers[199], NoRecord);
+        EXPECT_EQ(Hits(e.hits).back(), std::make_pair(1, 98));
+    }
+}
+
 TEST(ConditionSearch, ShortOrDamagedIndexFilesReadAsEmptyLines) {
     TestCollection c;
     c.WriteDataFile(4, 0, {MakeRecord(4, {"abc"}), MakeRecord(4, {"abc"}), MakeRecord(4, {"abc"})});
