@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -82,9 +84,22 @@ qsizetype IndexOfByte(const QString& text, std::size_t offset, bool multiLine) {
     return index;
 }
 
-// The user typed, pasted or composed into a single-line edit. Keeps only
-// what code page 932 can hold and what fits the byte limit; the rest of the
-// insertion is refused with a beep.
+// Whether a single-line edit shows all of `text` in its width.
+bool FitsWidth(const QLineEdit& line, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(&line);
+    option.lineWidth = line.hasFrame() ? line.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &line) : 0;
+    QRect contents = line.style()->subElementRect(QStyle::SE_LineEditContents, &option, &line);
+    QMargins margins = line.textMargins();
+    constexpr int InnerMargin = 2;  // QLineEdit keeps this much on each side
+    int room = contents.width() - margins.left() - margins.right() - 2 * InnerMargin;
+    return QFontMetrics(line.font()).horizontalAdvance(text) <= room;
+}
+
+// The user typed, pasted or composed into a single-line edit. Without
+// ES_AUTOHSCROLL the edit takes no more than its width shows. Keeps only
+// what code page 932 can hold and what fits the byte limit (and the width);
+// the rest of the insertion is refused with a beep.
 void AcceptEdit(WindowHandle window, const QString& edited) {
     WindowRecord* record = FindWindowRecord(window);
     if (record == nullptr || !record->widget) return;
@@ -104,6 +119,7 @@ void AcceptEdit(WindowHandle window, const QString& edited) {
     QString inserted = edited.mid(prefix, edited.size() - prefix - suffix);
 
     std::size_t bytes = BytesOf(head, false) + BytesOf(tail, false);
+    bool scrolls = (record->style & ES_AUTOHSCROLL) != 0;
     QString kept;
     bool refused = false;
     for (const QString& point : CodePoints(inserted)) {
@@ -113,6 +129,10 @@ void AcceptEdit(WindowHandle window, const QString& edited) {
             continue;
         }
         if (record->textLimit != 0 && bytes + *length > record->textLimit) {
+            refused = true;
+            break;
+        }
+        if (!scrolls && !FitsWidth(*line, head + kept + point + tail)) {
             refused = true;
             break;
         }

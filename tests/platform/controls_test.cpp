@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -85,6 +86,28 @@ TEST_F(EditTest, InsertingInTheMiddleKeepsTheRestAndTheLimit) {
     Paste(QStringLiteral("xyz"));
     EXPECT_EQ(GetWindowText(memo), Sjis("あxyいう")) << "two of three fit";
     EXPECT_EQ(line->cursorPosition(), 3);
+}
+
+TEST_F(EditTest, AnEditThatDoesNotScrollTakesOnlyWhatItsWidthShows) {
+    const QString many(40, u'W');
+    for (unsigned scrolling : {0u, static_cast<unsigned>(ES_AUTOHSCROLL)}) {
+        WindowHandle box = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | scrolling, 0, 40, 60, 24, parent, {}, 101);
+        auto* narrow = qobject_cast<QLineEdit*>(WidgetOf(box));
+        ASSERT_NE(narrow, nullptr);
+        narrow->setFocus();
+        QTest::keyClicks(narrow, many);
+        std::size_t taken = GetWindowText(box).size();
+        if (scrolling != 0) {
+            EXPECT_EQ(taken, 40u);
+        } else {
+            EXPECT_GT(taken, 0u);
+            EXPECT_LT(taken, 40u);
+            EXPECT_LT(QFontMetrics(narrow->font()).horizontalAdvance(narrow->text()), 60);
+        }
+        SetWindowText(box, std::string(40, 'W'));
+        EXPECT_EQ(GetWindowText(box).size(), 40u) << "the program may set more than shows";
+        DestroyWindow(box);
+    }
 }
 
 TEST_F(EditTest, SetWindowTextClearsTheModifiedState) {

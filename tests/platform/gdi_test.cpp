@@ -103,6 +103,67 @@ TEST_F(GdiTest, BitmapsAreCopiedAndAndedThroughMemoryContexts) {
     EXPECT_TRUE(DeleteObject(tile));
 }
 
+// A 16-colour BMP file of 3 x 2 pixels: bottom row first, each row padded
+// to four bytes, two pixels per byte.
+std::vector<std::uint8_t> SixteenColourBmp() {
+    std::vector<std::uint8_t> file;
+    auto put16 = [&](unsigned value) {
+        file.push_back(static_cast<std::uint8_t>(value));
+        file.push_back(static_cast<std::uint8_t>(value >> 8));
+    };
+    auto put32 = [&](unsigned value) {
+        put16(value & 0xFFFFu);
+        put16(value >> 16);
+    };
+    const unsigned pixelsAt = 14 + 40 + 16 * 4;
+    file.push_back('B');
+    file.push_back('M');
+    put32(pixelsAt + 2 * 4);
+    put32(0);
+    put32(pixelsAt);
+    put32(40);
+    put32(3);
+    put32(2);
+    put16(1);
+    put16(4);
+    put32(0);
+    put32(2 * 4);
+    put32(2835);
+    put32(2835);
+    put32(16);
+    put32(0);
+    for (unsigned i = 0; i < 16; ++i) {
+        // Blue, green, red, reserved: colour 1 is red, 2 is green, the rest black.
+        file.push_back(0);
+        file.push_back(i == 2 ? 255 : 0);
+        file.push_back(i == 1 ? 255 : 0);
+        file.push_back(0);
+    }
+    for (std::uint8_t byte : {0x22, 0x20, 0x00, 0x00}) file.push_back(byte);  // bottom row: green green green
+    for (std::uint8_t byte : {0x12, 0x10, 0x00, 0x00}) file.push_back(byte);  // top row: red green red
+    return file;
+}
+
+TEST_F(GdiTest, SixteenColourBitmapResourcesLoad) {
+    std::vector<std::uint8_t> bmp = SixteenColourBmp();
+    ASSERT_TRUE(RegisterBitmapResource("GI_TEST", bmp));
+    BitmapHandle bitmap = LoadBitmap("GI_TEST");
+    ASSERT_TRUE(bitmap);
+    DeviceContext memory = CreateCompatibleDC(dc);
+    SelectObject(memory, bitmap);
+    BitBlt(dc, 0, 0, 3, 2, memory, 0, 0, SRCCOPY);
+    DeleteDC(memory);
+    QImage surface = SurfaceOf(window);
+    EXPECT_EQ(surface.pixel(0, 0) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(surface.pixel(1, 0) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(surface.pixel(2, 0) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(surface.pixel(1, 1) & 0xFFFFFFu, 0x00FF00u);
+
+    std::vector<std::uint8_t> cut(bmp.begin(), bmp.begin() + 20);
+    EXPECT_FALSE(RegisterBitmapResource("GI_CUT", cut));
+    EXPECT_FALSE(LoadBitmap("GI_CUT"));
+}
+
 TEST_F(GdiTest, DrawTextMeasuresAndPlacesLines) {
     Rect rect{0, 0, 100, 0};
     int height = DrawText(dc, "ab\r\ncdef", rect, DT_CALCRECT);
