@@ -123,7 +123,7 @@ TEST(Generator, SampleHasSeveralFilesPerCategoryWithAGap) {
     const GeneratorOptions sample = SampleOptions();
     bool gap = false;
     for (const auto& files : sample.files) {
-        EXPECT_FALSE(files.empty());
+        EXPECT_GE(files.size(), 2U);
         for (std::size_t i = 0; i < files.size(); ++i) gap = gap || files[i] != static_cast<int>(i);
     }
     EXPECT_TRUE(gap);

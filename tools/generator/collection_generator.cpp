@@ -209,7 +209,7 @@ private:
 GeneratorOptions SampleOptions() {
     GeneratorOptions options;
     options.seed = 1995;
-    options.files = {{{0, 1, 3}, {0, 2}, {0, 1}, {0}, {0, 1}, {0, 2}}};
+    options.files = {{{0, 1, 3}, {0, 2}, {0, 1}, {0, 1}, {0, 1}, {0, 2}}};
     return options;
 }
 
