@@ -74,6 +74,7 @@ TEST_F(KrnSearch, FindsWhatTheConditionDialogFinds) {
         Engine engine;
         OpenEngine(engine, c.category);
         const std::vector<std::string> expected = EngineSearch(engine, c.dialog);
+        EXPECT_FALSE(expected.empty()) << "the case should find records in the generated collection";
         EXPECT_EQ(RowSerials(search.out), expected);
         EXPECT_EQ(search.code, expected.empty() ? 1 : 0) << search.err;
     }
