@@ -9,7 +9,8 @@ using namespace platform;
 
 namespace {
 
-constexpr unsigned BuilderTimer = 0;
+// The layer keeps timer id 0 for "no timer"; the builder's timer is 1.
+constexpr unsigned BuilderTimer = 1;
 constexpr unsigned FirstTickDelay = 50;
 constexpr unsigned NextTickDelay = 100;
 
@@ -30,7 +31,8 @@ void BuildOneField(Application& app, WindowHandle dialog) {
     DialogProgress progress(dialog);
     switch (IndexBuildTick(app.builder, app.engine, app.indexPlan, app, progress)) {
     case TickOutcome::Continue:
-        SetTimer(dialog, BuilderTimer, NextTickDelay);
+        // Without a timer no tick would come again: the dialog ends as stopped.
+        if (SetTimer(dialog, BuilderTimer, NextTickDelay) == 0) EndDialog(dialog, 0);
         break;
     case TickOutcome::Finished:
         EndDialog(dialog, 1);
@@ -50,7 +52,7 @@ bool MkIndexDlgProc(Application& app, WindowHandle dialog, unsigned message, Wor
         app.windows.builderDialog = dialog;
         BeginIndexBuild(app.builder, app.refreshFlag == 1 ? BuildMode::RefreshMode : BuildMode::PlanMode,
                         app.engine.view.curCategory);
-        SetTimer(dialog, BuilderTimer, FirstTickDelay);
+        if (SetTimer(dialog, BuilderTimer, FirstTickDelay) == 0) EndDialog(dialog, 0);
         return false;
     case WM_TIMER:
         BuildOneField(app, dialog);

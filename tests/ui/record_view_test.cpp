@@ -1,0 +1,97 @@
+// The record view's copy command, the menu's greying by mode, and records
+// that cannot be read.
+#include <QApplication>
+#include <QClipboard>
+
+#include <filesystem>
+
+#include "collection/collection_files.h"
+#include "resources/resource_ids.h"
+#include "tests/support/sjis.h"
+#include "tests/ui/program_fixture.h"
+
+namespace karuno::testing {
+namespace {
+
+using namespace platform;
+
+TEST_F(ProgramTest, CopyPutsTheSelectionOnTheClipboardAndClearsIt) {
+    Start();
+    OpenCategory(0);
+    OpenHit(1);
+    const std::string text = GetWindowText(app->windows.recordEdit);
+    ASSERT_EQ(text.substr(0, 6), Sjis("題名："));
+    SendMessage(app->windows.recordEdit, EM_SETSEL, 0, MakeLong(0, 6));
+    Command(resources::CmdCopy);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "題名：");
+    const auto selection = SendMessage(app->windows.recordEdit, EM_GETSEL);
+    EXPECT_EQ(LowWord(selection), HighWord(selection));
+}
+
+// Whether item `position` of the menu bar is greyed, leaving it as it was.
+bool Greyed(MenuHandle menu, int position) {
+    const int before = EnableMenuItem(menu, position, MF_BYPOSITION | MF_GRAYED);
+    EnableMenuItem(menu, position, MF_BYPOSITION | static_cast<unsigned>(before));
+    return before == static_cast<int>(MF_GRAYED);
+}
+
+TEST_F(ProgramTest, MenuGreysWhatTheModeCannotUse) {
+    Start();
+    struct Expected {
+        const char* mode;
+        bool greyed[7];
+    };
+    const auto check = [&](const Expected& expected) {
+        SCOPED_TRACE(expected.mode);
+        for (int position = 0; position < 7; ++position)
+            EXPECT_EQ(Greyed(app->windows.menu, position), expected.greyed[position]) << position;
+    };
+    check({"title", {true, true, true, true, true, false, false}});
+    OpenCategory(0);
+    check({"list", {false, false, false, false, true, false, false}});
+    OpenHit(1);
+    check({"record", {false, false, false, false, false, false, false}});
+    Command(resources::CmdBack);
+    Command(resources::CmdBack);
+    Settle();
+    check({"title again", {true, true, true, true, true, false, false}});
+}
+
+TEST_F(ProgramTest, HitWhoseDataFileVanishedShowsEmptyRowAndRecord) {
+    Start();
+    OpenCategory(0);  // newest first: the first hits are in data file 3
+    CloseDataFile(app->engine.openData);
+    std::filesystem::remove(DataFilePath(dir.path(), 0, 3));
+    app->FullRepaint();
+    Settle();
+    OpenHit(1);
+    EXPECT_EQ(View().viewMode, ViewMode::RecordMode);
+    EXPECT_EQ(GetWindowText(app->windows.recordEdit), "");
+    // Hits of the files still there read as before.
+    Command(resources::CmdBack);
+    OpenHit(101);
+    EXPECT_EQ(GetWindowText(app->windows.recordEdit).substr(0, 6), Sjis("題名："));
+}
+
+TEST_F(ProgramTest, EndMarkOfAShortenedListIsNeverOpened) {
+    // Data file 3 went missing before the list was filled: the list keeps
+    // the count of the start and ends early with the end mark.
+    Start();
+    std::filesystem::remove(DataFilePath(dir.path(), 0, 3));
+    OpenCategory(0);
+    ASSERT_EQ(View().shownCount, 300);
+    OpenHit(201);
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+    OpenHit(200);
+    ASSERT_EQ(View().viewMode, ViewMode::RecordMode);
+    TypeMemo(Sjis("最後"));
+    Command(resources::CmdNext);
+    EXPECT_EQ(View().currentHit, 200);
+    EXPECT_FALSE(FindCollectionFile(MemoFile(0)).has_value());
+    Command(resources::CmdBack);
+    const RecordRef last = Hit(200);
+    EXPECT_EQ(StoredMemo(0, last.fileNumber, last.slot), Sjis("最後"));
+}
+
+}  // namespace
+}  // namespace karuno::testing
