@@ -25,10 +25,16 @@ struct HitList {
 void AllocateHitList(HitList& hits, std::uint16_t maxRecords);
 std::size_t HitCapacity(const HitList& hits);
 void ClearHitList(HitList& hits);
-// Both return false (and add nothing) when the list is full.
+// Both return false (and add nothing) when the list is full: it holds at
+// most HitCapacity - 1 hits, so that the element after the last hit can
+// always take the end mark.
 bool AppendHit(HitList& hits, int fileNumber, int slot);
 bool InsertByYear(HitList& hits, int fileNumber, int slot, std::uint16_t key);
 
+// The whole category, every existing data file in file and slot order
+// (newest first: from file 99 and slot 99 down). The list keeps the length
+// counted at start-up: records of data files added since are not listed, and
+// elements of files removed since hold the end mark.
 void BrowseNewestFirst(HitList& hits, ViewState& view, const Collection& collection);
 void BrowseOldestFirst(HitList& hits, ViewState& view, const Collection& collection);
 
