@@ -23,12 +23,6 @@
 namespace karuno::platform::detail {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
 // "&x" marks a mnemonic; a label shows the text without the marks.
 QString WithoutMnemonics(const QString& text) {
     QString shown;
@@ -423,9 +417,9 @@ WindowRecord* CreateControl(std::string_view className, std::string_view text, u
     record.title = std::string(text);
     QString shown = FromCp932(text);
     QWidget* widget = nullptr;
-    if (SameName(className, "BUTTON")) {
+    if (SameClassName(className, "BUTTON")) {
         widget = MakeButton(record, shown, parentWidget);
-    } else if (SameName(className, "EDIT")) {
+    } else if (SameClassName(className, "EDIT")) {
         widget = MakeEdit(record, shown, parentWidget);
     } else {
         widget = MakeStatic(record, shown, parentWidget);

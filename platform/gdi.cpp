@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/internal/geometry.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 
@@ -303,13 +304,6 @@ DeviceContext AddContext(DeviceContextRecord context) {
     if (!context.brush) context.brush = state.stockBrushes.at(StockBrush::White);
     state.contexts.emplace(dc.value, context);
     return dc;
-}
-
-QRect ToQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
-
-Rect FromQRect(const QRect& rect) {
-    if (rect.isEmpty()) return {};
-    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 bool Transfer(DeviceContext target, const QRect& to, DeviceContext source, const QRect& from, unsigned rop) {

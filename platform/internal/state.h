@@ -194,6 +194,25 @@ void EndWaitCursor();
 // Raises and activates a top-level widget.
 void RaiseWindow(QWidget& window);
 
+// Class names compare without regard to case ("button" is "BUTTON").
+bool SameClassName(std::string_view a, std::string_view b);
+// The state of the living WindowSystem, or null.
+State* LiveState();
+// Wakes the message loop when it waits for Qt's events.
+void WakeUp();
+void DropQueuedMessages(const std::function<bool(const Message&)>& drop);
+// The window's procedure, or the default one.
+MessageResult CallProcedure(WindowRecord& record, unsigned message, WordParam wordParam, LongParam longParam);
+
+// Painting (painting.cpp).
+QRect ClientRectOf(const WindowRecord& record);
+// The first visible window, in creation order, that waits for a paint.
+WindowHandle NextWindowToPaint();
+// Invalidates (with erase) the window and the painted windows inside it.
+void InvalidatePaintedTree(WindowHandle window);
+// Turns the user's actions on a window's scroll bar into WM_VSCROLL.
+void ConnectScrollBar(WindowRecord& record);
+
 // Controls (controls.cpp).
 WindowRecord* CreateControl(std::string_view className, std::string_view text, unsigned style, int x, int y,
                             int width, int height, WindowRecord& parent, int id);
