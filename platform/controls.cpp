@@ -53,27 +53,30 @@ std::string Cp932Of(const QString& text) {
     return kept;
 }
 
+// Bytes of the text in code page 932 (a line end of a multi-line edit
+// counts as "\r\n"); characters it cannot hold count nothing.
 std::size_t BytesOf(const QString& text, bool multiLine) {
-    std::size_t bytes = 0;
-    for (const QString& point : CodePoints(text)) {
-        if (multiLine && point == u"\n") {
-            bytes += 2;  // "\r\n"
-        } else {
-            bytes += ToCp932(point).value_or(std::string()).size();
-        }
-    }
+    std::size_t lineEnds = multiLine ? static_cast<std::size_t>(text.count(u'\n')) : 0;
+    if (auto bytes = ToCp932(text)) return bytes->size() + lineEnds;
+    std::size_t bytes = lineEnds;
+    for (const QString& point : CodePoints(text)) bytes += ToCp932(point).value_or(std::string()).size();
     return bytes;
 }
 
 // The character index at a byte offset (an offset inside a character
-// rounds up to its end).
+// rounds up to its end). Each character of code page 932 is one UTF-16
+// unit, so the bytes and the text walk in step.
 qsizetype IndexOfByte(const QString& text, std::size_t offset, bool multiLine) {
-    std::size_t bytes = 0;
+    std::string bytes = Cp932Of(text);
+    std::size_t at = 0;  // in bytes of `bytes`
+    std::size_t counted = 0;  // in bytes as the program counts them
     qsizetype index = 0;
-    for (const QString& point : CodePoints(text)) {
-        if (bytes >= offset) break;
-        bytes += (multiLine && point == u"\n") ? 2 : ToCp932(point).value_or(std::string()).size();
-        index += point.size();
+    while (counted < offset && at < bytes.size() && index < text.size()) {
+        bool pair = IsLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
+        std::size_t length = pair ? 2 : 1;
+        counted += (multiLine && bytes[at] == '\n') ? 2 : length;
+        at += length;
+        ++index;
     }
     return index;
 }
@@ -90,15 +93,20 @@ bool FitsWidth(const QLineEdit& line, const QString& text) {
     return QFontMetrics(line.font()).horizontalAdvance(text) <= room;
 }
 
-// The user typed, pasted or composed into a single-line edit. Without
-// ES_AUTOHSCROLL the edit takes no more than its width shows. Keeps only
-// what code page 932 can hold and what fits the byte limit (and the width);
-// the rest of the insertion is refused with a beep.
-void AcceptEdit(WindowHandle window, const QString& edited) {
-    WindowRecord* record = FindWindowRecord(window);
-    if (record == nullptr || !record->widget) return;
-    auto* line = static_cast<QLineEdit*>(record->widget.data());
-    const QString before = record->acceptedText;
+// What the user put into an edit: the characters between the unchanged
+// start and end of its text.
+struct Insertion {
+    qsizetype at = 0;      // where they went in
+    qsizetype length = 0;  // how many went in
+    QString kept;          // what of them may stay
+    bool refused = false;  // something was left out
+};
+
+// Keeps of an insertion only what code page 932 can hold, up to the byte
+// limit (a line end counts two bytes in a multi-line edit) and as long as
+// `fits` accepts the text.
+Insertion FilterInsertion(const QString& before, const QString& edited, std::size_t limit, bool multiLine,
+                          const std::function<bool(const QString&)>& fits) {
     qsizetype prefix = 0;
     while (prefix < before.size() && prefix < edited.size() && before[prefix] == edited[prefix]) ++prefix;
     if (prefix > 0 && edited[prefix - 1].isHighSurrogate()) --prefix;
@@ -110,74 +118,66 @@ void AcceptEdit(WindowHandle window, const QString& edited) {
     if (suffix > 0 && edited[edited.size() - suffix].isLowSurrogate()) --suffix;
     QString head = edited.left(prefix);
     QString tail = edited.right(suffix);
-    QString inserted = edited.mid(prefix, edited.size() - prefix - suffix);
-
-    std::size_t bytes = BytesOf(head, false) + BytesOf(tail, false);
-    bool scrolls = (record->style & ES_AUTOHSCROLL) != 0;
-    QString kept;
-    bool refused = false;
-    for (const QString& point : CodePoints(inserted)) {
-        auto length = Cp932Length(point);
-        if (!length) {
-            refused = true;
+    Insertion insertion;
+    insertion.at = prefix;
+    insertion.length = edited.size() - prefix - suffix;
+    std::size_t bytes = BytesOf(head, multiLine) + BytesOf(tail, multiLine);
+    for (const QString& point : CodePoints(edited.mid(prefix, insertion.length))) {
+        std::size_t length = BytesOf(point, multiLine);
+        if (length == 0) {
+            insertion.refused = true;
             continue;
         }
-        if (record->textLimit != 0 && bytes + *length > record->textLimit) {
-            refused = true;
+        if ((limit != 0 && bytes + length > limit) || (fits && !fits(head + insertion.kept + point + tail))) {
+            insertion.refused = true;
             break;
         }
-        if (!scrolls && !FitsWidth(*line, head + kept + point + tail)) {
-            refused = true;
-            break;
-        }
-        kept += point;
-        bytes += *length;
+        insertion.kept += point;
+        bytes += length;
     }
-    QString result = head + kept + tail;
-    if (result != edited) {
-        qsizetype cursor = head.size() + kept.size();
+    return insertion;
+}
+
+// The user typed, pasted or composed into a single-line edit: what code
+// page 932 cannot hold, what passes the byte limit and, without
+// ES_AUTOHSCROLL, what its width cannot show is refused with a beep.
+void AcceptEdit(WindowHandle window, const QString& edited) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || !record->widget) return;
+    auto* line = static_cast<QLineEdit*>(record->widget.data());
+    std::function<bool(const QString&)> fits;
+    if ((record->style & ES_AUTOHSCROLL) == 0) fits = [line](const QString& text) { return FitsWidth(*line, text); };
+    Insertion insertion = FilterInsertion(record->acceptedText, edited, record->textLimit, false, fits);
+    QString result = edited;
+    if (insertion.kept.size() != insertion.length) {
+        result.replace(insertion.at, insertion.length, insertion.kept);
         line->setText(result);
         line->setModified(true);
-        line->setCursorPosition(static_cast<int>(cursor));
+        line->setCursorPosition(static_cast<int>(insertion.at + insertion.kept.size()));
     }
-    if (refused) QApplication::beep();
+    if (insertion.refused) QApplication::beep();
     record->acceptedText = result;
     NotifyParent(window, WM_COMMAND, static_cast<WordParam>(record->id), MakeLong(0, EN_CHANGE));
 }
 
 // The same for a multi-line edit that the user may write in.
-void AcceptMultiLineEdit(WindowHandle window, int position, int added) {
+void AcceptMultiLineEdit(WindowHandle window) {
     WindowRecord* record = FindWindowRecord(window);
-    if (record == nullptr || !record->widget || added <= 0 || record->settingText) return;
+    if (record == nullptr || !record->widget || record->settingText) return;
     auto* edit = static_cast<QPlainTextEdit*>(record->widget.data());
-    QTextCursor cursor(edit->document());
-    cursor.setPosition(position);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-    QString inserted = cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
-    QString whole = edit->toPlainText();
-    std::size_t bytes = BytesOf(whole, true) - BytesOf(inserted, true);
-    QString kept;
-    bool refused = false;
-    for (const QString& point : CodePoints(inserted)) {
-        std::size_t length = point == u"\n" ? 2 : Cp932Length(point).value_or(0);
-        if (length == 0) {
-            refused = true;
-            continue;
-        }
-        if (record->textLimit != 0 && bytes + length > record->textLimit) {
-            refused = true;
-            break;
-        }
-        kept += point;
-        bytes += length;
-    }
-    if (kept != inserted) {
+    QString edited = edit->toPlainText();
+    Insertion insertion = FilterInsertion(record->acceptedText, edited, record->textLimit, true, {});
+    if (insertion.kept.size() != insertion.length) {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(static_cast<int>(insertion.at));
+        cursor.setPosition(static_cast<int>(insertion.at + insertion.length), QTextCursor::KeepAnchor);
         record->settingText = true;
-        cursor.insertText(kept);
+        cursor.insertText(insertion.kept);
         edit->setTextCursor(cursor);
-        if ((record = FindWindowRecord(window)) != nullptr) record->settingText = false;
+        record->settingText = false;
     }
-    if (refused) QApplication::beep();
+    if (insertion.refused) QApplication::beep();
+    record->acceptedText = edit->toPlainText();
     NotifyParent(window, WM_COMMAND, static_cast<WordParam>(record->id), MakeLong(0, EN_CHANGE));
 }
 
@@ -283,10 +283,8 @@ QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
         edit->setVerticalScrollBarPolicy((record.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        if (!readOnly) {
-            QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
-                             [handle](int position, int, int added) { AcceptMultiLineEdit(handle, position, added); });
-        }
+        record.acceptedText = edit->toPlainText();
+        if (!readOnly) QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [handle] { AcceptMultiLineEdit(handle); });
         return edit;
     }
     record.kind = WindowKind::SingleLineEdit;
@@ -429,6 +427,9 @@ WindowRecord* CreateControl(std::string_view className, std::string_view text, u
     record.font = CurrentState().systemFont;
     widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
     if (record.kind == WindowKind::GroupBox) widget->lower();
+    // Tab steps only through controls with WS_TABSTOP; the others take the
+    // focus when clicked.
+    if ((style & WS_TABSTOP) == 0 && widget->focusPolicy() != Qt::NoFocus) widget->setFocusPolicy(Qt::ClickFocus);
     if ((style & WS_DISABLED) != 0) widget->setEnabled(false);
     if (record.kind == WindowKind::OwnerDrawButton) {
         FitSurface(record);
@@ -478,6 +479,7 @@ bool SetControlText(WindowRecord& record, std::string_view text) {
             edit->setPlainText(WithoutCarriageReturns(shown));
             edit->document()->setModified(false);
             record.settingText = false;
+            record.acceptedText = edit->toPlainText();
             return true;
         }
         case WindowKind::PushButton:

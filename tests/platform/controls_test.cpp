@@ -110,6 +110,18 @@ TEST_F(EditTest, AnEditThatDoesNotScrollTakesOnlyWhatItsWidthShows) {
     }
 }
 
+TEST_F(EditTest, AMultiLineEditTheUserWritesInKeepsToCodePage932AndItsLimit) {
+    WindowHandle notes = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0, 40, 200, 80, parent, {}, 102);
+    auto* edit = qobject_cast<QPlainTextEdit*>(WidgetOf(notes));
+    ASSERT_NE(edit, nullptr);
+    SendMessage(notes, EM_LIMITTEXT, 13);
+    QGuiApplication::clipboard()->setText(QStringLiteral("あ\U0001F600い\nうえおかき"));
+    edit->setFocus();
+    edit->paste();
+    EXPECT_EQ(GetWindowText(notes), Sjis("あい\r\nうえお")) << "a line end counts two bytes";
+    EXPECT_NE(SendMessage(notes, EM_GETMODIFY), 0);
+}
+
 TEST_F(EditTest, SetWindowTextClearsTheModifiedState) {
     SetWindowText(memo, Sjis("メモ"));
     EXPECT_EQ(SendMessage(memo, EM_GETMODIFY), 0);
