@@ -182,29 +182,13 @@ void AcceptMultiLineEdit(WindowHandle window) {
 }
 
 // An automatic radio button checks itself and clears the others of its
-// group: from the nearest control at or before it with WS_GROUP up to the
-// next control with WS_GROUP.
+// group.
 void CheckRadioInGroup(WindowHandle window) {
-    WindowRecord* record = FindWindowRecord(window);
-    if (record == nullptr) return;
-    WindowRecord* parent = FindWindowRecord(record->parent);
-    if (parent == nullptr) return;
-    const std::vector<WindowHandle>& siblings = parent->children;
-    auto at = std::find(siblings.begin(), siblings.end(), window);
-    if (at == siblings.end()) return;
-    auto styleOf = [](WindowHandle handle) {
-        WindowRecord* sibling = FindWindowRecord(handle);
-        return sibling != nullptr ? sibling->style : 0u;
-    };
-    auto first = at;
-    while (first != siblings.begin() && (styleOf(*first) & WS_GROUP) == 0) --first;
-    auto last = std::next(at);
-    while (last != siblings.end() && (styleOf(*last) & WS_GROUP) == 0) ++last;
-    for (auto it = first; it != last; ++it) {
-        WindowRecord* sibling = FindWindowRecord(*it);
+    for (WindowHandle member : GroupOf(window)) {
+        WindowRecord* sibling = FindWindowRecord(member);
         if (sibling == nullptr || sibling->kind != WindowKind::RadioButton || !sibling->widget) continue;
         if ((sibling->style & BS_KINDMASK) != BS_AUTORADIOBUTTON) continue;
-        static_cast<QAbstractButton*>(sibling->widget.data())->setChecked(*it == window);
+        static_cast<QAbstractButton*>(sibling->widget.data())->setChecked(member == window);
     }
 }
 
@@ -215,6 +199,7 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
             NotifyParent(handle, WM_COMMAND, static_cast<WordParam>(button->id), MakeLong(0, BN_CLICKED));
         }
     };
+    auto arrow = [handle](bool forward) { return MoveInGroup(handle, forward); };
     unsigned kind = record.style & BS_KINDMASK;
     QAbstractButton* button = nullptr;
     switch (kind) {
@@ -235,7 +220,7 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
                     }
                 };
             }
-            button = new StateButton<QCheckBox>(text, parent, std::move(onClick));
+            button = new StateButton<QCheckBox>(text, parent, std::move(onClick), arrow);
             break;
         }
         case BS_RADIOBUTTON:
@@ -243,7 +228,7 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
             record.kind = WindowKind::RadioButton;
             std::function<void()> onClick;
             if (kind == BS_AUTORADIOBUTTON) onClick = [handle] { CheckRadioInGroup(handle); };
-            auto* radio = new StateButton<QRadioButton>(text, parent, std::move(onClick));
+            auto* radio = new StateButton<QRadioButton>(text, parent, std::move(onClick), arrow);
             radio->setAutoExclusive(false);
             button = radio;
             break;
@@ -396,6 +381,48 @@ MessageResult EditMessage(WindowRecord& record, unsigned message, WordParam word
 }
 
 }  // namespace
+
+std::vector<WindowHandle> GroupOf(WindowHandle control) {
+    WindowRecord* record = FindWindowRecord(control);
+    WindowRecord* parent = record != nullptr ? FindWindowRecord(record->parent) : nullptr;
+    if (parent == nullptr) return {};
+    const std::vector<WindowHandle>& siblings = parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), control);
+    if (at == siblings.end()) return {};
+    auto startsGroup = [](WindowHandle handle) {
+        WindowRecord* sibling = FindWindowRecord(handle);
+        return sibling != nullptr && (sibling->style & WS_GROUP) != 0;
+    };
+    auto first = at;
+    while (first != siblings.begin() && !startsGroup(*first)) --first;
+    auto last = std::next(at);
+    while (last != siblings.end() && !startsGroup(*last)) ++last;
+    return std::vector<WindowHandle>(first, last);
+}
+
+bool MoveInGroup(WindowHandle control, bool forward) {
+    WindowRecord* record = FindWindowRecord(control);
+    if (record == nullptr || (record->kind != WindowKind::RadioButton && record->kind != WindowKind::CheckBox)) return false;
+    std::vector<WindowHandle> group = GroupOf(control);
+    auto at = std::find(group.begin(), group.end(), control);
+    if (at == group.end()) return false;
+    auto position = static_cast<std::size_t>(at - group.begin());
+    for (std::size_t step = 1; step < group.size(); ++step) {
+        std::size_t next = forward ? (position + step) % group.size() : (position + group.size() - step) % group.size();
+        WindowRecord* candidate = FindWindowRecord(group[next]);
+        if (candidate == nullptr || !candidate->widget || !candidate->widget->isVisible() ||
+            !candidate->widget->isEnabled() || candidate->widget->focusPolicy() == Qt::NoFocus ||
+            candidate->kind == WindowKind::Static || candidate->kind == WindowKind::GroupBox) {
+            continue;
+        }
+        candidate->widget->setFocus(Qt::OtherFocusReason);
+        if (candidate->kind == WindowKind::RadioButton && (candidate->style & BS_KINDMASK) == BS_AUTORADIOBUTTON) {
+            static_cast<QAbstractButton*>(candidate->widget.data())->click();
+        }
+        return true;
+    }
+    return true;
+}
 
 void NotifyParent(WindowHandle control, unsigned message, WordParam wordParam, LongParam longParam) {
     WindowRecord* record = FindWindowRecord(control);

@@ -219,6 +219,13 @@ WindowRecord* CreateControl(std::string_view className, std::string_view text, u
 MessageResult ControlMessage(WindowRecord& record, unsigned message, WordParam wordParam, LongParam longParam);
 bool SetControlText(WindowRecord& record, std::string_view text);
 std::string ControlText(const WindowRecord& record);
+// The controls of the group `control` is in: from the nearest control at or
+// before it with WS_GROUP up to the next control with WS_GROUP.
+std::vector<WindowHandle> GroupOf(WindowHandle control);
+// The arrow keys on a check box or radio button: the focus goes to the
+// next (or previous) control of its group, and an automatic radio button
+// that gets it is chosen. False when `control` is no such button.
+bool MoveInGroup(WindowHandle control, bool forward);
 // The parent's procedure or dialog procedure for a control's notification.
 void NotifyParent(WindowHandle control, unsigned message, WordParam wordParam, LongParam longParam);
 

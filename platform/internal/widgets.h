@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -87,20 +88,30 @@ private:
 };
 
 // A check box or radio button whose click does what `onClick` says
-// instead of Qt's own toggling.
+// instead of Qt's own toggling, and whose arrow keys `onArrow` (given
+// true for down and right) takes first.
 template <typename Base>
 class StateButton : public Base {
 public:
-    StateButton(const QString& text, QWidget* parent, std::function<void()> onClick)
-        : Base(text, parent), onClick_(std::move(onClick)) {}
+    StateButton(const QString& text, QWidget* parent, std::function<void()> onClick,
+                std::function<bool(bool)> onArrow)
+        : Base(text, parent), onClick_(std::move(onClick)), onArrow_(std::move(onArrow)) {}
 
 protected:
     void nextCheckState() override {
         if (onClick_) onClick_();
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        int key = event->key();
+        bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+        bool backward = key == Qt::Key_Up || key == Qt::Key_Left;
+        if ((forward || backward) && onArrow_ && onArrow_(forward)) return;
+        Base::keyPressEvent(event);
+    }
 
 private:
     std::function<void()> onClick_;
+    std::function<bool(bool)> onArrow_;
 };
 
 // A modal dialog: Enter and Esc become commands 1 and 2, and so does the

@@ -96,6 +96,20 @@ TEST_F(DialogTest, EnterGivesCommandOneWithWhatTheUserSet) {
     EXPECT_EQ(wideChecked, BST_CHECKED);
 }
 
+TEST_F(DialogTest, ArrowKeysChooseTheNextRadioButtonOfTheGroup) {
+    int result = Run([](WindowHandle dialog) {
+        QWidget* first = WidgetOf(GetDlgItem(dialog, FirstRadio));
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Down);
+        EXPECT_EQ(first->window()->focusWidget(), WidgetOf(GetDlgItem(dialog, FirstRadio + 1)));
+        QTest::keyClick(first->window()->focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(firstChecked, BST_UNCHECKED);
+    EXPECT_EQ(secondChecked, BST_CHECKED);
+    EXPECT_EQ(otherChecked, BST_UNCHECKED) << "the next group is not entered";
+}
+
 TEST_F(DialogTest, EscapeAndTheCloseBoxGiveCommandTwo) {
     EXPECT_EQ(Run([](WindowHandle dialog) { QTest::keyClick(WidgetOf(GetDlgItem(dialog, NameEdit)), Qt::Key_Escape); }), 0);
     EXPECT_EQ(text, "");
