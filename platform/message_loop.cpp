@@ -153,6 +153,7 @@ int RunMessageLoop() {
 
 void DispatchPendingMessages() {
     State& state = CurrentState();
+    EndWaitCursor();
     // Bounded, so that a message that posts itself again cannot hold a test.
     for (int round = 0; round < 10000; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -1,6 +1,7 @@
 // Windows and messages: creation, synchronous sends, sizes, the queue,
 // timers and the quit message.
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,8 @@ namespace karuno::platform::testing {
 namespace {
 
 using WindowTest = PlatformTest;
+
+constexpr unsigned ProbeMessage = WM_USER + 1;
 
 TEST_F(WindowTest, CreationHandlesWmCreateThenWmSizeBeforeItReturns) {
     WindowHandle parent = TopLevel();
@@ -149,6 +152,23 @@ TEST_F(WindowTest, TimersTickThroughTheLoopUntilKilled) {
     DispatchPendingMessages();
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(KillTimer(window, 5));
+}
+
+TEST_F(WindowTest, TheWaitCursorLastsUntilTheLoopTakesTheNextMessage) {
+    WindowHandle window = TopLevel();
+    reactions[WM_USER] = [](WindowHandle, WordParam, LongParam) {
+        SetCursor(LoadCursor(IDC_WAIT));
+        SetCursor(LoadCursor(IDC_WAIT));
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        return std::optional<MessageResult>(0);
+    };
+    SendMessage(window, WM_USER);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    PostMessage(window, ProbeMessage);
+    Message message;
+    ASSERT_TRUE(GetMessage(message));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "shown once, ended once";
 }
 
 TEST_F(WindowTest, MenuCommandsReachTheWindowAndItemsGreyByPosition) {
