@@ -203,12 +203,19 @@ void FrameWidget::resizeEvent(QResizeEvent*) { LayOut(); }
 OwnerDrawButton::OwnerDrawButton(WindowHandle window, QWidget* parent) : QAbstractButton(parent), window_(window) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    // Pressing and releasing change the picture: the parent draws it anew.
-    auto redraw = [window] {
-        if (WindowRecord* record = FindWindowRecord(window)) InvalidateRegion(*record, record->surface.rect(), false);
-    };
-    connect(this, &QAbstractButton::pressed, this, redraw);
-    connect(this, &QAbstractButton::released, this, redraw);
+    // Pressing and releasing change the picture: the parent draws it anew
+    // at once, so that a released button shows up before its command runs.
+    connect(this, &QAbstractButton::pressed, this, [this] { Redraw(); });
+    connect(this, &QAbstractButton::released, this, [this] { Redraw(); });
+}
+
+void OwnerDrawButton::Redraw() {
+    WindowRecord* record = FindWindowRecord(window_);
+    if (record == nullptr) return;
+    InvalidateRegion(*record, record->surface.rect(), false);
+    if (!isVisible()) return;
+    PaintWindow(window_);
+    repaint();
 }
 
 void OwnerDrawButton::mouseMoveEvent(QMouseEvent* event) {
@@ -216,9 +223,7 @@ void OwnerDrawButton::mouseMoveEvent(QMouseEvent* event) {
     // without a press or release.
     bool wasDown = isDown();
     QAbstractButton::mouseMoveEvent(event);
-    if (isDown() != wasDown) {
-        if (WindowRecord* record = FindWindowRecord(window_)) InvalidateRegion(*record, record->surface.rect(), false);
-    }
+    if (isDown() != wasDown) Redraw();
 }
 
 void OwnerDrawButton::paintEvent(QPaintEvent* event) { PaintSurface(*this, window_, *event); }

@@ -76,6 +76,8 @@ private:
 class OwnerDrawButton : public QAbstractButton {
 public:
     OwnerDrawButton(WindowHandle window, QWidget* parent);
+    // Has the parent draw the button's present state now.
+    void Redraw();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -186,16 +186,20 @@ TEST_F(PlatformTest, OwnerDrawnButtonsAskTheirParentWithTheSelectedAndDisabledBi
     ASSERT_NE(widget, nullptr);
     received.clear();
     QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
-    DispatchPendingMessages();
     EXPECT_NE(states.back() & ODS_SELECTED, 0u) << "held down";
     EXPECT_EQ(SurfaceOf(button).pixel(10, 10) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_TRUE(Messages(parent, WM_COMMAND).empty());
+    std::optional<unsigned> stateWhenCommanded;
+    reactions[WM_COMMAND] = [&](WindowHandle, WordParam, LongParam) {
+        stateWhenCommanded = states.back();
+        return std::optional<MessageResult>(0);
+    };
     QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(10, 10));
     auto commands = Messages(parent, WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].wordParam, 204u);
-    DispatchPendingMessages();
-    EXPECT_EQ(states.back() & ODS_SELECTED, 0u);
+    ASSERT_TRUE(stateWhenCommanded);
+    EXPECT_EQ(*stateWhenCommanded & ODS_SELECTED, 0u) << "drawn released before the command runs";
 
     EnableWindow(button, false);
     DispatchPendingMessages();
