@@ -13,7 +13,7 @@ inline constexpr unsigned WM_CREATE = 0x0001;
 inline constexpr unsigned WM_DESTROY = 0x0002;
 // longParam: MakeLong(new client width, new client height).
 inline constexpr unsigned WM_SIZE = 0x0005;
-// wordParam: the window that loses the focus (its handle value), or 0.
+// Sent to a window of a registered class as it gets or loses the focus.
 inline constexpr unsigned WM_SETFOCUS = 0x0007;
 inline constexpr unsigned WM_KILLFOCUS = 0x0008;
 inline constexpr unsigned WM_PAINT = 0x000F;

@@ -340,7 +340,7 @@ int GetDlgCtrlID(WindowHandle window) {
 WindowHandle FindWindow(std::string_view className, std::string_view title) {
     for (const auto& [value, record] : CurrentState().windows) {
         if (record->kind != WindowKind::Painted || record->parent) continue;
-        if (record->className != className) continue;
+        if (!SameClassName(record->className, className)) continue;
         if (!title.empty() && record->title != title) continue;
         return record->handle;
     }
