@@ -202,15 +202,16 @@ MessageResult OnClose(Application& app) {
     return 1;
 }
 
-// A click on a button leaves the keyboard focus on it; the keys belong to
-// the main window, so it takes the focus back.
-void TakeFocusFromButton(Application& app) {
+// A click on a button leaves the keyboard focus on it, and a mode change
+// may hide the window that had it; the keys belong to the main window, so
+// it takes the focus back then.
+void KeepKeyboardFocus(Application& app) {
     const WindowHandle focus = GetFocus();
     const Windows& w = app.windows;
-    for (WindowHandle button : w.toolbarButtons)
-        if (focus == button) SetFocus(w.main);
-    for (WindowHandle button : w.categoryButtons)
-        if (focus == button) SetFocus(w.main);
+    bool onButton = false;
+    for (WindowHandle button : w.toolbarButtons) onButton = onButton || focus == button;
+    for (WindowHandle button : w.categoryButtons) onButton = onButton || focus == button;
+    if (onButton || (focus && !IsWindowVisible(focus))) SetFocus(w.main);
 }
 
 }  // namespace
@@ -264,8 +265,8 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
         OnKeyDown(app, static_cast<unsigned>(wordParam));
         return 0;
     case WM_COMMAND:
-        TakeFocusFromButton(app);
         OnCommand(app, static_cast<int>(wordParam & 0xFFFF), longParam);
+        KeepKeyboardFocus(app);
         return 0;
     case WM_SYSCOMMAND:
         if (wordParam == SC_CLOSE) return OnClose(app);

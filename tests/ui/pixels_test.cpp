@@ -2,7 +2,6 @@
 // toolbar's pressed state and its grey strip.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMouseEvent>
 
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/surface_grab.h"
@@ -69,15 +68,10 @@ TEST_F(PixelsTest, PressedToolbarButtonShowsTheSunkenFrameAndShiftsItsPicture) {
     ASSERT_NE(button, nullptr);
     const QImage raised = button->grab().toImage();
 
-    const QPointF inside(10, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, button->mapToGlobal(inside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
+    PressButton(button);
     Settle();
     const QImage sunken = button->grab().toImage();
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, button->mapToGlobal(inside), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(button, &release);
+    ReleaseButton(button);
     Settle();
     const QImage releasedAgain = button->grab().toImage();
 

@@ -1,6 +1,7 @@
 // The record view's copy command, the menu's greying by mode, and records
 // that cannot be read.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QClipboard>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "resources/resource_ids.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
+#include "tests/ui/surface_grab.h"
 
 namespace karuno::testing {
 namespace {
@@ -91,6 +93,21 @@ TEST_F(ProgramTest, EndMarkOfAShortenedListIsNeverOpened) {
     Command(resources::CmdBack);
     const RecordRef last = Hit(200);
     EXPECT_EQ(StoredMemo(0, last.fileNumber, last.slot), Sjis("最後"));
+}
+
+TEST_F(ProgramTest, KeysReachTheMainWindowAfterAToolbarClick) {
+    Start();
+    OpenCategory(0);
+    QWidget* top = TopLevelWidget("KARUNO for Windows");
+    ASSERT_NE(top, nullptr);
+    // GI_ALL: the list again, oldest first.
+    QAbstractButton* button = ButtonAt(top, app->windows.main, Rect{128, 0, 192, 32});
+    ASSERT_NE(button, nullptr);
+    PressButton(button);
+    ReleaseButton(button);
+    Settle();
+    EXPECT_EQ(Hit(1).fileNumber, 0);  // the click ran its command
+    EXPECT_EQ(GetFocus(), app->windows.main);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace karuno::testing {
@@ -54,6 +55,20 @@ bool SameColour(QRgb pixel, Color color) {
     return static_cast<unsigned>(qRed(pixel)) == RedOf(color) &&
            static_cast<unsigned>(qGreen(pixel)) == GreenOf(color) &&
            static_cast<unsigned>(qBlue(pixel)) == BlueOf(color);
+}
+
+void PressButton(QAbstractButton* button) {
+    const QPointF inside(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, button->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+}
+
+void ReleaseButton(QAbstractButton* button) {
+    const QPointF inside(10, 10);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, button->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
 }
 
 }  // namespace karuno::testing

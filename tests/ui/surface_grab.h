@@ -22,4 +22,8 @@ QAbstractButton* ButtonAt(QWidget* top, platform::WindowHandle main, const platf
 
 bool SameColour(QRgb pixel, platform::Color color);
 
+// The left mouse button going down and up inside `button`, as Qt delivers it.
+void PressButton(QAbstractButton* button);
+void ReleaseButton(QAbstractButton* button);
+
 }  // namespace karuno::testing
