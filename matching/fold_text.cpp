@@ -7,11 +7,20 @@
 // steps, the second byte picks the step in it. A step says how many bytes
 // it reads and writes and which bytes it writes. Where a longer key may
 // start, the step lists those keys to try before it settles.
+//
+// Most characters of a Japanese text are left as they are (hiragana, most
+// kanji, digits, capitals). The text is therefore taken in blocks of 64
+// bytes: byte masks tell where the characters start and which of them a row
+// may change; the characters in between are copied as they stand, and only
+// the marked ones go through a step.
 
 #include "matching/fold_text.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
+#include "matching/byte_masks.h"
 #include "matching/fold_table.h"
 
 namespace karuno {
@@ -249,13 +258,158 @@ inline std::size_t FoldCharacter(const std::uint8_t* in, std::size_t i, std::uin
     return step.consumed;
 }
 
+// ---- Blocks of characters that no row changes ----
+
+inline constexpr ByteRange LeadByteRanges[] = {{0x81, 0x9F}, {0xE0, 0xFF}};
+
+// The hiragana lead byte: its characters are changed only for the trail
+// bytes below (ゐ, ゑ and the full-width digits and letters of the same row).
+inline constexpr std::uint8_t HiraganaLead = 0x82;
+inline constexpr ByteRange HiraganaLeadRange[] = {{HiraganaLead, HiraganaLead}};
+inline constexpr ByteRange HiraganaRowTrails[] = {{0x4F, 0x9A}, {0xEE, 0xEF}};
+
+// The first bytes of every other character that a row may change, and the
+// blank; a few bytes that no row starts with are inside, which costs only a
+// step that copies them.
+inline constexpr ByteRange ChangingFirstBytes[] = {
+    {0x0A, 0x0D}, {0x20, 0x20}, {0x2E, 0x2E}, {0x5B, 0x7D}, {0x81, 0x81},
+    {0x83, 0x83}, {0x90, 0x90}, {0x96, 0x9B}, {0xA5, 0xD1}, {0xE0, 0xE3},
+};
+
+constexpr bool MasksCoverEveryRow() {
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<std::uint8_t>(value);
+        if (InRanges(LeadByteRanges, byte) != IsLeadByte(byte)) return false;
+        const RowsFrom rows = RowsStartingWith(byte);
+        if (byte != 0x20 && !rows.any) continue;
+        if (byte != HiraganaLead) {
+            if (!InRanges(ChangingFirstBytes, byte)) return false;
+            continue;
+        }
+        for (const FoldRow& row : FoldSectionRows(SelectFoldSection(byte))) {
+            if (row.key[0] != byte) continue;
+            if (row.keyLength < 2 || !InRanges(HiraganaRowTrails, row.key[1])) return false;
+        }
+    }
+    return IsLeadByte(HiraganaLead);
+}
+
+// A step always ends where a character ends: every key is made of whole
+// characters (a lead byte and the byte after it, or single bytes).
+constexpr bool KeysAreWholeCharacters() {
+    for (std::span<const FoldRow> section : FoldTable) {
+        for (const FoldRow& row : section) {
+            std::size_t k = 0;
+            while (k < row.keyLength) k += IsLeadByte(row.key[k]) ? 2 : 1;
+            if (k != row.keyLength) return false;
+        }
+    }
+    return true;
+}
+
+static_assert(MasksCoverEveryRow());
+static_assert(KeysAreWholeCharacters());
+
+constexpr std::uint64_t EvenBits = 0x5555555555555555;
+constexpr std::uint64_t OddBits = ~EvenBits;
+
+// The trail bytes of a block whose byte 0 starts a character, from the mask
+// of its bytes that have the value of a lead byte. After any other byte a
+// character starts; so in a run of lead-valued bytes that begins at a
+// character every second byte is a trail byte, and the byte after the run is
+// one when the run's length is odd. Adding a run's first bit carries through
+// the run to the bit after it, which tells the runs that start on even bits
+// from those that start on odd bits.
+constexpr std::uint64_t TrailBytes(std::uint64_t leads) {
+    const std::uint64_t runStarts = leads & ~(leads << 1);
+    const std::uint64_t evenCarried = leads + (runStarts & EvenBits);
+    const std::uint64_t oddCarried = leads + (runStarts & OddBits);
+    const std::uint64_t evenRuns = leads & ~evenCarried;
+    const std::uint64_t oddRuns = leads & ~oddCarried;
+    const std::uint64_t evenRunEnds = evenCarried & ~leads;
+    const std::uint64_t oddRunEnds = oddCarried & ~leads;
+    return ((evenRuns | evenRunEnds) & OddBits) | ((oddRuns | oddRunEnds) & EvenBits);
+}
+
+static_assert(TrailBytes(0b0) == 0);
+static_assert(TrailBytes(0b1) == 0b10);           // a lead byte and its trail
+static_assert(TrailBytes(0b11) == 0b10);          // a trail byte of lead value
+static_assert(TrailBytes(0b111) == 0b1010);       // then the byte after the run
+static_assert(TrailBytes(0b01110) == 0b10100);    // a run that starts on an odd bit
+
+// FoldCharacter for the buffer of a block, which aliases neither the text
+// nor the lookup: the step is read as one word.
+inline std::size_t FoldMarkedCharacter(const std::uint8_t* in, std::size_t i, std::uint8_t* folded,
+                                       std::size_t& o) {
+    const std::uint8_t first = in[i];
+    const std::uint8_t second = in[i + 1];
+    const FirstByteRule rule = Lookup.byFirstByte[first];
+    static_assert(sizeof(FoldStepRule) == sizeof(std::uint64_t));
+    std::uint64_t word = 0;
+    std::memcpy(&word, &Lookup.bySecondByte[rule.table][second], sizeof word);
+    const auto step = std::bit_cast<FoldStepRule>(word);
+    if (step.consumed == 0) return FoldCharacter(in, i, folded, o);
+    folded[o] = static_cast<std::uint8_t>((rule.output & step.fromFirst) | step.bytes[0]);
+    folded[o + 1] = static_cast<std::uint8_t>((second & step.fromSecond) | step.bytes[1]);
+    o += step.length;
+    return step.consumed;
+}
+
+// Bytes a block reads: its 64, the few after them that its last character
+// or key may take, and the 32 more that copying a run may read.
+constexpr std::size_t BlockReach = MaskBlockSize + 4 + 32;
+
+// Folds the block of 64 bytes at in[i] (a character starts there, and at
+// least BlockReach bytes of text follow) into `folded`; returns the bytes
+// read, 64 or a few more when the last character or key goes on past the
+// block, and sets `written`.
+std::size_t FoldBlock(const std::uint8_t* in, std::size_t i, std::uint8_t* folded, std::size_t& written) {
+    const std::uint8_t* block = in + i;
+    const std::uint64_t leads = BlockMask<LeadByteRanges>(block);
+    const std::uint64_t starts = ~TrailBytes(leads);
+    const std::uint64_t hiraganaRows =
+        BlockMask<HiraganaLeadRange>(block) & BlockMask<HiraganaRowTrails>(block + 1);
+    std::uint64_t marked = starts & (BlockMask<ChangingFirstBytes>(block) | hiraganaRows);
+    // A double-byte character at byte 63 ends with byte 64.
+    const std::size_t blockEnd = MaskBlockSize + ((starts & leads) >> 63);
+
+    std::size_t p = 0;  // the next byte of the block not folded yet
+    std::size_t o = 0;
+    while (marked != 0) {
+        const auto q = static_cast<std::size_t>(std::countr_zero(marked));
+        marked &= marked - 1;
+        if (q < p) continue;  // read already by a longer key
+        CopyInPieces(folded + o, block + p, q - p);
+        o += q - p;
+        p = q + FoldMarkedCharacter(in, i + q, folded, o);
+    }
+    if (p < blockEnd) {
+        CopyInPieces(folded + o, block + p, blockEnd - p);
+        o += blockEnd - p;
+        p = blockEnd;
+    }
+    written = o;
+    return p;
+}
+
 }  // namespace
 
 void FoldText(char* destination, const char* source) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(source);
     auto* out = reinterpret_cast<std::uint8_t*>(destination);
+    const std::size_t length = std::strlen(source);
     std::size_t i = 0;
     std::size_t o = 0;
+    // Each block is folded into a buffer of its own and moved out when it is
+    // done: the output never passes what has been read, so folding in place
+    // overwrites only bytes already folded.
+    std::uint8_t folded[2 * BlockReach];
+    while (i + BlockReach <= length) {
+        std::size_t written = 0;
+        i += FoldBlock(in, i, folded, written);
+        CopyExactly(out + o, folded, written);
+        o += written;
+    }
     while (in[i] != 0x00) i += FoldCharacter(in, i, out, o);
     out[o] = 0x00;
 }

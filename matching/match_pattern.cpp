@@ -4,9 +4,12 @@
 
 #include "matching/match_pattern.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "matching/byte_masks.h"
 
 namespace karuno {
 
@@ -78,6 +81,41 @@ bool NumberInRange(const char* text, const char* pattern) {
     return low <= number && number <= high;
 }
 
+// ---- StripBlanks ----
+
+constexpr std::uint8_t IdeographicSpace[] = {0x81, 0x40};
+inline constexpr ByteRange StrippedBytes[] = {{0x0A, 0x0A}, {0x0D, 0x0D}, {0x20, 0x20}};
+inline constexpr ByteRange PairFirst[] = {{IdeographicSpace[0], IdeographicSpace[0]}};
+inline constexpr ByteRange PairSecond[] = {{IdeographicSpace[1], IdeographicSpace[1]}};
+
+constexpr bool IsStripped(std::uint8_t byte) { return InRanges(StrippedBytes, byte); }
+
+// A block reads its 64 bytes, the one after them (the second byte of a
+// pair) and up to 32 more when it copies a run.
+constexpr std::size_t StripBlockReach = MaskBlockSize + 33;
+
+// Strips the 64 bytes at `block` into `stripped` and returns the bytes
+// written. `pairGoesOn` says on entry that byte 0 is the second byte of a
+// pair begun by the block before, and on return the same of the next block.
+// A pair is left out wherever its two bytes stand side by side: its first
+// byte, 0x81, is never the second byte of another pair.
+std::size_t StripBlock(const std::uint8_t* block, bool& pairGoesOn, std::uint8_t* stripped) {
+    const std::uint64_t pairs = BlockMask<PairFirst>(block) & BlockMask<PairSecond>(block + 1);
+    std::uint64_t left = BlockMask<StrippedBytes>(block) | pairs | (pairs << 1) | (pairGoesOn ? 1U : 0U);
+    pairGoesOn = (pairs >> 63) != 0;
+    std::size_t p = 0;
+    std::size_t o = 0;
+    while (left != 0) {
+        const auto q = static_cast<std::size_t>(std::countr_zero(left));
+        left &= left - 1;
+        CopyInPieces(stripped + o, block + p, q - p);
+        o += q - p;
+        p = q + 1;
+    }
+    CopyInPieces(stripped + o, block + p, MaskBlockSize - p);
+    return o + MaskBlockSize - p;
+}
+
 }  // namespace
 
 int MatchPattern(const char* text, const char* pattern) {
@@ -88,11 +126,27 @@ int MatchPattern(const char* text, const char* pattern) {
 void StripBlanks(char* destination, const char* source) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(source);
     auto* out = reinterpret_cast<std::uint8_t*>(destination);
+    const std::size_t length = std::strlen(source);
+    std::size_t i = 0;
     std::size_t o = 0;
-    for (std::size_t i = 0;; ++i) {
+    // Blocks of 64 bytes, each stripped into a buffer of its own and moved
+    // out when done: the output never passes what has been read, so
+    // stripping in place overwrites only bytes already stripped.
+    std::uint8_t stripped[2 * StripBlockReach];
+    bool pairGoesOn = false;  // the last block ended with the 0x81 of a pair
+    while (i + StripBlockReach <= length) {
+        const std::size_t written = StripBlock(in + i, pairGoesOn, stripped);
+        // A block that lost nothing, in place and before the first loss,
+        // stands where it is already.
+        if (out + o != in + i || written != MaskBlockSize) CopyExactly(out + o, stripped, written);
+        o += written;
+        i += MaskBlockSize;
+    }
+    if (pairGoesOn) ++i;  // the 0x40 of that pair
+    for (;; ++i) {
         const std::uint8_t byte = in[i];
-        if (byte == 0x0D || byte == 0x0A || byte == 0x20) continue;
-        if (byte == 0x81 && in[i + 1] == 0x40) {  // ideographic space, wherever the pair stands
+        if (IsStripped(byte)) continue;
+        if (byte == IdeographicSpace[0] && in[i + 1] == IdeographicSpace[1]) {  // wherever the pair stands
             ++i;
             continue;
         }

@@ -1,6 +1,6 @@
-// The fast fold and the fast term search against their plain statements:
-// the row-by-row fold and the quadratic search, on every short text and on
-// many generated ones.
+// The fast fold, the fast blank stripper and the fast term search against
+// their plain statements: the row-by-row fold, the byte-by-byte strip and
+// the quadratic search, on every short text and on many generated ones.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,135 @@ TEST(FastFoldTest, EqualsTheRowWalkOnGeneratedTexts) {
             }
         }
         ExpectSameFold(text);
+    }
+}
+
+// Long texts go through the fold 64 bytes at a time, with bytes left as
+// they are copied in runs. Each probe below is put at every distance from a
+// block's border, behind fillers that are copied (hiragana, kanji, digits),
+// that start a run of lead-valued bytes, or that end with a lead byte whose
+// trail byte is a lead value too; and each text is cut at every length near
+// its end, so that the probe or a lone lead byte meets the terminator.
+TEST(FastFoldTest, EqualsTheRowWalkAtEveryPlaceOfABlock) {
+    const std::string fillers[] = {
+        "\x82\xA0",          // あ: copied
+        "\x88\x9F",          // 亜: copied
+        "12",                // copied without a lookup
+        "\x81\x81",          // ＝: changed, and its trail byte has a lead value
+        "\x90\x81",          // a kanji whose trail byte has a lead value
+        "\xE0\x40",
+    };
+    const std::string probes[] = {
+        "\x83\x65\x83\x42",  // ティ, a key of two characters
+        "\xB3\xDE\xA7",      // ｳﾞｧ, three single bytes
+        "\xD1\xBD\xDE",
+        "\x83\x94",          // ヴ, which may begin a longer key
+        "\x82\x60\x82\xEE",  // hiragana row: Ａ ゐ
+        "\x82\x9F\x82\xF1",  // hiragana left as they are
+        "\x81\x40 \r\n.",    // removed
+        "\x81\x81\x81\x81\x81", // a run of lead values of odd length
+        "\x81",               // a lone lead byte
+        "\x83",
+        "a[b]",
+    };
+    for (const std::string& filler : fillers) {
+        for (const std::string& probe : probes) {
+            for (std::size_t shift = 0; shift < 70; ++shift) {
+                std::string text;
+                if (shift % 2 == 1) text += "A";  // a single byte moves the pairs by one
+                while (text.size() < shift) text += filler;
+                text += probe;
+                while (text.size() < 300) text += filler;
+                text += probe;
+                for (std::size_t cut = text.size() - 8; cut <= text.size(); ++cut) ExpectSameFold(text.substr(0, cut));
+            }
+        }
+    }
+}
+
+TEST(FastFoldTest, EqualsTheRowWalkOnLongGeneratedTexts) {
+    const std::vector<std::string> pieces = TextPieces();
+    // Mostly characters that are left as they are, as in a real record, so
+    // that runs of every length stand between the changed ones.
+    const std::vector<std::string> plain = {"\x82\xA0", "\x82\xF1", "\x88\x9F", "\x95\x5C", "\xE0\x40", "5", "Z"};
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<std::size_t> pickPiece(0, pieces.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickPlain(0, plain.size() - 1);
+    std::uniform_int_distribution<int> length(0, 700);
+    for (int round = 0; round < 3000; ++round) {
+        const int changedOneIn = 2 + round % 30;
+        std::string text;
+        for (int k = length(random); k > 0; --k) {
+            if (random() % changedOneIn == 0)
+                text += pieces[pickPiece(random)];
+            else
+                text += plain[pickPlain(random)];
+        }
+        ExpectSameFold(text);
+    }
+}
+
+// The blank stripper as stated: byte by byte, the pair 0x81 0x40 wherever
+// its two bytes stand side by side.
+std::string StrippedByteByByte(const std::string& text) {
+    std::string stripped;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char byte = text[i];
+        if (byte == '\r' || byte == '\n' || byte == ' ') continue;
+        if (byte == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
+            ++i;
+            continue;
+        }
+        stripped.push_back(byte);
+    }
+    return stripped;
+}
+
+void ExpectSameStrip(const std::string& text) {
+    const std::string expected = StrippedByteByByte(text);
+    std::vector<char> destination(text.size() + 1, '\x7F');
+    StripBlanks(destination.data(), text.c_str());
+    ASSERT_EQ(std::string(destination.data()), expected) << ::testing::PrintToString(text);
+    // In place, the bytes behind the new terminator stay as they were.
+    std::string inPlace = text;
+    StripBlanks(inPlace.data(), inPlace.data());
+    std::string expectedBuffer = text;
+    expectedBuffer.replace(0, expected.size(), expected);
+    if (expected.size() < text.size()) expectedBuffer[expected.size()] = '\0';
+    ASSERT_EQ(inPlace, expectedBuffer) << ::testing::PrintToString(text);
+}
+
+TEST(FastStripTest, EqualsTheByteByByteStripAtEveryPlaceOfABlock) {
+    // Pairs split by a block's border, a pair behind a 0x81, line breaks
+    // and blanks at every distance from the border and from the terminator.
+    const std::string probes[] = {"\x81\x40", "\x81\x81\x40", "\x40\x81", "\r\n", " ", "\x81", "\x81\x40\x40"};
+    for (const std::string& probe : probes) {
+        for (std::size_t shift = 0; shift < 140; ++shift) {
+            std::string text(shift, 'x');
+            text += probe;
+            text += std::string(150, 'y');
+            text += probe;
+            for (std::size_t cut = text.size() - 4; cut <= text.size(); ++cut) ExpectSameStrip(text.substr(0, cut));
+        }
+    }
+}
+
+TEST(FastStripTest, EqualsTheByteByByteStripOnGeneratedTexts) {
+    const std::string alphabet = "\x81\x81\x40\x40\r\n xA\x88\x9F";
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 600);
+    for (int round = 0; round < 5000; ++round) {
+        // From texts full of bytes to leave out to texts with hardly any.
+        const int plainRun = round % 40;
+        std::string text;
+        for (int k = length(random); k > 0; --k) {
+            if (plainRun > 0 && random() % (plainRun + 1) != 0)
+                text.push_back('z');
+            else
+                text.push_back(alphabet[pick(random)]);
+        }
+        ExpectSameStrip(text);
     }
 }
 
