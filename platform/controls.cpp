@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTextBlock>
 #include <QTextCursor>
 
 #include <algorithm>
