@@ -512,7 +512,14 @@ bool SetControlText(WindowRecord& record, std::string_view text) {
         case WindowKind::CheckBox:
         case WindowKind::RadioButton: static_cast<QAbstractButton*>(record.widget.data())->setText(shown); return true;
         case WindowKind::GroupBox: static_cast<QGroupBox*>(record.widget.data())->setTitle(shown); return true;
-        case WindowKind::Static: static_cast<QLabel*>(record.widget.data())->setText(WithoutMnemonics(shown)); return true;
+        case WindowKind::Static: {
+            // A label shows its new text at once, also in the middle of long
+            // work (the index builder's progress).
+            auto* label = static_cast<QLabel*>(record.widget.data());
+            label->setText(WithoutMnemonics(shown));
+            if (label->isVisible()) label->repaint();
+            return true;
+        }
         default: return true;
     }
 }

@@ -175,7 +175,7 @@ void DispatchPendingMessages() {
 
 unsigned SetTimer(WindowHandle window, unsigned id, unsigned milliseconds) {
     State& state = CurrentState();
-    if (id == 0 || FindWindowRecord(window) == nullptr) return 0;
+    if (FindWindowRecord(window) == nullptr) return 0;
     TimerKey key{window.value, id};
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(static_cast<int>(std::clamp(milliseconds, 1u, 0x7FFFFFFFu)));
@@ -187,7 +187,7 @@ unsigned SetTimer(WindowHandle window, unsigned id, unsigned milliseconds) {
     });
     timer->start();
     state.timers[key] = std::move(timer);
-    return id;
+    return id != 0 ? id : 1;  // nonzero for success, also for timer 0
 }
 
 bool KillTimer(WindowHandle window, unsigned id) {

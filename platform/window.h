@@ -151,7 +151,8 @@ bool BringWindowToTop(WindowHandle window);
 // --- Timers ---------------------------------------------------------------
 // WM_TIMER with `id` goes to the window's (or dialog's) procedure through
 // the message loop every `milliseconds`; a pending tick is not repeated.
-// Setting an existing id restarts it. Gives `id`, or 0 on failure.
+// Setting an existing id restarts it; 0 is an id like any other. Gives a
+// nonzero number (`id`, or 1 for timer 0), or 0 on failure.
 unsigned SetTimer(WindowHandle window, unsigned id, unsigned milliseconds);
 bool KillTimer(WindowHandle window, unsigned id);
 

@@ -129,11 +129,11 @@ TEST_F(DialogTest, ADialogsTimerTicksInsideItsLoop) {
     int ticks = 0;
     int result = DialogBox(SearchDialog(), owner, [&](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam) {
         if (message == WM_INITDIALOG) {
-            EXPECT_EQ(SetTimer(dialog, 1, 1), 1u);
+            EXPECT_NE(SetTimer(dialog, 0, 1), 0u) << "timer 0 is a timer too";
             return true;
         }
-        if (message == WM_TIMER && wordParam == 1 && ++ticks == 3) {
-            KillTimer(dialog, 1);
+        if (message == WM_TIMER && wordParam == 0 && ++ticks == 3) {
+            EXPECT_TRUE(KillTimer(dialog, 0));
             EndDialog(dialog, 7);
             return true;
         }
