@@ -102,6 +102,23 @@ TEST_F(WindowTest, KeysReachTheFocusedWindowAsVirtualKeys) {
     EXPECT_TRUE(Messages(parent, WM_KEYDOWN).empty());
 }
 
+TEST_F(WindowTest, MousePressesArriveInClientCoordinates) {
+    WindowHandle parent = TopLevel();
+    WindowHandle list = Child(parent, 20, 30, 200, 100, WS_BORDER | WS_VSCROLL, 47);
+    DispatchPendingMessages();
+    QWidget* client = WidgetOf(list);
+    QPoint origin = client->mapTo(WidgetOf(parent), QPoint(0, 0));
+    EXPECT_EQ(origin, QPoint(21, 31)) << "the client lies inside the border";
+    received.clear();
+    QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(7, 33));
+    QTest::mouseDClick(client, Qt::LeftButton, {}, QPoint(7, 50));
+    auto presses = Messages(list, WM_LBUTTONDOWN);
+    ASSERT_EQ(presses.size(), 2u) << "a double click is a second press";
+    EXPECT_EQ(presses[0].longParam, MakeLong(7, 33));
+    EXPECT_EQ(presses[1].longParam, MakeLong(7, 50));
+    EXPECT_FALSE(Messages(list, WM_LBUTTONUP).empty());
+}
+
 TEST_F(WindowTest, TheSystemCloseCommandIsTheProceduresToRefuse) {
     WindowHandle window = TopLevel();
     reactions[WM_SYSCOMMAND] = [](WindowHandle, WordParam, LongParam) { return MessageResult{1}; };
