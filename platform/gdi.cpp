@@ -1,8 +1,8 @@
+// Device contexts, stock objects, colours, brushes and bitmaps.
+
 #include "platform/gdi.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/internal/drawing.h"
 #include "platform/internal/geometry.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
@@ -17,67 +18,6 @@
 namespace karuno::platform {
 namespace detail {
 namespace {
-
-// The fixed font's cell is this many pixels high; a double-byte character
-// is a square of two cells.
-constexpr int FixedFontPixels = 16;
-
-TextMetrics MeasureFont(const QFont& font, bool fixedCells) {
-    QFontMetrics metrics(font);
-    TextMetrics measured;
-    measured.ascent = metrics.ascent();
-    measured.descent = metrics.descent();
-    measured.height = measured.ascent + measured.descent;
-    measured.externalLeading = std::max(0, metrics.leading());
-    int pixels = font.pixelSize() > 0 ? font.pixelSize() : measured.height;
-    measured.internalLeading = std::max(0, measured.height - pixels);
-    if (fixedCells) {
-        measured.averageCharWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
-        measured.maxCharWidth = 2 * measured.averageCharWidth;
-    } else {
-        // Averaged over the letters, as dialog units are.
-        QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        measured.averageCharWidth = std::max(1, (metrics.horizontalAdvance(letters) / 26 + 1) / 2);
-        measured.maxCharWidth = metrics.maxWidth();
-    }
-    return measured;
-}
-
-QFont FixedFont() {
-    QFont font;
-    if (QFontDatabase::families().contains(QStringLiteral("IPAGothic"))) {
-        font = QFont(QStringLiteral("IPAGothic"));
-    } else {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setStyleHint(QFont::Monospace);
-    }
-    font.setPixelSize(FixedFontPixels);
-    font.setKerning(false);
-    return font;
-}
-
-// The proportional font of dialogs and of the windows' own texts: a
-// Japanese one when the system has it.
-QFont SystemFont() {
-    if (!QFontDatabase::families().contains(QStringLiteral("IPAPGothic"))) return QApplication::font();
-    QFont font(QStringLiteral("IPAPGothic"));
-    font.setPixelSize(FixedFontPixels);
-    return font;
-}
-
-FontHandle AddFont(State& state, const QFont& font, bool fixedCells) {
-    FontHandle handle{state.NewHandle()};
-    state.fonts.emplace(handle.value, FontRecord{font, fixedCells, MeasureFont(font, fixedCells)});
-    return handle;
-}
-
-QImage* TargetOf(const DeviceContextRecord& context) {
-    if (context.window) {
-        WindowRecord* window = FindWindowRecord(context.window);
-        return window != nullptr ? &window->surface : nullptr;
-    }
-    return FindBitmap(context.bitmap);
-}
 
 void ShowChanges(const DeviceContextRecord& context, const QRect& changed) {
     if (!context.window) return;
@@ -87,8 +27,16 @@ void ShowChanges(const DeviceContextRecord& context, const QRect& changed) {
     if (shown != nullptr) shown->update(changed);
 }
 
-// Runs `draw` with a painter on the context's target, clipped as the
-// context is; false when the context names nothing to draw on.
+}  // namespace
+
+QImage* TargetOf(const DeviceContextRecord& context) {
+    if (context.window) {
+        WindowRecord* window = FindWindowRecord(context.window);
+        return window != nullptr ? &window->surface : nullptr;
+    }
+    return FindBitmap(context.bitmap);
+}
+
 bool Draw(DeviceContext dc, const std::function<QRect(QPainter&, DeviceContextRecord&)>& draw) {
     DeviceContextRecord* context = FindContext(dc);
     if (context == nullptr) return false;
@@ -104,154 +52,8 @@ bool Draw(DeviceContext dc, const std::function<QRect(QPainter&, DeviceContextRe
     return true;
 }
 
-const FontRecord& SelectedFont(const DeviceContextRecord& context) {
-    State& state = CurrentState();
-    if (const FontRecord* font = FindFont(context.font)) return *font;
-    return state.fonts.at(state.systemFont.value);
-}
-
-// One character of code page 932 text: its bytes, and the cells it takes in
-// the fixed font.
-struct Piece {
-    std::string_view bytes;
-    int cells = 1;
-};
-
-std::vector<Piece> Pieces(std::string_view text) {
-    std::vector<Piece> pieces;
-    for (std::size_t i = 0; i < text.size();) {
-        bool pair = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-        std::size_t length = pair ? 2 : 1;
-        pieces.push_back(Piece{text.substr(i, length), static_cast<int>(length)});
-        i += length;
-    }
-    return pieces;
-}
-
-int TextWidth(const FontRecord& font, std::string_view text) {
-    if (font.fixedCells) return static_cast<int>(text.size()) * font.metrics.averageCharWidth;
-    return QFontMetrics(font.font).horizontalAdvance(FromCp932(text));
-}
-
-// Draws one line of text at (x, y) (its top left) and gives the rectangle
-// it covered. `underlined` is the byte index of a mnemonic, or npos.
-QRect DrawLine(QPainter& painter, const DeviceContextRecord& context, int x, int y, std::string_view text,
-               std::size_t underlined = std::string_view::npos) {
-    const FontRecord& font = SelectedFont(context);
-    QRect covered(x, y, TextWidth(font, text), font.metrics.height);
-    if (context.backMode == OPAQUE) painter.fillRect(covered, ToQColor(context.backColor));
-    painter.setFont(font.font);
-    painter.setPen(ToQColor(context.textColor));
-    int baseline = y + font.metrics.ascent;
-    if (!font.fixedCells) {
-        painter.drawText(QPoint(x, baseline), FromCp932(text));
-        if (underlined < text.size()) {
-            int from = x + TextWidth(font, text.substr(0, underlined));
-            int to = x + TextWidth(font, text.substr(0, underlined + 1));
-            painter.drawLine(from, baseline + 1, std::max(from, to - 1), baseline + 1);
-        }
-        return covered;
-    }
-    QFontMetrics metrics(font.font);
-    int cell = font.metrics.averageCharWidth;
-    int column = 0;
-    std::size_t offset = 0;
-    for (const Piece& piece : Pieces(text)) {
-        // Control bytes, a lead byte cut off at the end and pairs that are no
-        // character leave their cells blank.
-        bool control = piece.bytes.size() == 1 && static_cast<unsigned char>(piece.bytes[0]) < 0x20;
-        QString glyph = control ? QString() : FromCp932(piece.bytes);
-        int left = x + column * cell;
-        int room = piece.cells * cell;
-        if (!glyph.isEmpty()) {
-            int advance = metrics.horizontalAdvance(glyph);
-            int inset = advance < room ? (room - advance) / 2 : 0;
-            painter.save();
-            painter.setClipRect(QRect(left, y, room, font.metrics.height), Qt::IntersectClip);
-            painter.drawText(QPoint(left + inset, baseline), glyph);
-            painter.restore();
-        }
-        if (underlined >= offset && underlined < offset + piece.bytes.size()) {
-            painter.drawLine(left, baseline + 1, left + room - 1, baseline + 1);
-        }
-        column += piece.cells;
-        offset += piece.bytes.size();
-    }
-    return covered;
-}
-
-// A DrawText line after its '&' marks are taken out.
-struct ShownLine {
-    std::string text;
-    std::size_t underlined = std::string::npos;
-};
-
-ShownLine TakeOutPrefixes(std::string_view line, bool prefixes) {
-    ShownLine shown;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (prefixes && line[i] == '&' && i + 1 < line.size()) {
-            ++i;
-            if (line[i] != '&') shown.underlined = shown.text.size();
-        }
-        shown.text += line[i];
-        if (IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) shown.text += line[++i];
-    }
-    return shown;
-}
-
-std::vector<std::string> SplitLines(std::string_view text, bool singleLine) {
-    std::vector<std::string> lines;
-    if (singleLine) {
-        std::string joined;
-        for (char byte : text) {
-            if (byte != '\r' && byte != '\n') joined += byte;
-        }
-        lines.push_back(joined);
-        return lines;
-    }
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-            continue;
-        }
-        line += text[i];
-    }
-    lines.push_back(line);
-    return lines;
-}
-
-// Breaks a line so that each part fits `width`: after the last blank that
-// fits, or between characters when there is none.
-std::vector<std::string> BreakWords(const FontRecord& font, const std::string& line, int width) {
-    std::vector<std::string> parts;
-    std::string rest = line;
-    while (!rest.empty() && TextWidth(font, rest) > width) {
-        std::size_t fits = 0;
-        std::size_t lastBlank = std::string::npos;
-        for (const Piece& piece : Pieces(rest)) {
-            std::size_t next = fits + piece.bytes.size();
-            if (TextWidth(font, rest.substr(0, next)) > width) break;
-            if (piece.bytes == " ") lastBlank = fits;
-            fits = next;
-        }
-        std::size_t cut = lastBlank != std::string::npos && lastBlank > 0 ? lastBlank : std::max<std::size_t>(fits, Pieces(rest).front().bytes.size());
-        parts.push_back(rest.substr(0, cut));
-        std::size_t skip = cut;
-        while (skip < rest.size() && rest[skip] == ' ') ++skip;
-        rest = rest.substr(skip);
-    }
-    parts.push_back(rest);
-    return parts;
-}
-
-}  // namespace
-
 void CreateStockObjects(State& state) {
-    state.systemFont = AddFont(state, SystemFont(), false);
-    state.fixedFont = AddFont(state, FixedFont(), true);
+    CreateStockFonts(state);
     const std::array<std::pair<StockBrush, Color>, 5> solid{{
         {StockBrush::White, Rgb(255, 255, 255)},
         {StockBrush::LightGray, Rgb(192, 192, 192)},
@@ -497,71 +299,6 @@ int SetBkMode(DeviceContext dc, int mode) {
     DeviceContextRecord* context = FindContext(dc);
     if (context == nullptr || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
     return std::exchange(context->backMode, mode);
-}
-
-TextMetrics GetTextMetrics(DeviceContext dc) {
-    DeviceContextRecord* context = FindContext(dc);
-    if (context == nullptr) return {};
-    return SelectedFont(*context).metrics;
-}
-
-Size GetTextExtent(DeviceContext dc, std::string_view text) {
-    DeviceContextRecord* context = FindContext(dc);
-    if (context == nullptr) return {};
-    const FontRecord& font = SelectedFont(*context);
-    return {TextWidth(font, text), font.metrics.height};
-}
-
-bool TextOut(DeviceContext dc, int x, int y, std::string_view text) {
-    return Draw(dc, [&](QPainter& painter, DeviceContextRecord& context) { return DrawLine(painter, context, x, y, text); });
-}
-
-int DrawText(DeviceContext dc, std::string_view text, Rect& rect, unsigned format) {
-    DeviceContextRecord* context = FindContext(dc);
-    if (context == nullptr) return 0;
-    const FontRecord& font = SelectedFont(*context);
-    bool singleLine = (format & DT_SINGLELINE) != 0;
-    std::vector<ShownLine> lines;
-    for (const std::string& line : SplitLines(text, singleLine)) {
-        ShownLine shown = TakeOutPrefixes(line, (format & DT_NOPREFIX) == 0);
-        if ((format & DT_WORDBREAK) != 0 && !singleLine) {
-            for (std::string& part : BreakWords(font, shown.text, rect.Width())) {
-                lines.push_back(ShownLine{std::move(part), std::string::npos});
-            }
-            if (shown.underlined != std::string::npos) lines[lines.size() - 1].underlined = std::string::npos;
-        } else {
-            lines.push_back(std::move(shown));
-        }
-    }
-    int lineHeight = font.metrics.height;
-    int height = lineHeight * static_cast<int>(lines.size());
-    if ((format & DT_CALCRECT) != 0) {
-        int widest = 0;
-        for (const ShownLine& line : lines) widest = std::max(widest, TextWidth(font, line.text));
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + height;
-        return height;
-    }
-    int top = rect.top;
-    if (singleLine && (format & DT_VCENTER) != 0) top = rect.top + (rect.Height() - lineHeight) / 2;
-    if (singleLine && (format & DT_BOTTOM) != 0) top = rect.bottom - lineHeight;
-    QRect bounds = ToQRect(rect);
-    bool clip = (format & DT_NOCLIP) == 0;
-    Draw(dc, [&](QPainter& painter, DeviceContextRecord& drawing) {
-        if (clip) painter.setClipRect(bounds, Qt::IntersectClip);
-        QRect covered;
-        int y = top;
-        for (const ShownLine& line : lines) {
-            int width = TextWidth(font, line.text);
-            int x = rect.left;
-            if ((format & DT_CENTER) != 0) x = rect.left + (rect.Width() - width) / 2;
-            if ((format & DT_RIGHT) != 0) x = rect.right - width;
-            covered |= DrawLine(painter, drawing, x, y, line.text, line.underlined);
-            y += lineHeight;
-        }
-        return clip ? covered.intersected(bounds) : covered;
-    });
-    return height;
 }
 
 BitmapHandle LoadBitmap(std::string_view name) {
