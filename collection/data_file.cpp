@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace karuno {
 
@@ -14,6 +15,8 @@ constexpr int EndOfFileMark = 0x1A;
 // The offset table and what follows it: the part of a file's first bytes in
 // which the offsets are read.
 constexpr std::size_t HeaderReadSize = 1000;
+// The text channel reads the file in pieces of this size.
+constexpr std::size_t TextReadAhead = 32768;
 
 bool IsNumberBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -81,6 +84,7 @@ bool TextChannel::Open(const std::string& path) {
     Close();
     file_ = std::fopen(path.c_str(), "rb");
     atEnd_ = file_ == nullptr;
+    if (file_ != nullptr) buffer_.resize(TextReadAhead);
     return file_ != nullptr;
 }
 
@@ -88,24 +92,60 @@ void TextChannel::Close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     atEnd_ = true;
+    bufferStart_ = 0;
+    filled_ = 0;
+    position_ = 0;
 }
 
 void TextChannel::Seek(std::int64_t offset) {
     if (file_ == nullptr) return;
+    // A place inside the bytes read ahead needs no reading again.
+    if (offset >= bufferStart_ && offset <= bufferStart_ + static_cast<std::int64_t>(filled_)) {
+        position_ = static_cast<std::size_t>(offset - bufferStart_);
+        atEnd_ = false;
+        return;
+    }
     atEnd_ = !SeekTo(file_, offset);
+    if (atEnd_) return;
+    bufferStart_ = offset;
+    filled_ = 0;
+    position_ = 0;
+}
+
+bool TextChannel::Refill() {
+    bufferStart_ += static_cast<std::int64_t>(filled_);
+    position_ = 0;
+    filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    return filled_ != 0;
 }
 
 int TextChannel::ReadLine(char* dest, int maxBytes) {
     int stored = 0;
     while (stored < maxBytes && file_ != nullptr && !atEnd_) {
-        int c = std::getc(file_);
-        if (c == EOF || c == EndOfFileMark) {
+        if (position_ == filled_ && !Refill()) {
             atEnd_ = true;
             break;
         }
-        if (c == Cr) continue;
-        dest[stored++] = static_cast<char>(c);
-        if (c == Lf) break;
+        // At most as many bytes as may still be stored, up to the next LF:
+        // a CR among them is dropped and the loop goes on for the rest.
+        const char* begin = buffer_.data() + position_;
+        const std::size_t room = static_cast<std::size_t>(maxBytes - stored);
+        std::size_t take = std::min(filled_ - position_, room);
+        const void* lineFeed = std::memchr(begin, Lf, take);
+        if (lineFeed != nullptr) take = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) + 1;
+        if (const void* mark = std::memchr(begin, EndOfFileMark, take)) {
+            take = static_cast<std::size_t>(static_cast<const char*>(mark) - begin);
+            atEnd_ = true;  // the rest is read only after a Seek
+        }
+        for (const char* from = begin; from < begin + take;) {
+            const char* cr = static_cast<const char*>(std::memchr(from, Cr, static_cast<std::size_t>(begin + take - from)));
+            const char* to = cr != nullptr ? cr : begin + take;
+            std::memcpy(dest + stored, from, static_cast<std::size_t>(to - from));
+            stored += static_cast<int>(to - from);
+            from = cr != nullptr ? cr + 1 : to;
+        }
+        position_ += take;
+        if (atEnd_ || lineFeed != nullptr) break;  // the line's LF is stored
     }
     if (maxBytes >= 0) dest[stored] = '\0';
     return stored;

@@ -75,8 +75,16 @@ public:
     bool AtEnd() const { return atEnd_; }
 
 private:
+    bool Refill();
+
     std::FILE* file_ = nullptr;
     bool atEnd_ = false;
+    // Bytes read ahead from the file: buffer_[0 .. filled_) are the file's
+    // bytes from bufferStart_ on, and position_ is the next one to deliver.
+    std::vector<char> buffer_;
+    std::int64_t bufferStart_ = 0;
+    std::size_t filled_ = 0;
+    std::size_t position_ = 0;
 };
 
 // The open data file: one data file of one category at a time, kept open.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,82 @@ TEST(DataFile, TextChannelDropsCrAndEndsAtControlZ) {
     TextChannel neverOpened;
     neverOpened.Seek(0);
     EXPECT_EQ(neverOpened.ReadLine(line, 63), 0);
+}
+
+// The text channel as stated, one byte at a time over the file's bytes.
+struct ByteByByteChannel {
+    const std::string& bytes;
+    std::int64_t position = 0;
+    bool atEnd = false;
+
+    void Seek(std::int64_t offset) {
+        atEnd = offset < 0;
+        if (!atEnd) position = offset;
+    }
+    std::string ReadLine(int maxBytes) {
+        std::string line;
+        while (static_cast<int>(line.size()) < maxBytes && !atEnd) {
+            if (position >= static_cast<std::int64_t>(bytes.size()) || bytes[position] == '\x1A') {
+                atEnd = true;
+                ++position;
+                break;
+            }
+            const char c = bytes[position++];
+            if (c == '\r') continue;
+            line.push_back(c);
+            if (c == '\n') break;
+        }
+        return line;
+    }
+};
+
+// Long files read through the channel's read-ahead: CRs, LFs and 0x1A at
+// and around every multiple of 4096 bytes (so at the borders of any piece
+// size), long lines cut by maxBytes, and seeks forwards, backwards, inside
+// and outside what was read ahead.
+TEST(DataFile, TextChannelReadsLongFilesAsByteByByte) {
+    TempDir dir;
+    std::mt19937 random(8128);
+    for (int round = 0; round < 6; ++round) {
+        std::string bytes;
+        const std::size_t size = 70000 + 9000 * round;
+        while (bytes.size() < size) {
+            const int kind = static_cast<int>(random() % 40);
+            if (kind == 0) bytes += "\r\n";
+            else if (kind == 1) bytes += '\r';
+            else if (kind == 2) bytes += '\n';
+            else if (kind == 3 && random() % 100 == 0) bytes += '\x1A';
+            else bytes += static_cast<char>('a' + random() % 26);
+        }
+        for (std::size_t border = 4096; border + 2 < bytes.size(); border += 4096) {
+            const char* edges[] = {"\r\n", "\n\r", "\x1A", "\r", "\r\r\n", "ab"};
+            const std::string edge = edges[(border / 4096 + static_cast<std::size_t>(round)) % std::size(edges)];
+            bytes.replace(border - 1 + (border / 4096) % 2, edge.size(), edge);
+        }
+        WriteFileBytes(dir.File("L.KRN"), bytes);
+        TextChannel channel;
+        ASSERT_TRUE(channel.Open(dir.File("L.KRN")));
+        ByteByByteChannel expected{bytes};
+
+        std::vector<char> line(2000);
+        std::uniform_int_distribution<int> maxBytes(1, 1500);
+        std::uniform_int_distribution<std::int64_t> anywhere(-3, static_cast<std::int64_t>(bytes.size()) + 3);
+        for (int call = 0; call < 4000; ++call) {
+            if (random() % 8 == 0 || expected.atEnd) {
+                std::int64_t offset = anywhere(random);
+                if (random() % 2 == 0) offset = static_cast<std::int64_t>(expected.position) - 50 + random() % 100;
+                channel.Seek(offset);
+                expected.Seek(offset);
+            }
+            const int most = random() % 4 == 0 ? static_cast<int>(random() % 4) : maxBytes(random);
+            const std::string want = expected.ReadLine(most);
+            const int got = channel.ReadLine(line.data(), most);
+            ASSERT_EQ(std::string(line.data(), static_cast<std::size_t>(std::max(got, 0))), want)
+                << "round " << round << " call " << call << " max " << most;
+            ASSERT_EQ(line[static_cast<std::size_t>(got)], '\0');
+            ASSERT_EQ(channel.AtEnd(), expected.atEnd) << "round " << round << " call " << call;
+        }
+    }
 }
 
 // ---- The open data file ----
