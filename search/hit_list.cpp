@@ -1,6 +1,7 @@
 #include "search/hit_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace karuno {
 
@@ -56,12 +57,14 @@ bool InsertByYear(HitList& hits, int fileNumber, int slot, std::uint16_t key) {
     hits.yearKeys[count] = EndMarkKey;
 
     // The first element with a greater key; equal keys keep the order found.
-    std::size_t p = 0;
-    while (p < count && hits.yearKeys[p] <= key) ++p;
+    // The keys of the hits ascend (every hit of the fill was placed here), so
+    // a binary search finds it.
+    const auto keys = hits.yearKeys.begin();
+    const auto p = static_cast<std::size_t>(std::upper_bound(keys, keys + static_cast<std::ptrdiff_t>(count), key) - keys);
 
     // Elements p .. count (the end mark included) move one place up.
     const auto shift = [p, count](auto& array) {
-        std::copy_backward(array.begin() + p, array.begin() + count + 1, array.begin() + count + 2);
+        std::memmove(array.data() + p + 1, array.data() + p, (count + 1 - p) * sizeof array[0]);
     };
     shift(hits.fileNumbers);
     shift(hits.slotNumbers);
