@@ -248,6 +248,9 @@ bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int c
     EndRecordWindow(window);
     std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
     window.handle = std::fopen(path.c_str(), "rb");
+    // The window is read in pieces of WindowSize: through the stream's own
+    // buffer each would cost a few more reads and some bytes read twice.
+    if (window.handle != nullptr) std::setvbuf(window.handle, nullptr, _IONBF, 0);
     window.fileSize = SizeOfOpenFile(window.handle);
     window.endRecords = endRecords;
     ReadWindowAt(window, 0);
