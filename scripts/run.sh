@@ -17,7 +17,7 @@ for file in "$sample"/*; do
   [ -e "$file" ] || continue
   target="$program_dir/$(basename "$file")"
   # A file of the same name in any spelling of case counts as present.
-  if ! ls "$program_dir" | grep -qix "$(basename "$file")"; then
+  if ! ls "$program_dir" | grep -qixF "$(basename "$file")"; then
     cp "$file" "$target"
   fi
 done
