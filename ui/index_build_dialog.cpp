@@ -9,8 +9,7 @@ using namespace platform;
 
 namespace {
 
-// The layer keeps timer id 0 for "no timer"; the builder's timer is 1.
-constexpr unsigned BuilderTimer = 1;
+constexpr unsigned BuilderTimer = 0;
 constexpr unsigned FirstTickDelay = 50;
 constexpr unsigned NextTickDelay = 100;
 
