@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,30 +28,25 @@ std::string ProgramBuilt() {
     return std::string(buildDir ? buildDir : ".") + "/ui/karuno";
 }
 
-// A display number no X server uses.
-int FreeDisplay() {
-    for (int n = 140; n < 400; ++n) {
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (!std::filesystem::exists(lock) && !std::filesystem::exists(socket)) return n;
-    }
-    return -1;
-}
-
 class XServer {
 public:
     XServer() {
-        display_ = FreeDisplay();
-        name_ = ":" + std::to_string(display_);
-        server_.start("Xvfb", {QString::fromStdString(name_), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // The server picks a free display itself and writes its number to
+        // our end of the pipe.
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < WaitMilliseconds) {
-            connection_ = xcb_connect(name_.c_str(), nullptr);
-            if (xcb_connection_has_error(connection_) == 0) return;
+        QByteArray number;
+        while (timer.elapsed() < WaitMilliseconds && !number.contains('\n')) {
+            server_.waitForReadyRead(100);
+            number += server_.readAllStandardOutput();
+        }
+        if (!number.contains('\n')) return;
+        name_ = ":" + number.trimmed().toStdString();
+        connection_ = xcb_connect(name_.c_str(), nullptr);
+        if (xcb_connection_has_error(connection_) != 0) {
             xcb_disconnect(connection_);
             connection_ = nullptr;
-            QThread::msleep(100);
         }
     }
     ~XServer() {
@@ -118,7 +112,6 @@ private:
         return atom;
     }
 
-    int display_ = -1;
     std::string name_;
     QProcess server_;
     xcb_connection_t* connection_ = nullptr;
