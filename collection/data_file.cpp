@@ -296,18 +296,18 @@ void EndRecordWindow(RecordWindow& window) {
 
 void ExtractLine(char* dest, std::span<const char> text, int n) {
     dest[0] = '\0';
+    const std::size_t skipEnd = std::min(text.size(), static_cast<std::size_t>(ExtractSkipMax));
     std::size_t position = 0;
-    int linesPassed = 0;
-    while (linesPassed < n && position < static_cast<std::size_t>(ExtractSkipMax) && position < text.size()) {
-        if (text[position] == Lf) ++linesPassed;
-        ++position;
+    for (int linesPassed = 0; linesPassed < n && position < skipEnd; ++linesPassed) {
+        const void* lineFeed = std::memchr(text.data() + position, Lf, skipEnd - position);
+        position = lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text.data()) + 1
+                                       : skipEnd;
     }
-    int copied = 0;
-    while (copied < ExtractedLineMax && position < text.size()) {
-        char c = text[position++];
-        if (c == Cr) break;
-        dest[copied++] = c;
-    }
+    const std::size_t copyEnd = std::min(text.size(), position + ExtractedLineMax);
+    const void* cr = position < copyEnd ? std::memchr(text.data() + position, Cr, copyEnd - position) : nullptr;
+    const std::size_t copied =
+        (cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : copyEnd) - position;
+    std::memcpy(dest, text.data() + position, copied);
     dest[copied] = '\0';
 }
 

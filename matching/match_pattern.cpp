@@ -37,16 +37,43 @@ const char* TermEnd(const char* start) {
     return end;
 }
 
+// Whether `term` (at least one byte) occurs in `text`. Longer texts are
+// searched 16 start positions at a time: only where both the term's first
+// and its last byte stand is the rest compared.
+bool ContainsTerm(std::string_view text, std::string_view term) {
+    std::size_t p = 0;
+#if defined(__SSE2__)
+    const std::size_t lastByte = term.size() - 1;
+    if (term.size() >= 2) {
+        const __m128i first = _mm_set1_epi8(term.front());
+        const __m128i last = _mm_set1_epi8(term.back());
+        for (; p + lastByte + 16 <= text.size(); p += 16) {
+            const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+            const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + lastByte));
+            auto candidates = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+            while (candidates != 0) {
+                const auto at = p + static_cast<std::size_t>(std::countr_zero(candidates));
+                if (text.compare(at + 1, lastByte - 1, term.substr(1, lastByte - 1)) == 0) return true;
+                candidates &= candidates - 1;
+            }
+        }
+    }
+#endif
+    return memmem(text.data() + p, text.size() - p, term.data(), term.size()) != nullptr;
+}
+
 // First test: every term occurs in the text, in any order, overlapping or
 // not. An empty term (the empty pattern, or one that ends in a comma) is
-// never found, and the empty text holds no term. memmem answers exactly as
-// comparing the term afresh at every start position would, only faster.
+// never found, and the empty text holds no term. ContainsTerm answers
+// exactly as comparing the term afresh at every start position would, only
+// faster.
 bool AllTermsFound(std::string_view text, const char* pattern) {
     const char* start = pattern;
     for (;;) {
         const char* end = TermEnd(start);
         const std::string_view term(start, static_cast<std::size_t>(end - start));
-        if (term.empty() || memmem(text.data(), text.size(), term.data(), term.size()) == nullptr) return false;
+        if (term.empty() || !ContainsTerm(text, term)) return false;
         if (*end == '\0') return true;
         start = end + 1;
     }

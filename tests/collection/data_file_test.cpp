@@ -123,6 +123,9 @@ TEST(DataFile, ExtractLineCopiesOneLineOfAtMost80Bytes) {
         {"ABC", 0, "ABC"},                           // the end of the text ends it too
         {"A\r\n", 2, ""},                            // no such line
         {sjis79, 0, std::string(79, 'a') + "\x82"},  // the cut counts bytes
+        {std::string(7999, 'x') + "\nAB\r\n", 1, "AB"},       // an LF at the last byte examined counts
+        {std::string(7999, 'x') + "\nAB\nC\r\n", 2, "AB\nC"}, // and the skip ends right after it
+        {std::string(8000, 'x') + "\nAB\r\n", 1, "\nAB"},     // one byte further it does not
     };
     for (const Case& c : cases) {
         char dest[ExtractedLineMax + 1];

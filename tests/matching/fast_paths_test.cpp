@@ -277,5 +277,25 @@ TEST(FastMatchTest, FindsTermsAsTheQuadraticSearchDoes) {
     EXPECT_GT(found, 1000);  // the generator does reach the found side
 }
 
+TEST(FastMatchTest, FindsTermsInLongTextsAsTheQuadraticSearchDoes) {
+    // Texts long enough to be searched 16 start positions at a time; the
+    // term's own first and last bytes are common, so that most candidates
+    // fail in between, and a term may stand at every distance from the end.
+    const std::string alphabet = "ABAB,\x83\x5C";
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> textLength(0, 200);
+    std::uniform_int_distribution<int> termLength(1, 6);
+    for (int round = 0; round < 40000; ++round) {
+        std::string text;
+        for (int k = textLength(random); k > 0; --k) text.push_back(alphabet[pick(random)]);
+        std::string term;
+        for (int k = termLength(random); k > 0; --k) term.push_back(alphabet[pick(random) % 4]);  // no comma
+        if (round % 3 == 0 && !text.empty()) text.replace(random() % text.size(), term.size(), term);
+        ASSERT_EQ(MatchPattern(text.c_str(), term.c_str()), QuadraticFind(text.c_str(), term) ? 1 : 0)
+            << ::testing::PrintToString(text) << " " << ::testing::PrintToString(term);
+    }
+}
+
 }  // namespace
 }  // namespace karuno
