@@ -47,30 +47,33 @@ inline __m128i InRange(__m128i bytes) {
     }
 }
 
-template <const auto& Ranges, std::size_t... R>
+template <const auto& Ranges, std::uint8_t Flip, std::size_t... R>
 inline std::uint64_t Mask16(const std::uint8_t* bytes, std::index_sequence<R...>) {
-    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    if constexpr (Flip != 0) loaded = _mm_xor_si128(loaded, _mm_set1_epi8(static_cast<char>(Flip)));
     const __m128i any = (_mm_setzero_si128() | ... | InRange<Ranges[R]>(loaded));
     return static_cast<std::uint16_t>(_mm_movemask_epi8(any));
 }
 
 }  // namespace byte_masks
 
-// Bit k set when block[k] lies in one of the ranges; reads 64 bytes.
-template <const auto& Ranges>
+// Bit k set when block[k] ^ Flip lies in one of the ranges; reads 64 bytes.
+template <const auto& Ranges, std::uint8_t Flip = 0>
 inline std::uint64_t BlockMask(const std::uint8_t* block) {
     constexpr auto each = std::make_index_sequence<std::size(Ranges)>();
-    return byte_masks::Mask16<Ranges>(block, each) | (byte_masks::Mask16<Ranges>(block + 16, each) << 16) |
-           (byte_masks::Mask16<Ranges>(block + 32, each) << 32) | (byte_masks::Mask16<Ranges>(block + 48, each) << 48);
+    return byte_masks::Mask16<Ranges, Flip>(block, each) |
+           (byte_masks::Mask16<Ranges, Flip>(block + 16, each) << 16) |
+           (byte_masks::Mask16<Ranges, Flip>(block + 32, each) << 32) |
+           (byte_masks::Mask16<Ranges, Flip>(block + 48, each) << 48);
 }
 
 #else
 
-template <const auto& Ranges>
+template <const auto& Ranges, std::uint8_t Flip = 0>
 inline std::uint64_t BlockMask(const std::uint8_t* block) {
     std::uint64_t mask = 0;
     for (std::size_t k = 0; k < MaskBlockSize; ++k) {
-        if (InRanges(Ranges, block[k])) mask |= std::uint64_t{1} << k;
+        if (InRanges(Ranges, static_cast<std::uint8_t>(block[k] ^ Flip))) mask |= std::uint64_t{1} << k;
     }
     return mask;
 }

@@ -260,13 +260,17 @@ inline std::size_t FoldCharacter(const std::uint8_t* in, std::size_t i, std::uin
 
 // ---- Blocks of characters that no row changes ----
 
-inline constexpr ByteRange LeadByteRanges[] = {{0x81, 0x9F}, {0xE0, 0xFF}};
+// The lead bytes 0x81..0x9F and 0xE0..0xFF become one range when bit 0x20
+// is flipped: 0xA1..0xDF.
+inline constexpr std::uint8_t LeadByteFlip = 0x20;
+inline constexpr ByteRange FlippedLeadBytes[] = {{0xA1, 0xDF}};
 
-// The hiragana lead byte: its characters are changed only for the trail
-// bytes below (ゐ, ゑ and the full-width digits and letters of the same row).
+// The hiragana lead byte: its characters are left as they are for the trail
+// bytes below, the hiragana but ゐ and ゑ (the full-width digits and letters
+// of the same row, and ゐ and ゑ, are changed).
 inline constexpr std::uint8_t HiraganaLead = 0x82;
 inline constexpr ByteRange HiraganaLeadRange[] = {{HiraganaLead, HiraganaLead}};
-inline constexpr ByteRange HiraganaRowTrails[] = {{0x4F, 0x9A}, {0xEE, 0xEF}};
+inline constexpr ByteRange HiraganaKeptTrails[] = {{0x9B, 0xED}};
 
 // The first bytes of every other character that a row may change, and the
 // blank; a few bytes that no row starts with are inside, which costs only a
@@ -279,7 +283,7 @@ inline constexpr ByteRange ChangingFirstBytes[] = {
 constexpr bool MasksCoverEveryRow() {
     for (int value = 0; value < 256; ++value) {
         const auto byte = static_cast<std::uint8_t>(value);
-        if (InRanges(LeadByteRanges, byte) != IsLeadByte(byte)) return false;
+        if (InRanges(FlippedLeadBytes, static_cast<std::uint8_t>(byte ^ LeadByteFlip)) != IsLeadByte(byte)) return false;
         const RowsFrom rows = RowsStartingWith(byte);
         if (byte != 0x20 && !rows.any) continue;
         if (byte != HiraganaLead) {
@@ -288,7 +292,7 @@ constexpr bool MasksCoverEveryRow() {
         }
         for (const FoldRow& row : FoldSectionRows(SelectFoldSection(byte))) {
             if (row.key[0] != byte) continue;
-            if (row.keyLength < 2 || !InRanges(HiraganaRowTrails, row.key[1])) return false;
+            if (row.keyLength < 2 || InRanges(HiraganaKeptTrails, row.key[1])) return false;
         }
     }
     return IsLeadByte(HiraganaLead);
@@ -365,10 +369,10 @@ constexpr std::size_t BlockReach = MaskBlockSize + 4 + 32;
 // block, and sets `written`.
 std::size_t FoldBlock(const std::uint8_t* in, std::size_t i, std::uint8_t* folded, std::size_t& written) {
     const std::uint8_t* block = in + i;
-    const std::uint64_t leads = BlockMask<LeadByteRanges>(block);
+    const std::uint64_t leads = BlockMask<FlippedLeadBytes, LeadByteFlip>(block);
     const std::uint64_t starts = ~TrailBytes(leads);
     const std::uint64_t hiraganaRows =
-        BlockMask<HiraganaLeadRange>(block) & BlockMask<HiraganaRowTrails>(block + 1);
+        BlockMask<HiraganaLeadRange>(block) & ~BlockMask<HiraganaKeptTrails>(block + 1);
     std::uint64_t marked = starts & (BlockMask<ChangingFirstBytes>(block) | hiraganaRows);
     // A double-byte character at byte 63 ends with byte 64.
     const std::size_t blockEnd = MaskBlockSize + ((starts & leads) >> 63);
