@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -97,6 +98,23 @@ inline void CopyInPieces(std::uint8_t* to, const std::uint8_t* from, std::size_t
 #endif
         k += 32;
     } while (k < length);
+}
+
+// Moves the 64 bytes at `from` to `to`, which may overlap them: all are read
+// before any is written.
+inline void MoveBlock(std::uint8_t* to, const std::uint8_t* from) {
+#if defined(__SSE2__)
+    const __m128i piece0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i piece1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    const __m128i piece2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+    const __m128i piece3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), piece0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), piece1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), piece2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 48), piece3);
+#else
+    std::memmove(to, from, MaskBlockSize);
+#endif
 }
 
 // Copies exactly `length` bytes (at most 2 * MaskBlockSize) from `from` to

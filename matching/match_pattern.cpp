@@ -121,15 +121,23 @@ constexpr bool IsStripped(std::uint8_t byte) { return InRanges(StrippedBytes, by
 // pair) and up to 32 more when it copies a run.
 constexpr std::size_t StripBlockReach = MaskBlockSize + 33;
 
-// Strips the 64 bytes at `block` into `stripped` and returns the bytes
-// written. `pairGoesOn` says on entry that byte 0 is the second byte of a
-// pair begun by the block before, and on return the same of the next block.
-// A pair is left out wherever its two bytes stand side by side: its first
-// byte, 0x81, is never the second byte of another pair.
-std::size_t StripBlock(const std::uint8_t* block, bool& pairGoesOn, std::uint8_t* stripped) {
-    const std::uint64_t pairs = BlockMask<PairFirst>(block) & BlockMask<PairSecond>(block + 1);
-    std::uint64_t left = BlockMask<StrippedBytes>(block) | pairs | (pairs << 1) | (pairGoesOn ? 1U : 0U);
+// The bytes of the 64 at `block` to leave out. `pairGoesOn` says on entry
+// that byte 0 is the second byte of a pair begun by the block before, and on
+// return the same of the next block. A pair is left out wherever its two
+// bytes stand side by side: its first byte, 0x81, is never the second byte
+// of another pair.
+std::uint64_t LeftOut(const std::uint8_t* block, bool& pairGoesOn) {
+    const std::uint64_t seconds = (BlockMask<PairSecond>(block) >> 1) |
+                                  (std::uint64_t{block[MaskBlockSize] == IdeographicSpace[1]} << 63);
+    const std::uint64_t pairs = BlockMask<PairFirst>(block) & seconds;
+    const std::uint64_t left = BlockMask<StrippedBytes>(block) | pairs | (pairs << 1) | (pairGoesOn ? 1U : 0U);
     pairGoesOn = (pairs >> 63) != 0;
+    return left;
+}
+
+// Copies the 64 bytes at `block` but those of `left` into `stripped`;
+// returns the bytes written.
+std::size_t StripBlock(const std::uint8_t* block, std::uint64_t left, std::uint8_t* stripped) {
     std::size_t p = 0;
     std::size_t o = 0;
     while (left != 0) {
@@ -162,11 +170,17 @@ void StripBlanks(char* destination, const char* source) {
     std::uint8_t stripped[2 * StripBlockReach];
     bool pairGoesOn = false;  // the last block ended with the 0x81 of a pair
     while (i + StripBlockReach <= length) {
-        const std::size_t written = StripBlock(in + i, pairGoesOn, stripped);
-        // A block that lost nothing, in place and before the first loss,
-        // stands where it is already.
-        if (out + o != in + i || written != MaskBlockSize) CopyExactly(out + o, stripped, written);
-        o += written;
+        const std::uint64_t left = LeftOut(in + i, pairGoesOn);
+        if (left == 0) {
+            // Nothing to leave out: in place and before the first loss the
+            // block stands where it is already.
+            if (out + o != in + i) MoveBlock(out + o, in + i);
+            o += MaskBlockSize;
+        } else {
+            const std::size_t written = StripBlock(in + i, left, stripped);
+            CopyExactly(out + o, stripped, written);
+            o += written;
+        }
         i += MaskBlockSize;
     }
     if (pairGoesOn) ++i;  // the 0x40 of that pair
