@@ -79,25 +79,39 @@ bool AllTermsFound(std::string_view text, const char* pattern) {
     }
 }
 
-// Second test: the pattern LOW-HIGH, LOW- or -HIGH (missing LOW is 0, missing
-// HIGH 65535) against the number the text starts with, which ends at the
-// terminator, a line feed or a solidus.
-bool NumberInRange(const char* text, const char* pattern) {
-    const char* p = pattern;
+struct Range {
     std::uint16_t low = 0;
+    std::uint16_t high = 0xFFFF;
+};
+
+// The pattern as LOW-HIGH, LOW- or -HIGH (missing LOW is 0, missing HIGH
+// 65535); false when it is not a range.
+bool ReadRange(const char* pattern, Range& range) {
+    const char* p = pattern;
+    range.low = 0;
     for (; *p != Minus; ++p) {
         if (!IsDigit(*p)) return false;  // the terminator included: no range
-        low = AddDigit(low, *p);
+        range.low = AddDigit(range.low, *p);
     }
     ++p;
-    std::uint16_t high = 0xFFFF;
+    range.high = 0xFFFF;
     if (*p != '\0') {
-        high = 0;
+        range.high = 0;
         for (; *p != '\0'; ++p) {
             if (!IsDigit(*p)) return false;
-            high = AddDigit(high, *p);
+            range.high = AddDigit(range.high, *p);
         }
     }
+    return true;
+}
+
+// Second test: the pattern as a range against the number the text starts
+// with, which ends at the terminator, a line feed or a solidus.
+bool NumberInRange(const char* text, const char* pattern) {
+    Range range;
+    if (!ReadRange(pattern, range)) return false;
+    const std::uint16_t low = range.low;
+    const std::uint16_t high = range.high;
 
     if (*text == '\0' || *text == LineFeed) return false;
     std::uint16_t number = 0;
@@ -151,7 +165,55 @@ std::size_t StripBlock(const std::uint8_t* block, std::uint64_t left, std::uint8
     return o + MaskBlockSize - p;
 }
 
+// ---- Matching the stripped text without stripping it ----
+
+// Whether the byte at text[k] is one that StripBlanks leaves out.
+bool IsLeftOut(const std::uint8_t* text, std::size_t k) {
+    const std::uint8_t byte = text[k];
+    if (IsStripped(byte)) return true;
+    if (byte == IdeographicSpace[0]) return text[k + 1] == IdeographicSpace[1];
+    return byte == IdeographicSpace[1] && k > 0 && text[k - 1] == IdeographicSpace[0];
+}
+
+// Whether `term` occurs in the text as StripBlanks would leave it: from a
+// byte kept that equals its first byte, the term's other bytes follow with
+// nothing but bytes left out in between.
+bool ContainsTermStripped(std::string_view text, std::string_view term) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        const void* found = std::memchr(text.data() + start, term.front(), text.size() - start);
+        if (found == nullptr) return false;
+        start = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        if (IsLeftOut(bytes, start)) continue;
+        std::size_t k = 1;
+        for (std::size_t at = start + 1; k < term.size() && at < text.size(); ++at) {
+            if (IsLeftOut(bytes, at)) continue;
+            if (text[at] != term[k]) break;
+            ++k;
+        }
+        if (k == term.size()) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+int MatchStrippedText(char* text, const char* pattern) {
+    Range range;
+    if (ReadRange(pattern, range)) {
+        // The range test reads the stripped text's first bytes.
+        StripBlanks(text, text);
+        return MatchPattern(text, pattern);
+    }
+    const std::string_view whole(text);
+    for (const char* start = pattern;;) {
+        const char* end = TermEnd(start);
+        const std::string_view term(start, static_cast<std::size_t>(end - start));
+        if (term.empty() || !ContainsTermStripped(whole, term)) return 0;
+        if (*end == '\0') return 1;
+        start = end + 1;
+    }
+}
 
 int MatchPattern(const char* text, const char* pattern) {
     if (AllTermsFound(text, pattern)) return 1;

@@ -297,5 +297,33 @@ TEST(FastMatchTest, FindsTermsInLongTextsAsTheQuadraticSearchDoes) {
     }
 }
 
+TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
+    // Bytes the stripper leaves out stand between the bytes of terms; pairs
+    // 0x81 0x40 and lone halves of them; patterns with commas and ranges.
+    const std::string textBytes = "AB1-/\x81\x40\x81\x40 \r\n,9";
+    const std::string patternBytes = "AB1-,\x81\x40 9";
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<std::size_t> pickText(0, textBytes.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickPattern(0, patternBytes.size() - 1);
+    std::uniform_int_distribution<int> textLength(0, 150);
+    std::uniform_int_distribution<int> patternLength(1, 6);
+    int found = 0;
+    for (int round = 0; round < 100000; ++round) {
+        std::string text;
+        for (int k = textLength(random); k > 0; --k) text.push_back(textBytes[pickText(random)]);
+        std::string pattern;
+        for (int k = patternLength(random); k > 0; --k) pattern.push_back(patternBytes[pickPattern(random)]);
+
+        std::string stripped = text;
+        StripBlanks(stripped.data(), stripped.data());
+        const int expected = MatchPattern(stripped.c_str(), pattern.c_str());
+        std::string unstripped = text;
+        ASSERT_EQ(MatchStrippedText(unstripped.data(), pattern.c_str()), expected)
+            << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
+        found += expected;
+    }
+    EXPECT_GT(found, 10000);  // the generator does reach the found side
+}
+
 }  // namespace
 }  // namespace karuno
