@@ -42,11 +42,11 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
                 ExtractLine(line, record, yearField);
                 key = YearKey(line);
             }
-            if (fuzzy)
-                FoldText(text, text);
-            else
-                StripBlanks(text, text);
-            if (MatchPattern(text, pattern) != 1) continue;
+            if (fuzzy) FoldText(text, text);
+            // Without folding the record is matched as stripped of blanks,
+            // without stripping it first.
+            const int matched = fuzzy ? MatchPattern(text, pattern) : MatchStrippedText(text, pattern);
+            if (matched != 1) continue;
             if (yearField != NoYearField)
                 InsertByYear(engine.hits, f, s, key);
             else
