@@ -171,7 +171,8 @@ void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
             if (!opened[k]) continue;
             // Every open index file moves on by one line per record, match or not.
             // A file that could not be opened reads as empty lines.
-            char line[IndexLineMax + 1] = {};
+            char line[IndexLineMax + 1];
+            line[0] = '\0';
             if (readable[k]) readers[k].ReadRecordLine(line, IndexLineMax);
             if (engine.conditions.HasPattern(k) && MatchPattern(line, pattern) != 1) ok = false;
             if (k == info.yearField) key = YearKey(line);
