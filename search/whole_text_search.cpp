@@ -1,6 +1,9 @@
 // The whole-text search: one pattern over the complete text of every record,
 // folded (fuzzy) or only stripped of blanks and line breaks, in place.
+#include <cstring>
+
 #include "matching/fold_text.h"
+#include "matching/folded_term_filter.h"
 #include "matching/match_pattern.h"
 #include "search/search_messages.h"
 #include "search/searches.h"
@@ -27,6 +30,8 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     const int yearField = Categories[category].yearField;
     const bool fuzzy = engine.conditions.Slot(1)[0] == 1;
     const char* pattern = engine.conditions.Slot(0);
+    // Most records cannot hold the folded pattern; they are left unfolded.
+    const FoldedTermFilter mayHoldPattern(pattern);
 
     for (int f = 0; f < FilesPerCategory; ++f) {
         if (!DataFileExists(engine.collection, category, f)) continue;
@@ -42,7 +47,10 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
                 ExtractLine(line, record, yearField);
                 key = YearKey(line);
             }
-            if (fuzzy) FoldText(text, text);
+            if (fuzzy) {
+                if (!mayHoldPattern.MayMatch(text, std::strlen(text))) continue;
+                FoldText(text, text);
+            }
             // Without folding the record is matched as stripped of blanks,
             // without stripping it first.
             const int matched = fuzzy ? MatchPattern(text, pattern) : MatchStrippedText(text, pattern);

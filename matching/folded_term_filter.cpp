@@ -1,0 +1,111 @@
+// Why the filter can be trusted: folding writes every byte of its output by
+// one of two kinds of step. A copy step writes the bytes of one character of
+// the text as they stand; a row step writes a row's replacement in place of
+// the row's key. Between two steps that write, there may be steps that write
+// nothing: skipped blanks and rows whose replacement is empty. Take two bytes
+// a b that stand side by side in a term, where no row's replacement ends
+// with a, begins with b or holds "a b". Where a b stand side by side in the
+// folded text, copy steps wrote them, so in the unfolded text either "a b"
+// stands as it is, or the byte after a is the first byte of a blank or of a
+// removing row's key. A term is found only where all its adjacent bytes
+// stand side by side, so a text for which one such pair fails both cannot
+// match. Pairs that a row could write are not checked: each pair is
+// necessary on its own, and those are often let through anyway while each
+// key they bring would cost a search of its own.
+#include "matching/folded_term_filter.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "matching/fold_table.h"
+
+namespace karuno {
+
+namespace {
+
+// First bytes of the steps that write nothing.
+constexpr std::array<bool, 256> WriteNothingStarts() {
+    std::array<bool, 256> starts{};
+    starts[0x20] = true;
+    for (std::span<const FoldRow> section : FoldTable)
+        for (const FoldRow& row : section)
+            if (row.replacementLength == 0) starts[row.key[0]] = true;
+    return starts;
+}
+
+constexpr std::array<bool, 256> StartsOfStepsWritingNothing = WriteNothingStarts();
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A pattern whose second phase can succeed: digits, a minus sign, digits.
+bool IsRangePattern(std::string_view pattern) {
+    std::size_t minus = pattern.find('-');
+    if (minus == std::string_view::npos) return false;
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+        if (k != minus && !IsDigit(pattern[k])) return false;
+    return true;
+}
+
+// The terms of a pattern, divided at commas the way MatchPattern divides them.
+std::vector<std::string_view> Terms(std::string_view pattern) {
+    std::vector<std::string_view> terms;
+    std::size_t start = 0;
+    while (start < pattern.size()) {
+        std::size_t end = pattern.find(',', start + 1);
+        if (end == std::string_view::npos) end = pattern.size();
+        terms.push_back(pattern.substr(start, end - start));
+        start = end + 1;
+    }
+    return terms;
+}
+
+bool WritesNextTo(const FoldRow& row, std::uint8_t first, std::uint8_t second) {
+    if (row.replacementLength == 0) return false;
+    if (row.replacement[row.replacementLength - 1] == first) return true;
+    if (row.replacement[0] == second) return true;
+    return row.replacementLength == 2 && row.replacement[0] == first && row.replacement[1] == second;
+}
+
+bool SomeRowWritesNextTo(std::uint8_t first, std::uint8_t second) {
+    for (std::span<const FoldRow> section : FoldTable)
+        for (const FoldRow& row : section)
+            if (WritesNextTo(row, first, second)) return true;
+    return false;
+}
+
+}  // namespace
+
+FoldedTermFilter::FoldedTermFilter(const char* foldedPattern) {
+    const std::string_view pattern(foldedPattern);
+    foldEveryText_ = IsRangePattern(pattern);
+    if (foldEveryText_) return;
+    for (std::string_view term : Terms(pattern)) {
+        for (std::size_t k = 0; k + 1 < term.size(); ++k) {
+            const auto first = static_cast<std::uint8_t>(term[k]);
+            const auto second = static_cast<std::uint8_t>(term[k + 1]);
+            if (!SomeRowWritesNextTo(first, second)) copiedPairs_.push_back({first, second});
+        }
+    }
+}
+
+bool FoldedTermFilter::MayHold(const CopiedPair& pair, const char* text, std::size_t length) const {
+    const std::uint8_t bytes[2] = {pair.first, pair.second};
+    if (memmem(text, length, bytes, 2) != nullptr) return true;
+    const char* end = text + length;
+    for (const char* p = text; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, pair.first, static_cast<std::size_t>(end - p)));
+        if (p == nullptr) break;
+        if (p + 1 < end && StartsOfStepsWritingNothing[static_cast<std::uint8_t>(p[1])]) return true;
+    }
+    return false;
+}
+
+bool FoldedTermFilter::MayMatch(const char* text, std::size_t length) const {
+    if (foldEveryText_) return true;
+    for (const CopiedPair& pair : copiedPairs_)
+        if (!MayHold(pair, text, length)) return false;
+    return true;
+}
+
+}  // namespace karuno

@@ -1,0 +1,107 @@
+// The filter of the fuzzy search must never turn down a text whose folded
+// form matches: checked on many generated texts against folding and
+// matching, with patterns cut out of the folded texts themselves.
+#include "matching/folded_term_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "matching/fold_table.h"
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
+#include "tests/support/sjis.h"
+
+namespace karuno {
+namespace {
+
+using testing::Sjis;
+
+std::string Folded(const std::string& text) {
+    std::string out(text.size() + 1, '\0');
+    FoldTextByRows(out.data(), text.c_str());
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+    return MatchPattern(Folded(text).c_str(), pattern.c_str()) == 1;
+}
+
+bool FilterLetsThrough(const std::string& text, const std::string& pattern) {
+    return FoldedTermFilter(pattern.c_str()).MayMatch(text.data(), text.size());
+}
+
+// Pieces that texts are made of: every key of the table (and so every way a
+// byte can be written or removed), blanks and line ends, ordinary Japanese,
+// and single bytes of every value but zero.
+std::vector<std::string> Pieces() {
+    std::vector<std::string> pieces;
+    for (std::span<const FoldRow> section : FoldTable)
+        for (const FoldRow& row : section) pieces.emplace_back(reinterpret_cast<const char*>(row.key), row.keyLength);
+    for (const char* utf8 : {"字幕", "映画", "ロック", "ｶﾞｯｺｳ", "ひらがな", "東京", "、", "。", "ー"})
+        pieces.push_back(Sjis(utf8));
+    for (const char* plain : {" ", "\r\n", "\n", ".", "SF", "sf", "1995", "-"}) pieces.emplace_back(plain);
+    for (int byte = 1; byte < 256; ++byte) pieces.emplace_back(1, static_cast<char>(byte));
+    return pieces;
+}
+
+TEST(FoldedTermFilter, NeverTurnsDownAFoldedMatch) {
+    const std::vector<std::string> pieces = Pieces();
+    std::mt19937 random(20261220);
+    int matched = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 40);
+        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        const std::string folded = Folded(text);
+        if (folded.size() < 2) continue;
+        // One to three terms cut out of the folded text, joined by commas.
+        std::string pattern;
+        const int terms = 1 + static_cast<int>(random() % 3);
+        for (int t = 0; t < terms; ++t) {
+            const std::size_t length = 1 + random() % std::min<std::size_t>(6, folded.size());
+            const std::size_t start = random() % (folded.size() - length + 1);
+            std::string term = folded.substr(start, length);
+            if (t > 0) pattern += ',';
+            pattern += term;
+        }
+        if (!Matches(text, pattern)) continue;
+        ++matched;
+        ASSERT_TRUE(FilterLetsThrough(text, pattern)) << "text " << ::testing::PrintToString(text)
+                                                      << " pattern " << ::testing::PrintToString(pattern);
+    }
+    EXPECT_GT(matched, 10000);  // the property was really put to the test
+}
+
+TEST(FoldedTermFilter, TurnsDownTextsThatCannotHoldATerm) {
+    struct Case {
+        const char* text;
+        const char* pattern;  // written unfolded; folded below
+        bool letThrough;
+    };
+    const Case cases[] = {
+        {"字幕版で見た", "字幕", true},
+        {"吹替版で見た", "字幕", false},
+        {"字\r\n幕", "字幕", true},          // split over two lines
+        {"ロックの名盤", "ﾛｯｸ", true},      // written by row steps
+        {"ジャズの名盤", "ﾛｯｸ", true},      // rows write every pair: not checked
+        {"ｓｆ映画", "SF", true},
+        {"東京", "SF,字幕", false},          // every term must be able to stand
+        {"映画", "1990-1995", true},         // a range reads the folded number
+    };
+    for (const Case& c : cases) {
+        const std::string text = Sjis(c.text);
+        const std::string pattern = Folded(Sjis(c.pattern));
+        EXPECT_EQ(FilterLetsThrough(text, pattern), c.letThrough) << c.text << " / " << c.pattern;
+        if (Matches(text, pattern)) {
+            EXPECT_TRUE(c.letThrough) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace karuno
