@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <utility>
+#include <vector>
+
+#include "collection/file_replacement.h"
 
 namespace karuno {
 
@@ -110,35 +112,6 @@ std::array<char, MemoMapSize> EncodeMap(const std::array<std::int16_t, MemoMapEn
     return bytes;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-// A new, empty file next to `target`, named as a dot-file so that it is never
-// taken for a collection file. Returns its descriptor and name.
-FileDescriptor CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
-    std::size_t slash = target.rfind('/');
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        tempPath = DirectoryOf(target) + "." + name + suffix;
-        int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return FileDescriptor(fd);
-        if (errno != EEXIST) break;
-    }
-    return FileDescriptor();
-}
-
-void SyncDirectory(const std::string& directory) {
-    FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // Some file systems cannot sync a directory; the rename has been made
-    // either way, so that is no failure of the save.
-    if (dir.get() >= 0) ::fsync(dir.get());
-}
-
 enum class SaveResult { Saved, CannotOpen, CannotWrite };
 
 // Replaces the memo file at `target` (the file itself, not a link to it) by
@@ -157,8 +130,9 @@ SaveResult ReplaceMemoFile(const std::string& target, bool exists, const std::ar
         if (old.get() < 0 || ::fstat(old.get(), &oldInfo) != 0) return SaveResult::CannotOpen;
     }
 
-    std::string tempPath;
-    FileDescriptor temp = CreateTemporaryBeside(target, tempPath);
+    const TemporaryFile created = CreateTemporaryBeside(target);
+    const std::string& tempPath = created.path;
+    FileDescriptor temp(created.fd);
     if (temp.get() < 0) return SaveResult::CannotOpen;
 
     bool written = (!exists || CopyContents(old.get(), temp.get())) &&
@@ -175,7 +149,7 @@ SaveResult ReplaceMemoFile(const std::string& target, bool exists, const std::ar
         ::unlink(tempPath.c_str());
         return SaveResult::CannotWrite;
     }
-    SyncDirectory(DirectoryOf(target));
+    SyncDirectoryOf(target);
     return SaveResult::Saved;
 }
 

@@ -4,16 +4,13 @@
 // stop, write error, crash or kill leaves an incomplete index file.
 #include "indexing/index_builder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
+#include <utility>
 
+#include "collection/file_replacement.h"
 #include "matching/fold_text.h"
 
 namespace karuno {
@@ -41,32 +38,20 @@ void ShowFileProgress(IndexProgress& progress, int category, int field, int file
     progress.ShowProgress(text);
 }
 
-// The temporary file a build writes: a new file in DataDir beside the index
-// file, named as a dot-file (".EIGAIDX1.KRN.1f3a9c02") so that neither the
-// collection scan nor any lookup of a collection file takes it for one.
+// The temporary file a build writes, beside the index file (see
+// CreateTemporaryBeside), renamed over the index file once complete.
 class TemporaryIndexFile {
 public:
     explicit TemporaryIndexFile(const std::string& finalPath) {
-        const std::filesystem::path target(finalPath);
-        std::random_device random;
-        for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-            path_ = (target.parent_path() / ("." + target.filename().string() + suffix)).string();
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                path_.clear();
-                if (errno != EEXIST) break;
-                continue;
-            }
-            file_ = fdopen(fd, "wb");
-            if (file_ == nullptr) {
-                ::close(fd);
-                std::remove(path_.c_str());
-                path_.clear();
-                break;
-            }
+        TemporaryFile created = CreateTemporaryBeside(finalPath);
+        if (created.fd < 0) return;
+        file_ = fdopen(created.fd, "wb");
+        if (file_ == nullptr) {
+            ::close(created.fd);
+            std::remove(created.path.c_str());
+            return;
         }
+        path_ = std::move(created.path);
     }
     ~TemporaryIndexFile() { Discard(); }
     TemporaryIndexFile(const TemporaryIndexFile&) = delete;
@@ -84,7 +69,7 @@ public:
         file_ = nullptr;
         if (!ok || std::rename(path_.c_str(), finalPath.c_str()) != 0) return false;
         path_.clear();
-        SyncDirectory(finalPath);
+        SyncDirectoryOf(finalPath);
         return true;
     }
     void Discard() {
@@ -95,14 +80,6 @@ public:
     }
 
 private:
-    static void SyncDirectory(const std::string& path) {
-        const std::string dir = std::filesystem::path(path).parent_path().string();
-        const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return;
-        fsync(fd);
-        ::close(fd);
-    }
-
     std::string path_;
     std::FILE* file_ = nullptr;
 };

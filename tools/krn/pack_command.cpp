@@ -7,7 +7,6 @@
 // Records are packed 100 to a data file; the last file is filled up with
 // empty records, so that every data file holds the 100 records the program
 // expects.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "collection/file_replacement.h"
 #include "collection/index_files.h"
 #include "collection/memo_store.h"
 #include "tools/datafile_writer/datafile_writer.h"
@@ -128,28 +128,21 @@ std::string EmptyRecord(int category) {
 // written and synced, then linked to its name, which fails if the name was
 // taken meanwhile.
 bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    const TemporaryFile temporary = CreateTemporaryBeside(path);
+    if (temporary.fd < 0) {
         error = "cannot create a file in the directory";
         return false;
     }
+    const int fd = temporary.fd;
     bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) error = "cannot write the file (disk full?)";
-    if (ok && ::link(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && ::link(temporary.path.c_str(), path.c_str()) != 0) {
         error = errno == EEXIST ? "the file appeared meanwhile; it was left alone" : "cannot name the file";
         ok = false;
     }
-    ::unlink(temporary.c_str());
+    ::unlink(temporary.path.c_str());
     return ok;
-}
-
-void SyncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -213,7 +206,7 @@ int RunPack(Context& context) {
             context.io.err << "krn: note: " << FileName(memo.memoPath) << " holds memos of an earlier data file "
                            << number << "; they show on the new records\n";
     }
-    SyncDirectory(collection.dataDir);
+    SyncDirectoryOf(collection.dataDir);
     if (hadIndexFiles)
         context.io.err << "krn: the index files of " << Categories[category].prefix
                        << " no longer match; the program offers to refresh them (or: krn index DIR refresh "
