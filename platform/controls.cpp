@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "platform/cp932.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 #include "platform/internal/widgets.h"
@@ -71,7 +72,7 @@ qsizetype IndexOfByte(const QString& text, std::size_t offset, bool multiLine) {
     std::size_t counted = 0;  // in bytes as the program counts them
     qsizetype index = 0;
     while (counted < offset && at < bytes.size() && index < text.size()) {
-        bool pair = IsLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
+        bool pair = IsCp932LeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
         std::size_t length = pair ? 2 : 1;
         counted += (multiLine && bytes[at] == '\n') ? 2 : length;
         at += length;

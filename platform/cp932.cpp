@@ -6,8 +6,6 @@
 namespace karuno {
 namespace {
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 // One iconv conversion; `onInvalid` decides how many input bytes to skip at
 // an invalid or incomplete sequence, or returns 0 to give up.
 template <typename SkipRule>
@@ -58,7 +56,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
         // Drop the whole broken character: a lead byte takes its trail byte
         // with it, so that a trail byte such as 0x5C never shows alone.
         auto first = static_cast<unsigned char>(rest[0]);
-        return (IsLeadByte(first) && rest.size() >= 2) ? std::size_t{2} : std::size_t{1};
+        return (IsCp932LeadByte(first) && rest.size() >= 2) ? std::size_t{2} : std::size_t{1};
     });
     return text.value_or(std::string());
 }

@@ -13,6 +13,7 @@
 
 #include "platform/internal/drawing.h"
 #include "platform/internal/geometry.h"
+#include "platform/cp932.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 
@@ -83,7 +84,7 @@ struct Piece {
 std::vector<Piece> Pieces(std::string_view text) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < text.size();) {
-        bool pair = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+        bool pair = IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
         std::size_t length = pair ? 2 : 1;
         pieces.push_back(Piece{text.substr(i, length), static_cast<int>(length)});
         i += length;
@@ -157,7 +158,7 @@ ShownLine TakeOutPrefixes(std::string_view line, bool prefixes) {
             if (line[i] != '&') shown.underlined = shown.text.size();
         }
         shown.text += line[i];
-        if (IsLeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) shown.text += line[++i];
+        if (IsCp932LeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) shown.text += line[++i];
     }
     return shown;
 }

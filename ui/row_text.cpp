@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "collection/data_file.h"
+#include "platform/cp932.h"
 
 namespace karuno {
 namespace {
@@ -86,16 +87,13 @@ std::string RightText(const RowLayout& layout, int fileNumber, int slot,
     return Format(" [%2.2d%2.2d]  ", fileNumber, slot);
 }
 
-bool IsLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
 }  // namespace
 
 void BlankHalfCharacters(std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!IsLeadByte(static_cast<unsigned char>(text[i]))) continue;
+        if (!IsCp932LeadByte(static_cast<unsigned char>(text[i]))) continue;
         if (i + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[i + 1])))
             ++i;  // a whole character
         else

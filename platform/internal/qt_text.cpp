@@ -35,6 +35,4 @@ std::string WithCarriageReturns(std::string_view text) {
     return out;
 }
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 }  // namespace karuno::platform::detail

@@ -17,6 +17,5 @@ std::optional<std::size_t> Cp932Length(const QString& text);
 // "\r\n" to "\n" and back, for multi-line controls.
 QString WithoutCarriageReturns(QString text);
 std::string WithCarriageReturns(std::string_view text);
-bool IsLeadByte(unsigned char byte);
 
 }  // namespace karuno::platform::detail
