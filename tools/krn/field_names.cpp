@@ -22,8 +22,7 @@ constexpr int EigaYearLine = 6;
 std::string BareLabel(std::string_view label) {
     std::string bare;
     for (std::size_t i = 0; i < label.size();) {
-        const auto lead = static_cast<unsigned char>(label[i]);
-        const bool wide = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < label.size();
+        const bool wide = IsCp932LeadByte(static_cast<unsigned char>(label[i])) && i + 1 < label.size();
         const std::string_view character = label.substr(i, wide ? 2 : 1);
         if (character != FullWidthColon && character != IdeographicSpace && character != ":" && character != " ")
             bare += character;
