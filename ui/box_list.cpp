@@ -4,7 +4,7 @@
 #include <span>
 
 #include "resources/resource_ids.h"
-#include "ui/row_text.h"
+#include "views/row_text.h"
 
 namespace karuno::ui {
 

@@ -5,6 +5,7 @@
 
 #include "ui/menu_state.h"
 #include "ui/toolbar.h"
+#include "views/status_line.h"
 
 namespace karuno::ui {
 
@@ -21,9 +22,6 @@ constexpr const char* CategoryHeading = "\x81y%s\x81z";  // 【%s】
 constexpr const char* YearHeader = "\x94N";              // 年
 constexpr const char* KindAndPlaceHeader = "\x95\xAA\x96\xEC \x8F\xEA\x8F\x8A";  // 分野 場所
 constexpr const char* SerialHeader = "Serial";
-// " 表示中 %5.1d件　総数 %5.1d件　"
-constexpr const char* StatusFormat =
-    " \x95\x5C\x8E\xA6\x92\x86 %5.1d\x8C\x8F\x81@\x91\x8D\x90\x94 %5.1d\x8C\x8F\x81@";
 constexpr const char* MemoLabel = "Memo:";
 constexpr int MemoLimit = 58;
 
@@ -63,9 +61,7 @@ void PaintResultMode(Application& app, DeviceContext dc) {
     TextOut(dc, m.listWidth - 6 * m.charWidth, 32, SerialHeader);
 
     TileToolbarStrip(app, dc);
-    std::snprintf(text, sizeof text, StatusFormat, static_cast<int>(view.shownCount),
-                  static_cast<int>(view.totalCount));
-    TextOut(dc, 0, m.clientHeight - m.lineHeight, text);
+    TextOut(dc, 0, m.clientHeight - m.lineHeight, StatusLineText(view));
 }
 
 void PaintRecordMode(Application& app, DeviceContext dc) {

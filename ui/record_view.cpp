@@ -1,7 +1,7 @@
 #include "ui/record_view.h"
 
 #include "resources/resource_ids.h"
-#include "ui/record_text.h"
+#include "views/record_text.h"
 
 namespace karuno::ui {
 

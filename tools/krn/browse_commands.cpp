@@ -3,8 +3,8 @@
 
 #include "search/searches.h"
 #include "tools/krn/commands.h"
-#include "ui/record_text.h"
-#include "ui/row_text.h"
+#include "views/record_text.h"
+#include "views/row_text.h"
 
 namespace karuno::krn {
 

@@ -9,6 +9,7 @@
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 #include "platform/cp932.h"
+#include "views/status_line.h"
 
 namespace karuno::krn {
 
@@ -146,14 +147,6 @@ std::string CollectionDir(const std::string& dir) {
     return dir.back() == '/' ? dir : dir + "/";
 }
 
-std::string StatusLine(const ViewState& view) {
-    char text[64];
-    // " 表示中 %5.1d件　総数 %5.1d件　"
-    std::snprintf(text, sizeof text, " \x95\x5C\x8E\xA6\x92\x86 %5.1d\x8C\x8F\x81\x40\x91\x8D\x90\x94 %5.1d\x8C\x8F\x81\x40",
-                  view.shownCount, view.totalCount);
-    return text;
-}
-
 MessageAnswer ConsoleUi::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon,
                                         MessageButtons buttons, MessageOwner) {
     FinishProgress();
@@ -164,7 +157,7 @@ MessageAnswer ConsoleUi::ShowMessageBox(std::string_view text, std::string_view 
 
 void ConsoleUi::RepaintStatusLine() {
     if (!context_.io.progress || view_ == nullptr) return;
-    context_.io.err << '\r' << context_.Printed(StatusLine(*view_)) << std::flush;
+    context_.io.err << '\r' << context_.Printed(StatusLineText(*view_)) << std::flush;
     progressShown_ = true;
 }
 

@@ -102,9 +102,6 @@ private:
     bool progressShown_ = false;
 };
 
-// The status line of the main window: " 表示中 %5.1d件　総数 %5.1d件　".
-std::string StatusLine(const ViewState& view);
-
 // Starts the engine on `dir` with `category` opened as the program opens
 // it: the list empty, the category's memo map loaded.
 void OpenCategory(Engine& engine, const std::string& dir, int category);

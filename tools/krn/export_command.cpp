@@ -5,7 +5,7 @@
 #include "collection/memo_store.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
-#include "ui/record_text.h"
+#include "views/record_text.h"
 
 namespace karuno::krn {
 

@@ -7,7 +7,7 @@
 #include "matching/fold_text.h"
 #include "platform/cp932.h"
 #include "tools/krn/cli.h"
-#include "ui/record_text.h"
+#include "views/record_text.h"
 
 namespace karuno::krn {
 

@@ -6,8 +6,8 @@
 #include "search/searches.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
-#include "ui/record_text.h"
-#include "ui/row_text.h"
+#include "views/record_text.h"
+#include "views/row_text.h"
 
 namespace karuno::testing {
 namespace {

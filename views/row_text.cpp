@@ -1,4 +1,4 @@
-#include "ui/row_text.h"
+#include "views/row_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ui/record_text.h"
+#include "views/record_text.h"
 
 #include <array>
 #include <utility>
