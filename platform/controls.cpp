@@ -15,10 +15,10 @@
 
 #include <algorithm>
 
-#include "platform/cp932.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 #include "platform/internal/widgets.h"
+#include "text/cp932.h"
 
 namespace karuno::platform::detail {
 namespace {

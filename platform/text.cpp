@@ -13,9 +13,9 @@
 
 #include "platform/internal/drawing.h"
 #include "platform/internal/geometry.h"
-#include "platform/cp932.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
+#include "text/cp932.h"
 
 namespace karuno::platform {
 namespace detail {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "collection/data_file.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 
 namespace karuno {
 namespace {

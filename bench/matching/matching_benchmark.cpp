@@ -11,7 +11,7 @@
 
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 
 namespace {
 

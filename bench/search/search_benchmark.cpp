@@ -14,7 +14,7 @@
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 #include "search/searches.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 #include "tools/generator/collection_generator.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/internal/qt_text.h"
 
-#include "platform/cp932.h"
+#include "text/cp932.h"
 
 namespace karuno::platform::detail {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Code page 932 bytes to and from Qt's strings, through platform/cp932.h.
+// Code page 932 bytes to and from Qt's strings, through text/cp932.h.
 
 #include <QString>
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "collection/collection_files.h"
-#include "platform/cp932.h"
 #include "search/condition_fields.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
+#include "text/cp932.h"
 
 namespace karuno::generator {
 namespace {

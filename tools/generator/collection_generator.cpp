@@ -6,8 +6,8 @@
 #include <random>
 #include <set>
 
-#include "platform/cp932.h"
 #include "search/condition_fields.h"
+#include "text/cp932.h"
 #include "tools/datafile_writer/datafile_writer.h"
 #include "tools/generator/note_pools.h"
 

@@ -8,7 +8,7 @@
 #include "collection/collection_files.h"
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 #include "views/status_line.h"
 
 namespace karuno::krn {

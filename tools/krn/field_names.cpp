@@ -5,7 +5,7 @@
 
 #include "indexing/index_selection.h"
 #include "matching/fold_text.h"
-#include "platform/cp932.h"
+#include "text/cp932.h"
 #include "tools/krn/cli.h"
 #include "views/record_text.h"
 

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/cp932.h"
 #include "search/condition_fields.h"
 #include "search/searches.h"
+#include "text/cp932.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
 

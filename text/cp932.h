@@ -1,7 +1,7 @@
 #pragma once
 // Code page 932 (Shift-JIS as Windows has it) to and from UTF-8, through
-// glibc iconv "CP932". The one place of this conversion besides the Qt side
-// of the windowing layer, which calls these too.
+// glibc iconv "CP932". The one place of this conversion: the windowing
+// layer's Qt strings, the tools and the tests all go through it.
 
 #include <optional>
 #include <string>
