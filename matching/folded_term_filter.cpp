@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "matching/fold_table.h"
+#include "matching/match_pattern.h"
 
 namespace karuno {
 
@@ -35,30 +36,6 @@ constexpr std::array<bool, 256> WriteNothingStarts() {
 }
 
 constexpr std::array<bool, 256> StartsOfStepsWritingNothing = WriteNothingStarts();
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A pattern whose second phase can succeed: digits, a minus sign, digits.
-bool IsRangePattern(std::string_view pattern) {
-    std::size_t minus = pattern.find('-');
-    if (minus == std::string_view::npos) return false;
-    for (std::size_t k = 0; k < pattern.size(); ++k)
-        if (k != minus && !IsDigit(pattern[k])) return false;
-    return true;
-}
-
-// The terms of a pattern, divided at commas the way MatchPattern divides them.
-std::vector<std::string_view> Terms(std::string_view pattern) {
-    std::vector<std::string_view> terms;
-    std::size_t start = 0;
-    while (start < pattern.size()) {
-        std::size_t end = pattern.find(',', start + 1);
-        if (end == std::string_view::npos) end = pattern.size();
-        terms.push_back(pattern.substr(start, end - start));
-        start = end + 1;
-    }
-    return terms;
-}
 
 bool WritesNextTo(const FoldRow& row, std::uint8_t first, std::uint8_t second) {
     if (row.replacementLength == 0) return false;
@@ -77,16 +54,17 @@ bool SomeRowWritesNextTo(std::uint8_t first, std::uint8_t second) {
 }  // namespace
 
 FoldedTermFilter::FoldedTermFilter(const char* foldedPattern) {
-    const std::string_view pattern(foldedPattern);
-    foldEveryText_ = IsRangePattern(pattern);
+    // A range's number is read from the folded text, whatever its terms.
+    foldEveryText_ = ReadRange(foldedPattern).has_value();
     if (foldEveryText_) return;
-    for (std::string_view term : Terms(pattern)) {
+    EveryTerm(foldedPattern, [this](std::string_view term) {
         for (std::size_t k = 0; k + 1 < term.size(); ++k) {
             const auto first = static_cast<std::uint8_t>(term[k]);
             const auto second = static_cast<std::uint8_t>(term[k + 1]);
             if (!SomeRowWritesNextTo(first, second)) copiedPairs_.push_back({first, second});
         }
-    }
+        return true;
+    });
 }
 
 bool FoldedTermFilter::MayHold(const CopiedPair& pair, const char* text, std::size_t length) const {

@@ -30,7 +30,7 @@ private:
 
     bool MayHold(const CopiedPair& pair, const char* text, std::size_t length) const;
 
-    bool foldEveryText_ = false;  // a range pattern: its number is read from the folded text
+    bool foldEveryText_ = false;  // a range pattern
     std::vector<CopiedPair> copiedPairs_;
 };
 

@@ -28,15 +28,6 @@ constexpr std::uint16_t AddDigit(std::uint16_t value, char digit) {
     return static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(digit - '0'));
 }
 
-// A term ends at the first comma that follows at least one of its bytes, so
-// a comma that opens a term is part of it. Returns the end of the term.
-const char* TermEnd(const char* start) {
-    const char* end = start;
-    if (*end != '\0') ++end;
-    while (*end != '\0' && *end != Comma) ++end;
-    return end;
-}
-
 // Whether `term` (at least one byte) occurs in `text`. Longer texts are
 // searched 16 start positions at a time: only where both the term's first
 // and its last byte stand is the rest compared.
@@ -69,49 +60,16 @@ bool ContainsTerm(std::string_view text, std::string_view term) {
 // exactly as comparing the term afresh at every start position would, only
 // faster.
 bool AllTermsFound(std::string_view text, const char* pattern) {
-    const char* start = pattern;
-    for (;;) {
-        const char* end = TermEnd(start);
-        const std::string_view term(start, static_cast<std::size_t>(end - start));
-        if (term.empty() || !ContainsTerm(text, term)) return false;
-        if (*end == '\0') return true;
-        start = end + 1;
-    }
-}
-
-struct Range {
-    std::uint16_t low = 0;
-    std::uint16_t high = 0xFFFF;
-};
-
-// The pattern as LOW-HIGH, LOW- or -HIGH (missing LOW is 0, missing HIGH
-// 65535); false when it is not a range.
-bool ReadRange(const char* pattern, Range& range) {
-    const char* p = pattern;
-    range.low = 0;
-    for (; *p != Minus; ++p) {
-        if (!IsDigit(*p)) return false;  // the terminator included: no range
-        range.low = AddDigit(range.low, *p);
-    }
-    ++p;
-    range.high = 0xFFFF;
-    if (*p != '\0') {
-        range.high = 0;
-        for (; *p != '\0'; ++p) {
-            if (!IsDigit(*p)) return false;
-            range.high = AddDigit(range.high, *p);
-        }
-    }
-    return true;
+    return EveryTerm(pattern, [text](std::string_view term) { return !term.empty() && ContainsTerm(text, term); });
 }
 
 // Second test: the pattern as a range against the number the text starts
 // with, which ends at the terminator, a line feed or a solidus.
 bool NumberInRange(const char* text, const char* pattern) {
-    Range range;
-    if (!ReadRange(pattern, range)) return false;
-    const std::uint16_t low = range.low;
-    const std::uint16_t high = range.high;
+    const std::optional<NumericRange> range = ReadRange(pattern);
+    if (!range) return false;
+    const std::uint16_t low = range->low;
+    const std::uint16_t high = range->high;
 
     if (*text == '\0' || *text == LineFeed) return false;
     std::uint16_t number = 0;
@@ -198,26 +156,46 @@ bool ContainsTermStripped(std::string_view text, std::string_view term) {
 
 }  // namespace
 
-int MatchStrippedText(char* text, const char* pattern) {
-    Range range;
-    if (ReadRange(pattern, range)) {
+std::string_view TermAt(const char* start) {
+    const char* end = start;
+    if (*end != '\0') ++end;  // the first byte belongs to the term, a comma too
+    while (*end != '\0' && *end != Comma) ++end;
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+std::optional<NumericRange> ReadRange(const char* pattern) {
+    NumericRange range;
+    const char* p = pattern;
+    range.low = 0;
+    for (; *p != Minus; ++p) {
+        if (!IsDigit(*p)) return std::nullopt;  // the terminator included: no range
+        range.low = AddDigit(range.low, *p);
+    }
+    ++p;
+    range.high = 0xFFFF;
+    if (*p != '\0') {
+        range.high = 0;
+        for (; *p != '\0'; ++p) {
+            if (!IsDigit(*p)) return std::nullopt;
+            range.high = AddDigit(range.high, *p);
+        }
+    }
+    return range;
+}
+
+bool MatchStrippedText(char* text, const char* pattern) {
+    if (ReadRange(pattern)) {
         // The range test reads the stripped text's first bytes.
         StripBlanks(text, text);
         return MatchPattern(text, pattern);
     }
     const std::string_view whole(text);
-    for (const char* start = pattern;;) {
-        const char* end = TermEnd(start);
-        const std::string_view term(start, static_cast<std::size_t>(end - start));
-        if (term.empty() || !ContainsTermStripped(whole, term)) return 0;
-        if (*end == '\0') return 1;
-        start = end + 1;
-    }
+    return EveryTerm(pattern,
+                     [whole](std::string_view term) { return !term.empty() && ContainsTermStripped(whole, term); });
 }
 
-int MatchPattern(const char* text, const char* pattern) {
-    if (AllTermsFound(text, pattern)) return 1;
-    return NumberInRange(text, pattern) ? 1 : 0;
+bool MatchPattern(const char* text, const char* pattern) {
+    return AllTermsFound(text, pattern) || NumberInRange(text, pattern);
 }
 
 void StripBlanks(char* destination, const char* source) {

@@ -1,18 +1,52 @@
 #pragma once
 // The one comparison the searches make: comma-separated terms that must all
 // occur in the text, or else a numeric range for the number at its start.
+// The pattern's grammar (TermAt, EveryTerm, ReadRange) is declared here so
+// that whatever reasons about patterns divides them the same way.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace karuno {
 
-// 1 when the zero-terminated text satisfies the zero-terminated pattern.
-int MatchPattern(const char* text, const char* pattern);
+// The term that begins at `start`: it ends at the first comma that follows
+// at least one of its bytes, or at the pattern's end. A comma that opens a
+// term is part of it; a pattern ending in a comma has an empty last term.
+std::string_view TermAt(const char* start);
+
+// Calls `visit` with each term of the zero-terminated pattern in order until
+// one call returns false; true when every call returned true.
+template <typename Visit>
+bool EveryTerm(const char* pattern, Visit&& visit) {
+    for (const char* start = pattern;;) {
+        const std::string_view term = TermAt(start);
+        if (!visit(term)) return false;
+        if (start[term.size()] == '\0') return true;
+        start += term.size() + 1;
+    }
+}
+
+// A pattern read as the numeric range LOW-HIGH, LOW- or -HIGH (a missing LOW
+// is 0, a missing HIGH 65535); the digits count in 16 bits.
+struct NumericRange {
+    std::uint16_t low = 0;
+    std::uint16_t high = 0xFFFF;
+};
+
+// The pattern as a range; nothing when any byte but digits and one minus
+// sign stands in it.
+std::optional<NumericRange> ReadRange(const char* pattern);
+
+// True when the zero-terminated text satisfies the zero-terminated pattern.
+bool MatchPattern(const char* text, const char* pattern);
 
 // MatchPattern on the text as StripBlanks would leave it. Terms are looked
 // for across the bytes StripBlanks leaves out, so that the text need not be
 // stripped first; for a range pattern, which reads the stripped text's
 // start, the text is stripped in place. The text is therefore left either
 // as it was or stripped.
-int MatchStrippedText(char* text, const char* pattern);
+bool MatchStrippedText(char* text, const char* pattern);
 
 // Copies source to destination (which may be the source itself) without CR,
 // LF, blanks and ideographic spaces (the byte pair 0x81 0x40).

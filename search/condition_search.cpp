@@ -53,7 +53,7 @@ bool MemoMatches(Engine& engine, int fileNumber, int slot, const char* pattern) 
     char folded[MemoEntrySize + 1] = {};
     std::memcpy(folded, memo.data(), std::min<std::size_t>(memo.size(), MemoTextMax));
     FoldText(folded, folded);
-    return MatchPattern(folded, pattern) == 1;
+    return MatchPattern(folded, pattern);
 }
 
 bool AddHit(Engine& engine, int fileNumber, int slot, std::uint16_t key) {
@@ -76,7 +76,7 @@ bool RecordMatches(Engine& engine, std::span<const char> text) {
         char folded[1000];
         ExtractLine(line, text, k);
         FoldText(folded, line);
-        if (MatchPattern(folded, pattern) != 1) return false;
+        if (!MatchPattern(folded, pattern)) return false;
     }
     return true;
 }
@@ -174,7 +174,7 @@ void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
             char line[IndexLineMax + 1];
             line[0] = '\0';
             if (readable[k]) readers[k].ReadRecordLine(line, IndexLineMax);
-            if (engine.conditions.HasPattern(k) && MatchPattern(line, pattern) != 1) ok = false;
+            if (engine.conditions.HasPattern(k) && !MatchPattern(line, pattern)) ok = false;
             if (k == info.yearField) key = YearKey(line);
         }
         if (ok) AddHit(engine, fileNumber, slot, key);

@@ -53,8 +53,8 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
             }
             // Without folding the record is matched as stripped of blanks,
             // without stripping it first.
-            const int matched = fuzzy ? MatchPattern(text, pattern) : MatchStrippedText(text, pattern);
-            if (matched != 1) continue;
+            const bool matched = fuzzy ? MatchPattern(text, pattern) : MatchStrippedText(text, pattern);
+            if (!matched) continue;
             if (yearField != NoYearField)
                 InsertByYear(engine.hits, f, s, key);
             else

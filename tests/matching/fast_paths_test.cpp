@@ -266,12 +266,12 @@ TEST(FastMatchTest, FindsTermsAsTheQuadraticSearchDoes) {
         for (int k = patternLength(random); k > 0; --k) pattern.push_back(alphabet[pick(random)]);
 
         const bool allFound = QuadraticAllTermsFound(text.c_str(), pattern);
-        const int result = MatchPattern(text.c_str(), pattern.c_str());
+        const bool result = MatchPattern(text.c_str(), pattern.c_str());
         if (allFound) {
             ++found;
-            ASSERT_EQ(result, 1) << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
+            ASSERT_TRUE(result) << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
         } else if (!MayBeRange(pattern)) {
-            ASSERT_EQ(result, 0) << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
+            ASSERT_FALSE(result) << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
         }
     }
     EXPECT_GT(found, 1000);  // the generator does reach the found side
@@ -292,7 +292,7 @@ TEST(FastMatchTest, FindsTermsInLongTextsAsTheQuadraticSearchDoes) {
         std::string term;
         for (int k = termLength(random); k > 0; --k) term.push_back(alphabet[pick(random) % 4]);  // no comma
         if (round % 3 == 0 && !text.empty()) text.replace(random() % text.size(), term.size(), term);
-        ASSERT_EQ(MatchPattern(text.c_str(), term.c_str()), QuadraticFind(text.c_str(), term) ? 1 : 0)
+        ASSERT_EQ(MatchPattern(text.c_str(), term.c_str()), QuadraticFind(text.c_str(), term))
             << ::testing::PrintToString(text) << " " << ::testing::PrintToString(term);
     }
 }
@@ -316,7 +316,7 @@ TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
 
         std::string stripped = text;
         StripBlanks(stripped.data(), stripped.data());
-        const int expected = MatchPattern(stripped.c_str(), pattern.c_str());
+        const bool expected = MatchPattern(stripped.c_str(), pattern.c_str());
         std::string unstripped = text;
         ASSERT_EQ(MatchStrippedText(unstripped.data(), pattern.c_str()), expected)
             << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);

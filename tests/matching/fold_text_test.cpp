@@ -169,5 +169,32 @@ TEST(FoldTextTest, FoldsInPlaceAndLeavesTheTailUntouched) {
     }
 }
 
+// Index files hold folded text, so no row may ever change. The digest of
+// what the row walk makes of every text of one and of two bytes (each
+// output followed by a zero byte, FNV-1a over all of them in order) pins
+// every row whose key is at most two bytes long, and the start of the longer
+// ones; FastFoldTest holds FoldText to the same bytes.
+TEST(FoldTextTest, EveryTextOfUpToTwoBytesFoldsAsItAlwaysHas) {
+    std::uint64_t digest = 0xCBF29CE484222325;
+    const auto add = [&digest](const char* folded) {
+        for (const char* p = folded;; ++p) {
+            digest = (digest ^ static_cast<std::uint8_t>(*p)) * 0x100000001B3;
+            if (*p == '\0') break;
+        }
+    };
+    char folded[3];
+    for (int first = 1; first < 256; ++first) {
+        const char one[] = {static_cast<char>(first), '\0'};
+        FoldTextByRows(folded, one);
+        add(folded);
+        for (int second = 1; second < 256; ++second) {
+            const char two[] = {static_cast<char>(first), static_cast<char>(second), '\0'};
+            FoldTextByRows(folded, two);
+            add(folded);
+        }
+    }
+    EXPECT_EQ(digest, 0x25764A23498B00D3u) << std::hex << digest;
+}
+
 }  // namespace
 }  // namespace karuno
