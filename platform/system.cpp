@@ -34,9 +34,9 @@ bool WinHelp(WindowHandle, std::string_view helpFile, unsigned command, std::uin
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
-// The name of the local socket: one per user and program path.
-std::string SingleInstanceKey(std::string_view programPath) {
-    QByteArray hash = QCryptographicHash::hash(QByteArray(programPath.data(), static_cast<qsizetype>(programPath.size())),
+// The name of the local socket: one per user and collection folder.
+std::string SingleInstanceKey(std::string_view collectionDir) {
+    QByteArray hash = QCryptographicHash::hash(QByteArray(collectionDir.data(), static_cast<qsizetype>(collectionDir.size())),
                                                QCryptographicHash::Sha256)
                           .toHex()
                           .left(24);

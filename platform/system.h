@@ -21,13 +21,13 @@ std::string ProgramPath();
 // nothing.
 bool WinHelp(WindowHandle window, std::string_view helpFile, unsigned command, std::uintptr_t data = 0);
 
-// One running copy per program path and user.
+// One running copy per collection folder and user.
 //
 // AnotherCopyIsRunning asks a copy that serves under the key to bring its
 // main window to the top and then gives true; false when none answers.
 // While a SingleInstanceServer lives, later starts find this copy and its
 // `raise` runs (from the message loop) at each of their requests.
-std::string SingleInstanceKey(std::string_view programPath);
+std::string SingleInstanceKey(std::string_view collectionDir);
 bool AnotherCopyIsRunning(std::string_view key);
 class SingleInstanceServer {
 public:

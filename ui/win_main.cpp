@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "collection/collection_home.h"
+
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "ui/box_list.h"
@@ -91,13 +93,18 @@ void EndProgram(Application& app) {
 int WinMain(int showCommand) {
     Application app;
     app.windows.activeBefore = GetActiveWindow();
-    const std::string programPath = ProgramPath();
-    const std::string key = SingleInstanceKey(programPath);
+    const std::string dataDir = ChooseCollectionDir(CollectionHomeFromEnvironment(ProgramPath()));
+    // A collection folder that cannot be made reads as an empty collection;
+    // the memo store says so when a memo is stored.
+    std::string error;
+    if (!CreateCollectionDir(dataDir, error)) std::fprintf(stderr, "karuno: %s\n", error.c_str());
+    // One running copy per collection.
+    const std::string key = SingleInstanceKey(dataDir);
     if (AnotherCopyIsRunning(key)) return 0;
     // Later starts bring this copy's window to the top.
     SingleInstanceServer server(key, [] { BringWindowToTop(FindWindow(MainClassName)); });
 
-    if (!StartProgram(app, DataDirFromProgramPath(programPath), showCommand)) return 0;
+    if (!StartProgram(app, dataDir, showCommand)) return 0;
     const int exitCode = RunMessageLoop();
     EndProgram(app);
     return exitCode;

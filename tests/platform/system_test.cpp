@@ -18,9 +18,9 @@ TEST(ProgramPathTest, IsTheRunningExecutable) {
     EXPECT_EQ(std::filesystem::path(path).filename(), "test_platform");
 }
 
-TEST(SingleInstanceKeyTest, DiffersByProgramPath) {
-    EXPECT_EQ(SingleInstanceKey("/a/karuno"), SingleInstanceKey("/a/karuno"));
-    EXPECT_NE(SingleInstanceKey("/a/karuno"), SingleInstanceKey("/b/karuno"));
+TEST(SingleInstanceKeyTest, DiffersByCollectionFolder) {
+    EXPECT_EQ(SingleInstanceKey("/a/karuno/"), SingleInstanceKey("/a/karuno/"));
+    EXPECT_NE(SingleInstanceKey("/a/karuno/"), SingleInstanceKey("/b/karuno/"));
 }
 
 // Runs the probe (a second start) while this process keeps serving.
