@@ -1,11 +1,12 @@
-// The program "karuno": a reader for the review notes in its own folder.
-#include <QApplication>
-
+// The program "karuno": a reader for the review notes of its collection.
+#include "platform/desktop_start.h"
 #include "platform/platform.h"
+#include "ui/command_line.h"
 #include "ui/win_main.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    if (std::optional<int> answered = karuno::ui::AnswerCommandLine(argc, argv, stdout)) return *answered;
+    std::unique_ptr<QApplication> application = karuno::platform::OpenDesktop(karuno::ui::ProgramName, KARUNO_VERSION);
     karuno::platform::WindowSystem windowSystem;
     return karuno::ui::WinMain(karuno::platform::SW_SHOWNORMAL);
 }

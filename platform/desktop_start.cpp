@@ -1,0 +1,54 @@
+#include "platform/desktop_start.h"
+
+#include <QByteArrayView>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace karuno::platform {
+namespace {
+
+// QApplication takes its argument count by reference for its whole life.
+struct QtArguments {
+    int count = 1;
+    char* values[2] = {nullptr, nullptr};
+};
+
+// While the QApplication is made: Qt's fatal message (no platform plugin
+// could connect) becomes one line and exit code 1 instead of an abort, and
+// the platform plugins' own account of the failure stays unprinted.
+void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category != nullptr && QByteArrayView(context.category).startsWith("qt.qpa")) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+class DesktopApplication : public QApplication {
+public:
+    explicit DesktopApplication(std::unique_ptr<QtArguments> arguments)
+        : QApplication(arguments->count, arguments->values), arguments_(std::move(arguments)) {}
+
+private:
+    std::unique_ptr<QtArguments> arguments_;
+};
+
+}  // namespace
+
+std::unique_ptr<QApplication> OpenDesktop(const char* name, const char* version) {
+    auto arguments = std::make_unique<QtArguments>();
+    arguments->values[0] = const_cast<char*>(name);
+    QtMessageHandler previous = qInstallMessageHandler(StartUpMessage);
+    // The application keeps the arguments alive.
+    auto application = std::make_unique<DesktopApplication>(std::move(arguments));
+    qInstallMessageHandler(previous);
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationVersion(version);
+    QApplication::setDesktopFileName(name);
+    return application;
+}
+
+}  // namespace karuno::platform

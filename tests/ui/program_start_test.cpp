@@ -1,0 +1,92 @@
+// The real program started where it cannot open a window, and its two
+// answers on the command line.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace karuno::testing {
+namespace {
+
+constexpr int WaitMilliseconds = 15000;
+
+std::string ProgramBuilt() {
+    const char* buildDir = std::getenv("KARUNO_BUILD_DIR");
+    return std::string(buildDir ? buildDir : ".") + "/ui/karuno";
+}
+
+struct Outcome {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program in `folder` (its collection) with no display at all.
+Outcome RunWithoutDisplay(const std::string& program, const std::string& folder, const QStringList& arguments,
+                          const QString& display = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    if (!display.isEmpty()) environment.insert("DISPLAY", display);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.start(QString::fromStdString(program), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(WaitMilliseconds)) return outcome;
+    outcome.status = process.exitStatus();
+    outcome.code = process.exitCode();
+    outcome.out = process.readAllStandardOutput().toStdString();
+    outcome.err = process.readAllStandardError().toStdString();
+    return outcome;
+}
+
+TEST(ProgramStart, WithoutDisplayOneLineAndExitCodeOne) {
+    TempDir dir;
+    const std::string program = dir.File("karuno");
+    std::filesystem::copy_file(ProgramBuilt(), program);
+    const std::string line = "karuno: no display; run it on a desktop or set DISPLAY / WAYLAND_DISPLAY\n";
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QString display;
+    };
+    const Case cases[] = {
+        {"no DISPLAY, no WAYLAND_DISPLAY", {}, {}},
+        {"a display nobody serves", {}, ":9999"},
+        // Qt's own options are not the program's: -platform does not open
+        // the offscreen platform.
+        {"Qt's -platform option", {"-platform", "offscreen"}, {}},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = RunWithoutDisplay(program, dir.path(), c.arguments, c.display);
+        EXPECT_EQ(outcome.status, QProcess::NormalExit) << c.what << ": an abort is a crash";
+        EXPECT_EQ(outcome.code, 1) << c.what;
+        EXPECT_EQ(outcome.err, line) << c.what;
+        EXPECT_EQ(outcome.out, "") << c.what;
+    }
+    // Nothing was left in the collection folder: no core file, no memo.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename(), "karuno") << "left behind: " << entry.path();
+}
+
+TEST(ProgramStart, VersionAndHelpAnswerWithoutDisplay) {
+    TempDir dir;
+    Outcome version = RunWithoutDisplay(ProgramBuilt(), dir.path(), {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "karuno 0.70\n");
+    Outcome help = RunWithoutDisplay(ProgramBuilt(), dir.path(), {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: karuno", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("~/.local/share/karuno"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace karuno::testing
