@@ -7,13 +7,11 @@
 #include <cstdio>
 #include <set>
 
+#include "text/sjis_bytes.h"
+
 namespace karuno {
 
 namespace {
-
-bool IsSjisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -68,12 +66,9 @@ std::string DataDirFromProgramPath(std::string_view programPath) {
 
 std::string DataDirFromSjisPath(std::string_view sjisPath) {
     std::size_t cut = 0;  // just after the last backslash found
-    for (std::size_t i = 0; i < sjisPath.size(); ++i) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(sjisPath[i]))) {
-            ++i;  // the trail byte may be 0x5C, but it is not a backslash
-        } else if (sjisPath[i] == '\\') {
-            cut = i + 1;
-        }
+    // Character by character: a trail byte may be 0x5C, but it is no backslash.
+    for (std::size_t i = 0; i < sjisPath.size(); i += Cp932CharacterSize(sjisPath, i)) {
+        if (sjisPath[i] == '\\') cut = i + 1;
     }
     return std::string(sjisPath.substr(0, cut));
 }

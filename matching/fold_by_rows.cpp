@@ -5,6 +5,7 @@
 #include "matching/fold_by_rows.h"
 
 #include "matching/fold_table.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno {
 
@@ -68,7 +69,7 @@ FoldStep FoldOneByRows(const std::uint8_t* text, std::uint8_t* out) {
     }
     // No row: the character is copied, both bytes of a double-byte one. A
     // lead byte right before the terminator is copied alone.
-    if (IsLeadByte(first) && text[1] != 0x00) {
+    if (IsFoldLeadByte(first) && text[1] != 0x00) {
         const std::uint8_t second = text[1];
         out[0] = first;
         out[1] = second;
@@ -84,7 +85,7 @@ void FoldTextByRows(char* destination, const char* source) {
     std::size_t i = 0;
     std::size_t o = 0;
     for (;;) {
-        while (in[i] == 0x20) ++i;
+        while (IsBlankByte(in[i])) ++i;
         if (in[i] == 0x00) break;
         const FoldStep step = FoldOneByRows(in + i, out + o);
         i += step.consumed;

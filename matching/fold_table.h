@@ -14,6 +14,7 @@
 #include <span>
 
 #include "matching/fold_text.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno {
 
@@ -376,9 +377,22 @@ constexpr std::span<const FoldRow> FoldSectionRows(FoldSectionId section) {
     return FoldTable[static_cast<std::size_t>(section)];
 }
 
-// A Shift-JIS lead byte: the first byte of a double-byte character.
-constexpr bool IsLeadByte(std::uint8_t byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
+// The sections agree with the byte classes of text/sjis_bytes.h: the blank
+// section is the blank, and the bytes of the double-byte sections (C, D, E,
+// F but its 0x80, H up to 0xFF) are the lead bytes the fold copies a
+// character with (IsFoldLeadByte).
+constexpr bool SectionsAgreeWithByteClasses() {
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<std::uint8_t>(value);
+        const FoldSectionId section = SelectFoldSection(byte);
+        if ((section == FoldSectionId::Blank) != IsBlankByte(byte)) return false;
+        const bool doubleByteSection = section == FoldSectionId::C || section == FoldSectionId::D ||
+                                       section == FoldSectionId::E || section == FoldSectionId::F ||
+                                       section == FoldSectionId::H;
+        if ((doubleByteSection && byte != 0x80) != IsFoldLeadByte(byte)) return false;
+    }
+    return true;
 }
+static_assert(SectionsAgreeWithByteClasses());
 
 }  // namespace karuno

@@ -22,6 +22,7 @@
 
 #include "matching/byte_masks.h"
 #include "matching/fold_table.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno {
 
@@ -83,9 +84,9 @@ constexpr RowsFrom RowsStartingWith(std::uint8_t byte) {
 }
 
 constexpr FirstByteKind KindOf(std::uint8_t byte) {
-    if (byte == 0x20) return FirstByteKind::EmitNone;
+    if (IsBlankByte(byte)) return FirstByteKind::EmitNone;
     const RowsFrom rows = RowsStartingWith(byte);
-    if (!rows.any) return IsLeadByte(byte) ? FirstByteKind::CopyPair : FirstByteKind::EmitOne;
+    if (!rows.any) return IsFoldLeadByte(byte) ? FirstByteKind::CopyPair : FirstByteKind::EmitOne;
     if (rows.allOneByte) {
         return rows.first->replacementLength == 0 ? FirstByteKind::EmitNone : FirstByteKind::EmitOne;
     }
@@ -126,7 +127,7 @@ constexpr FoldStepRule SettleByTwoBytes(std::uint8_t first, std::uint8_t second)
         if (row.keyLength == 1) return WritesRow(row);
         if (row.keyLength == 2 && row.key[1] == second) return WritesRow(row);
     }
-    if (IsLeadByte(first) && second != 0x00) return Writes(2, 2, first, second);
+    if (IsFoldLeadByte(first) && second != 0x00) return Writes(2, 2, first, second);
     return Writes(1, 1, first, 0x00);  // also a lead byte cut off by the terminator
 }
 
@@ -283,9 +284,9 @@ inline constexpr ByteRange ChangingFirstBytes[] = {
 constexpr bool MasksCoverEveryRow() {
     for (int value = 0; value < 256; ++value) {
         const auto byte = static_cast<std::uint8_t>(value);
-        if (InRanges(FlippedLeadBytes, static_cast<std::uint8_t>(byte ^ LeadByteFlip)) != IsLeadByte(byte)) return false;
+        if (InRanges(FlippedLeadBytes, static_cast<std::uint8_t>(byte ^ LeadByteFlip)) != IsFoldLeadByte(byte)) return false;
         const RowsFrom rows = RowsStartingWith(byte);
-        if (byte != 0x20 && !rows.any) continue;
+        if (!IsBlankByte(byte) && !rows.any) continue;
         if (byte != HiraganaLead) {
             if (!InRanges(ChangingFirstBytes, byte)) return false;
             continue;
@@ -295,7 +296,7 @@ constexpr bool MasksCoverEveryRow() {
             if (row.keyLength < 2 || InRanges(HiraganaKeptTrails, row.key[1])) return false;
         }
     }
-    return IsLeadByte(HiraganaLead);
+    return IsFoldLeadByte(HiraganaLead);
 }
 
 // A step always ends where a character ends: every key is made of whole
@@ -304,7 +305,7 @@ constexpr bool KeysAreWholeCharacters() {
     for (std::span<const FoldRow> section : FoldTable) {
         for (const FoldRow& row : section) {
             std::size_t k = 0;
-            while (k < row.keyLength) k += IsLeadByte(row.key[k]) ? 2 : 1;
+            while (k < row.keyLength) k += IsFoldLeadByte(row.key[k]) ? 2 : 1;
             if (k != row.keyLength) return false;
         }
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "matching/byte_masks.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno {
 
@@ -88,6 +89,15 @@ inline constexpr ByteRange PairFirst[] = {{IdeographicSpace[0], IdeographicSpace
 inline constexpr ByteRange PairSecond[] = {{IdeographicSpace[1], IdeographicSpace[1]}};
 
 constexpr bool IsStripped(std::uint8_t byte) { return InRanges(StrippedBytes, byte); }
+
+constexpr bool StrippedBytesAgreeWithByteClasses() {
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<std::uint8_t>(value);
+        if (IsStripped(byte) != IsStrippedByte(byte)) return false;
+    }
+    return true;
+}
+static_assert(StrippedBytesAgreeWithByteClasses());
 
 // A block reads its 64 bytes, the one after them (the second byte of a
 // pair) and up to 32 more when it copies a run.

@@ -18,7 +18,7 @@
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 #include "platform/internal/widgets.h"
-#include "text/cp932.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno::platform::detail {
 namespace {
@@ -72,8 +72,7 @@ qsizetype IndexOfByte(const QString& text, std::size_t offset, bool multiLine) {
     std::size_t counted = 0;  // in bytes as the program counts them
     qsizetype index = 0;
     while (counted < offset && at < bytes.size() && index < text.size()) {
-        bool pair = IsCp932LeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
-        std::size_t length = pair ? 2 : 1;
+        const std::size_t length = Cp932CharacterSize(bytes, at);
         counted += (multiLine && bytes[at] == '\n') ? 2 : length;
         at += length;
         ++index;

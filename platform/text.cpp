@@ -15,7 +15,7 @@
 #include "platform/internal/geometry.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
-#include "text/cp932.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno::platform {
 namespace detail {
@@ -84,8 +84,7 @@ struct Piece {
 std::vector<Piece> Pieces(std::string_view text) {
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < text.size();) {
-        bool pair = IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-        std::size_t length = pair ? 2 : 1;
+        const std::size_t length = Cp932CharacterSize(text, i);
         pieces.push_back(Piece{text.substr(i, length), static_cast<int>(length)});
         i += length;
     }
@@ -152,13 +151,14 @@ struct ShownLine {
 
 ShownLine TakeOutPrefixes(std::string_view line, bool prefixes) {
     ShownLine shown;
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = 0; i < line.size();) {
         if (prefixes && line[i] == '&' && i + 1 < line.size()) {
             ++i;
             if (line[i] != '&') shown.underlined = shown.text.size();
         }
-        shown.text += line[i];
-        if (IsCp932LeadByte(static_cast<unsigned char>(line[i])) && i + 1 < line.size()) shown.text += line[++i];
+        const std::size_t length = Cp932CharacterSize(line, i);
+        shown.text += line.substr(i, length);
+        i += length;
     }
     return shown;
 }

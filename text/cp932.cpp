@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "text/sjis_bytes.h"
+
 namespace karuno {
 namespace {
 
@@ -55,8 +57,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     auto text = Convert("UTF-8", "CP932", cp932, [](std::string_view rest) {
         // Drop the whole broken character: a lead byte takes its trail byte
         // with it, so that a trail byte such as 0x5C never shows alone.
-        auto first = static_cast<unsigned char>(rest[0]);
-        return (IsCp932LeadByte(first) && rest.size() >= 2) ? std::size_t{2} : std::size_t{1};
+        return Cp932CharacterSize(rest, 0);
     });
     return text.value_or(std::string());
 }

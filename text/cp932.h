@@ -9,11 +9,6 @@
 
 namespace karuno {
 
-// The first byte of a double-byte character of code page 932.
-constexpr bool IsCp932LeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // Nothing when `utf8` holds a character that code page 932 cannot hold (or
 // is not valid UTF-8).
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);

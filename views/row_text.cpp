@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "collection/data_file.h"
-#include "text/cp932.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno {
 namespace {
@@ -86,8 +86,6 @@ std::string RightText(const RowLayout& layout, int fileNumber, int slot,
     }
     return Format(" [%2.2d%2.2d]  ", fileNumber, slot);
 }
-
-bool IsTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "search/searches.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
+#include "text/sjis_bytes.h"
 #include "tools/generator/collection_generator.h"
 
 namespace karuno {
@@ -338,11 +339,10 @@ private:
         ExtractLine(line, record, slot);
         FoldText(folded, line);
         std::vector<std::size_t> starts;
-        for (std::size_t i = 0; folded[i] != '\0';) {
+        const std::string_view text(folded);
+        for (std::size_t i = 0; i < text.size();) {
             starts.push_back(i);
-            const auto byte = static_cast<unsigned char>(folded[i]);
-            const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-            i += lead && folded[i + 1] != '\0' ? 2 : 1;
+            i += Cp932CharacterSize(text, i);
         }
         if (starts.empty()) return "zz";
         starts.push_back(std::strlen(folded));

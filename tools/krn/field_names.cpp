@@ -6,6 +6,7 @@
 #include "indexing/index_selection.h"
 #include "matching/fold_text.h"
 #include "text/cp932.h"
+#include "text/sjis_bytes.h"
 #include "tools/krn/cli.h"
 #include "views/record_text.h"
 
@@ -22,8 +23,7 @@ constexpr int EigaYearLine = 6;
 std::string BareLabel(std::string_view label) {
     std::string bare;
     for (std::size_t i = 0; i < label.size();) {
-        const bool wide = IsCp932LeadByte(static_cast<unsigned char>(label[i])) && i + 1 < label.size();
-        const std::string_view character = label.substr(i, wide ? 2 : 1);
+        const std::string_view character = label.substr(i, Cp932CharacterSize(label, i));
         if (character != FullWidthColon && character != IdeographicSpace && character != ":" && character != " ")
             bare += character;
         i += character.size();
