@@ -92,6 +92,7 @@ void TextChannel::Close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     atEnd_ = true;
+    failed_ = false;
     bufferStart_ = 0;
     filled_ = 0;
     position_ = 0;
@@ -116,6 +117,7 @@ bool TextChannel::Refill() {
     bufferStart_ += static_cast<std::int64_t>(filled_);
     position_ = 0;
     filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (filled_ == 0 && std::ferror(file_)) failed_ = true;
     return filled_ != 0;
 }
 
@@ -133,7 +135,8 @@ int TextChannel::ReadLine(char* dest, int maxBytes) {
         std::size_t take = std::min(filled_ - position_, room);
         const void* lineFeed = std::memchr(begin, Lf, take);
         if (lineFeed != nullptr) take = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) + 1;
-        if (const void* mark = std::memchr(begin, EndOfFileMark, take)) {
+        const void* mark = controlZ_ == ControlZ::EndsTheFile ? std::memchr(begin, EndOfFileMark, take) : nullptr;
+        if (mark != nullptr) {
             take = static_cast<std::size_t>(static_cast<const char*>(mark) - begin);
             atEnd_ = true;  // the rest is read only after a Seek
         }

@@ -56,10 +56,15 @@ void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets);
 void MarkDamagedOffsets(SlotOffsets& offsets, std::int64_t fileSize);
 
 // A read-only text channel on a data or index file: every CR byte is dropped
-// and 0x1A ends the file. It can be positioned at any byte offset.
+// and 0x1A ends the file (only the record view reads so; index files hold
+// whatever bytes their fields hold, so their reader takes 0x1A as a byte).
+// It can be positioned at any byte offset.
+enum class ControlZ { EndsTheFile, IsAByte };
+
 class TextChannel {
 public:
     TextChannel() = default;
+    explicit TextChannel(ControlZ controlZ) : controlZ_(controlZ) {}
     ~TextChannel();
     TextChannel(const TextChannel&) = delete;
     TextChannel& operator=(const TextChannel&) = delete;
@@ -73,11 +78,15 @@ public:
     // number of bytes stored; 0 at the end of the file.
     int ReadLine(char* dest, int maxBytes);
     bool AtEnd() const { return atEnd_; }
+    // A read failed (not the end of the file): what was read is not the file.
+    bool Failed() const { return failed_; }
 
 private:
     bool Refill();
 
+    ControlZ controlZ_ = ControlZ::EndsTheFile;
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
     bool atEnd_ = false;
     // Bytes read ahead from the file: buffer_[0 .. filled_) are the file's
     // bytes from bufferStart_ on, and position_ is the next one to deliver.

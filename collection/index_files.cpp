@@ -24,7 +24,7 @@ bool IndexIsStale(const Collection& collection, int category) {
     for (int f = 1; f <= info.slotCount; ++f) {
         auto path = FindCollectionFile(IndexFilePath(collection.dataDir, category, f));
         if (!path) continue;
-        TextChannel channel;
+        TextChannel channel(ControlZ::IsAByte);
         if (!channel.Open(*path)) continue;
         char line[CountLineMax + 1];
         int got = channel.ReadLine(line, CountLineMax);

@@ -29,7 +29,7 @@ public:
     void ReadRecordLine(char* dest, int maxBytes);
 
 private:
-    TextChannel channel_;
+    TextChannel channel_{ControlZ::IsAByte};
 };
 
 }  // namespace karuno

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -84,6 +85,16 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// The folded field as one index line. Folding leaves no CR, and an LF only as
+// the second byte of a character cut in two (a lead byte before a bare LF);
+// that LF is written as a blank, which no folded pattern holds, so that the
+// record keeps exactly one line and matches as its own text does.
+std::size_t IndexLineOf(char* folded) {
+    const std::size_t length = std::strlen(folded);
+    std::replace(folded, folded + length, '\n', ' ');
+    return length;
+}
+
 // Writes the index file of field line `field` of every record of `category`.
 // False (and no file changed) when a write fails.
 bool BuildIndexFile(Engine& engine, int category, int field, const std::string& indexPath,
@@ -113,7 +124,7 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
             char folded[ExtractedLineMax + 1];
             ExtractLine(line, RecordInWindow(engine.window, slot), field);
             FoldText(folded, line);
-            written = out.Write(folded, std::strlen(folded)) && out.Write("\r\n", 2);
+            written = out.Write(folded, IndexLineOf(folded)) && out.Write("\r\n", 2);
         }
         EndRecordWindow(engine.window);
         if (!written) return false;

@@ -88,7 +88,8 @@ TEST(IndexFiles, ReaderKeepsInStepWithTheRecords) {
         {"last line without its line end", "2\r\nA\r\nB", {"A\n", "B", ""}},
         {"nothing after the count", "3\r\n", {"", ""}},
         {"empty file", "", {"", ""}},
-        {"control-Z ends the file", "3\r\nA\r\n\x1A" "B\r\n", {"A\n", ""}},
+        {"control-Z is a byte of the line", "3\r\nA\r\n\x1A" "B\r\nC\x1A\r\n", {"A\n", "\x1A" "B\n", "C\x1A\n"}},
+        {"a lone lead byte keeps its line end", "3\r\nA\x81\r\nB\x9F\r\nC\r\n", {"A\x81\n", "B\x9F\n", "C\n"}},
         {"a long line is cut, not split", "2\r\n" + longLine + "\r\nNEXT\r\n", {std::string(80, 'L'), "NEXT\n"}},
         {"long count line", std::string(300, '9') + "\r\nA\r\n", {"A\n"}},
     };

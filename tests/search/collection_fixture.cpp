@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "indexing/index_builder.h"
 #include "matching/fold_text.h"
 #include "tests/support/sjis.h"
 #include "tools/datafile_writer/datafile_writer.h"
@@ -45,6 +48,27 @@ void TestCollection::RecordCounts(RecordingUi& ui) {
         const Engine& e = *static_cast<const Engine*>(context);
         return std::to_string(e.view.shownCount) + "/" + std::to_string(e.view.totalCount);
     };
+}
+
+namespace {
+
+class NoProgress : public IndexProgress {
+public:
+    void ShowProgress(std::string_view) override {}
+};
+
+}  // namespace
+
+void BuildAllIndexes(Engine& engine, int category) {
+    IndexPlan plan{};
+    for (int f = 0; f < Categories[category].fieldCount; ++f) plan[IndexPlanFieldsPerCategory * category + f] = 1;
+    IndexBuilder builder;
+    BeginIndexBuild(builder, BuildMode::PlanMode, 0);
+    RecordingUi ui;
+    NoProgress progress;
+    while (IndexBuildTick(builder, engine, plan, ui, progress) == TickOutcome::Continue) {
+    }
+    ASSERT_TRUE(ui.Messages().empty());
 }
 
 std::vector<std::pair<int, int>> Hits(const HitList& hits) {

@@ -35,6 +35,10 @@ public:
     Engine engine;
 };
 
+// Builds the index files of every field line of `category` (as the INDEX
+// dialog does when every box of the category is ticked).
+void BuildAllIndexes(Engine& engine, int category);
+
 // (file, slot) of every hit, in list order.
 std::vector<std::pair<int, int>> Hits(const HitList& hits);
 

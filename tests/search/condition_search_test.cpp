@@ -15,29 +15,12 @@
 namespace karuno {
 namespace {
 
+using testing::BuildAllIndexes;
 using testing::Hits;
 using testing::MakeRecord;
 using testing::RecordingUi;
 using testing::Sjis;
 using testing::TestCollection;
-
-class NoProgress : public IndexProgress {
-public:
-    void ShowProgress(std::string_view) override {}
-};
-
-// Builds the index files of every field of `category`.
-void BuildAllIndexes(Engine& engine, int category) {
-    IndexPlan plan{};
-    for (int f = 0; f < Categories[category].fieldCount; ++f) plan[IndexPlanFieldsPerCategory * category + f] = 1;
-    IndexBuilder builder;
-    BeginIndexBuild(builder, BuildMode::PlanMode, 0);
-    RecordingUi ui;
-    NoProgress progress;
-    while (IndexBuildTick(builder, engine, plan, ui, progress) == TickOutcome::Continue) {
-    }
-    ASSERT_TRUE(ui.Messages().empty());
-}
 
 std::vector<std::string> StatusTexts(const RecordingUi& ui, const char* what) {
     std::vector<std::string> out;
@@ -276,7 +259,7 @@ TEST(ConditionSearch, ShortOrDamagedIndexFilesReadAsEmptyLines) {
         {"two record lines only", "100\r\nABC\r\nABC\r\n", {{0, 0}, {0, 1}}},
         {"count line only", "100\r\n", {}},
         {"empty file", "", {}},
-        {"binary garbage", std::string("\x00\xFF\x1A\x81\r\nABC", 10), {}},
+        {"binary garbage", std::string("\x00\xFF\x1A\x81\r\nABC", 10), {{0, 0}}},
         {"line without its end", "100\r\nABC", {{0, 0}}},
     };
     for (const auto& testCase : cases) {
