@@ -22,19 +22,22 @@ std::string RecordText(const std::vector<std::string>& lines) {
     return text + "---\r\n";
 }
 
-std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout) {
-    if (records.size() > static_cast<std::size_t>(TableFields))
+std::string ExtendDataFile(std::string file, int firstSlot, const std::vector<std::string>& records) {
+    if (firstSlot < 0 || records.size() > static_cast<std::size_t>(TableFields - firstSlot))
         throw std::invalid_argument("a data file holds at most 100 records");
-
-    std::string file(TableSize, ' ');
-    file += layout.gap;
+    if (file.size() < static_cast<std::size_t>(TableSize)) file.resize(TableSize, ' ');
     for (std::size_t s = 0; s < records.size(); ++s) {
         char number[32];
         int width = std::snprintf(number, sizeof number, "%*zu", FieldWidth, file.size() + 1);
         if (width > FieldWidth) throw std::invalid_argument("the data file is too large for its offset table");
-        PutField(file, static_cast<int>(s), number);
+        PutField(file, firstSlot + static_cast<int>(s), number);
         file += records[s];
     }
+    return file;
+}
+
+std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout) {
+    std::string file = ExtendDataFile(std::string(TableSize, ' ') + layout.gap, 0, records);
     for (const auto& [slot, text] : layout.fieldOverrides) {
         if (slot < 0 || slot >= TableFields) throw std::invalid_argument("no such table field");
         PutField(file, slot, text);

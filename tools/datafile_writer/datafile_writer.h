@@ -35,6 +35,12 @@ struct Layout {
 // does not fit in a field.
 std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout = {});
 
+// `head`, the bytes of a data file up to the end of the records it keeps,
+// with `records` added after them in slots firstSlot, firstSlot + 1, ...:
+// of the bytes before, only the table fields of those slots change. Throws
+// as BuildDataFile does.
+std::string ExtendDataFile(std::string head, int firstSlot, const std::vector<std::string>& records);
+
 // BuildDataFile written to `path`; false when the file cannot be written.
 bool WriteDataFile(const std::string& path, const std::vector<std::string>& records, const Layout& layout = {});
 

@@ -3,6 +3,7 @@
 
 #include "search/searches.h"
 #include "tools/krn/commands.h"
+#include "tools/krn/machine_rows.h"
 #include "views/record_text.h"
 #include "views/row_text.h"
 
@@ -14,7 +15,7 @@ constexpr int MaxListWidth = 4000;
 }  // namespace
 
 int ListWidth(const Context& context) {
-    auto width = context.args.Value("--width");
+    auto width = context.args.Value(Flag::Width);
     return width ? ParseNumber(*width, 1, MaxListWidth, "--width") : DefaultListWidth;
 }
 
@@ -29,9 +30,32 @@ std::string LaidRow(const std::string& left, const std::string& right, int right
     return row;
 }
 
+namespace {
+
+// A hit as a machine row: where it is, its year key, its title and its row.
+std::vector<Cell> HitCells(Engine& engine, int file, int slot, const std::string& row) {
+    const int category = engine.view.curCategory;
+    RecordLines record;
+    if (SeekRecordText(engine.openData, slot)) record = ReadRecordLines(category, engine.openData.dataStream, 0);
+    record.fields.resize(static_cast<std::size_t>(Categories[category].fieldCount));
+    char serial[8];
+    std::snprintf(serial, sizeof serial, "%02d%02d", file, slot);
+    const int yearField = Categories[category].yearField;
+    return {Cell::Number(file),
+            Cell::Number(slot),
+            Cell::Text(serial),
+            yearField == NoYearField ? Cell::Null() : Cell::Number(YearKey(record.fields[static_cast<std::size_t>(yearField)].c_str())),
+            Cell::Text(record.fields[0]),
+            Cell::Text(row)};
+}
+
+}  // namespace
+
 void PrintHitRows(const Context& context, Engine& engine, int columns) {
     const int category = engine.view.curCategory;
     const HitList& hits = engine.hits;
+    const RowFormat format = RowFormatOf(context);
+    const MachineRows machine(context, format, HitColumns());
     for (std::size_t i = 0; i < hits.hitCount && hits.slotNumbers[i] != NoRecord; ++i) {
         const int file = hits.fileNumbers[i];
         const int slot = hits.slotNumbers[i];
@@ -41,30 +65,44 @@ void PrintHitRows(const Context& context, Engine& engine, int columns) {
                                            std::span<const char>(engine.openData.buffer.data(),
                                                                  static_cast<std::size_t>(read)),
                                            columns);
-        context.PrintLine(LaidRow(row.left, row.right, row.rightColumn, columns));
+        const std::string laid = LaidRow(row.left, row.right, row.rightColumn, columns);
+        if (format == RowFormat::Text)
+            context.PrintLine(laid);
+        else
+            machine.Write(HitCells(engine, file, slot, laid));
     }
     CloseDataFile(engine.openData);
 }
 
 int RunScan(Context& context) {
-    context.args.ExpectCount(1, 1);
+    context.args.ExpectCount(0, 1);
+    const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 1);
     Engine engine;
-    StartEngine(engine, CollectionDir(context.args.At(0, "DIR")));
+    StartEngine(engine, CollectionDir(dir));
+    const RowFormat format = RowFormatOf(context);
+    const MachineRows machine(context, format, ScanColumns());
     for (int c = 0; c < CategoryTotal; ++c) {
+        const int records = engine.collection.categoryCounts[c];
+        if (format != RowFormat::Text) {
+            const std::string display = Categories[c].displayName;  // two characters, a space between
+            machine.Write({Cell::Text(Categories[c].prefix), Cell::Text(display.substr(0, 2) + display.substr(4, 2)),
+                           Cell::Number(records), Cell::Number(records / SlotsPerFile)});
+            continue;
+        }
         char caption[64];
-        std::snprintf(caption, sizeof caption, "%s (%4d\x8C\x8F)", Categories[c].displayName,  // 件
-                      engine.collection.categoryCounts[c]);
+        std::snprintf(caption, sizeof caption, "%s (%4d\x8C\x8F)", Categories[c].displayName, records);  // 件
         context.PrintLine(caption);
     }
     return ExitDone;
 }
 
 int RunList(Context& context) {
-    context.args.ExpectCount(2, 2);
+    context.args.ExpectCount(1, 2);
+    const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 2);
     const int columns = ListWidth(context);
     Engine engine;
-    OpenCategory(engine, context.args.At(0, "DIR"), ParseCategory(context, context.args.At(1, "CATEGORY")));
-    if (context.args.Has("--oldest"))
+    OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")));
+    if (context.args.Has(Flag::Oldest))
         CmdOldestFirst(engine);
     else
         CmdNewestFirst(engine);
@@ -73,15 +111,16 @@ int RunList(Context& context) {
 }
 
 int RunShow(Context& context) {
-    context.args.ExpectCount(3, 3);
+    context.args.ExpectCount(2, 3);
+    const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 3);
     Engine engine;
-    const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
-    OpenCategory(engine, context.args.At(0, "DIR"), category);
-    const RecordRef ref = RecordArgument(context, engine, 2);
+    const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
+    OpenCategory(engine, dir, category);
+    const RecordRef ref = RecordArgument(context, engine, 1);
 
     OpenDataFile(engine.openData, engine.collection, category, ref.fileNumber);
     if (!SeekRecordText(engine.openData, ref.slot))
-        throw UsageError{"record " + context.args.At(2, "FFSS") +
+        throw UsageError{"record " + context.args.At(1, "FFSS") +
                          " cannot be read: its data file is damaged or names no record there"};
     const std::string text = ComposeRecordText(category, engine.openData.dataStream);
     CloseDataFile(engine.openData);

@@ -1,39 +1,109 @@
 #include "tools/krn/cli.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
 #include "collection/collection_files.h"
+#include "collection/collection_home.h"
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 #include "text/cp932.h"
 #include "views/status_line.h"
+#include "tools/krn/command_table.h"
 
 namespace karuno::krn {
 
-Args::Args(const std::vector<std::string>& args, const OptionSpec& spec) {
+namespace {
+
+// The option an argument names, "--width" of "--width=40"; nullptr when no
+// option has that name. Two options may share a name (--format) when no
+// subcommand takes both: the one `command` takes is chosen.
+const FlagDef* FindFlag(std::string_view name, const Subcommand* command) {
+    const FlagDef* found = nullptr;
+    for (const FlagDef& def : FlagDefs()) {
+        const bool named = def.name == name || (def.shortName != 0 && name.size() == 2 && name[0] == '-' &&
+                                                name[1] == def.shortName);
+        if (!named) continue;
+        if (Takes(command, def.flag)) return &def;
+        if (found == nullptr) found = &def;
+    }
+    return found;
+}
+
+bool IsOption(std::string_view arg) { return arg.size() >= 2 && arg[0] == '-'; }
+
+// The name part of an option argument: "--width" of "--width=40", "-o" of
+// "-oDIR".
+std::string_view OptionName(std::string_view arg) {
+    if (arg.starts_with("--")) return arg.substr(0, arg.find('='));
+    return arg.substr(0, 2);
+}
+
+// Whether the option `arg` takes its value from the argument after it.
+bool ValueFollows(std::string_view arg, const FlagDef& def) {
+    if (def.value.empty()) return false;
+    return arg.starts_with("--") ? arg.find('=') == std::string_view::npos : arg.size() == 2;
+}
+
+}  // namespace
+
+std::size_t SubcommandPosition(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") return args.size();
+        if (!IsOption(args[i])) return i;
+        const FlagDef* def = FindFlag(OptionName(args[i]), nullptr);
+        if (def != nullptr && ValueFollows(args[i], *def)) ++i;
+    }
+    return args.size();
+}
+
+Args::Args(const std::vector<std::string>& args, const Subcommand* command) {
+    const std::string where = command != nullptr ? " (see krn " + std::string(command->name) + " --help)"
+                                                 : std::string(" (see krn --help)");
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        if (optionsEnded || !IsOption(arg)) {
             positional_.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (spec.flags.count(arg) != 0) {
-            flags_.insert(arg);
-        } else if (spec.withValue.count(arg) != 0) {
-            if (i + 1 == args.size()) throw UsageError{arg + " needs a value"};
-            values_[arg] = args[++i];
-        } else {
-            throw UsageError{"unknown option " + arg + " (see --help)"};
+            continue;
         }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::string name(OptionName(arg));
+        const FlagDef* def = FindFlag(name, command);
+        if (def == nullptr) throw UsageError{"unknown option " + name + where};
+        if (!Takes(command, def->flag))
+            throw UsageError{command != nullptr ? "krn " + std::string(command->name) + " takes no option " + name + where
+                                                : name + " belongs after a subcommand" + where};
+        if (def->value.empty()) {
+            if (arg.size() != name.size()) throw UsageError{name + " takes no value" + where};
+            flags_.insert(def->flag);
+            continue;
+        }
+        std::string value;
+        if (ValueFollows(arg, *def)) {
+            if (i + 1 == args.size()) throw UsageError{name + " needs a value " + std::string(def->value) + where};
+            value = args[++i];
+        } else {
+            value = arg.substr(name.size() + (arg.starts_with("--") ? 1 : 0));
+        }
+        if (!IsChoice(*def, value))
+            throw UsageError{name + " takes " + std::string(def->choices) + ", not \"" + value + "\""};
+        values_[def->flag] = value;  // the last one given counts
     }
 }
 
-std::optional<std::string> Args::Value(const std::string& option) const {
-    auto it = values_.find(option);
+std::optional<std::string> Args::Value(Flag flag) const {
+    auto it = values_.find(flag);
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
@@ -43,30 +113,61 @@ const std::string& Args::At(std::size_t i, std::string_view what) const {
     return positional_[i];
 }
 
+std::string Args::TakeFirst() {
+    std::string first = positional_.at(0);
+    positional_.erase(positional_.begin());
+    return first;
+}
+
 void Args::ExpectCount(std::size_t min, std::size_t max) const {
     if (positional_.size() < min) throw UsageError{"too few arguments (see --help)"};
     if (positional_.size() > max)
         throw UsageError{"unexpected argument \"" + positional_[max] + "\" (see --help)"};
 }
 
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the character and the range its second byte must lie
+        // in, which rules out overlong forms, surrogates and values past
+        // U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead == 0xE0) length = 3, low = 0xA0;
+        else if (lead == 0xED) length = 3, high = 0x9F;
+        else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+        else if (lead == 0xF0) length = 4, low = 0x90;
+        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+        else if (lead == 0xF4) length = 4, high = 0x8F;
+        else return i;
+        if (i + 1 >= text.size() || byte(i + 1) < low || byte(i + 1) > high) return i;
+        for (std::size_t k = 2; k < length; ++k)
+            if (i + k >= text.size() || byte(i + k) < 0x80 || byte(i + k) > 0xBF) return i;
+        i += length;
+    }
+    return std::nullopt;
+}
+
 std::string FirstUnencodable(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        length = std::min(length, utf8.size() - i);
-        std::string_view character = utf8.substr(i, length);
+        const std::size_t length = std::min<std::size_t>(lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2,
+                                                         utf8.size() - i);
+        const std::string_view character = utf8.substr(i, length);
         if (!Utf8ToCp932(character)) {
-            char32_t code = lead;
-            if (length > 1) {
-                code = lead & (0xFF >> (length + 1));
-                for (std::size_t k = 1; k < length; ++k)
-                    code = (code << 6) | (static_cast<unsigned char>(character[k]) & 0x3F);
-            }
+            char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+            for (std::size_t k = 1; k < length; ++k)
+                code = (code << 6) | (static_cast<unsigned char>(character[k]) & 0x3F);
             char name[16];
             std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-            if (length == 1 && lead >= 0x80) return "a byte that is not UTF-8 (0x" +
-                                                    std::string(name + 2) + ")";
             return std::string("'").append(character) + "' (" + name + ")";
         }
         i += length;
@@ -76,6 +177,8 @@ std::string FirstUnencodable(std::string_view utf8) {
 
 std::string Context::ToSjis(std::string_view text, std::string_view what) const {
     if (sjis) return std::string(text);
+    if (const auto bad = FirstInvalidUtf8(text))
+        throw UsageError{"invalid UTF-8 at byte " + std::to_string(*bad + 1) + " of " + std::string(what)};
     if (auto bytes = Utf8ToCp932(text)) return *bytes;
     throw UsageError{std::string(what) + " holds " + FirstUnencodable(text) +
                      ", which code page 932 cannot hold"};
@@ -86,6 +189,10 @@ std::string Context::Printed(std::string_view sjis) const {
 }
 
 void Context::PrintLine(std::string_view sjis) const { io.out << Printed(sjis) << '\n'; }
+
+void Context::Note(std::string_view text) const {
+    if (!quiet) io.err << "krn: note: " << text << '\n';
+}
 
 int ParseCategory(const Context& context, std::string_view name) {
     std::string upper(name);
@@ -116,10 +223,14 @@ int ParseNumber(std::string_view text, int min, int max, std::string_view what) 
     return value;
 }
 
-RecordRef ParseSerial(std::string_view text) {
+bool LooksLikeSerial(std::string_view text) {
     bool digits = text.size() == 4;
     for (char c : text) digits = digits && c >= '0' && c <= '9';
-    if (!digits)
+    return digits;
+}
+
+RecordRef ParseSerial(std::string_view text) {
+    if (!LooksLikeSerial(text))
         throw UsageError{"a record is named by four digits FFSS (data file, slot), as the list shows it, not \"" +
                          std::string(text) + "\""};
     RecordRef ref;
@@ -140,23 +251,62 @@ std::string Stripped(std::string sjis) {
     return sjis;
 }
 
+std::string SystemError(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
 std::string CollectionDir(const std::string& dir) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(dir, error))
-        throw UsageError{std::string("\"") + dir + "\" is not a directory: give the folder that holds the .KRN files"};
+    struct stat status {};
+    if (::stat(dir.c_str(), &status) != 0)
+        throw UsageError{"no collection folder " + SystemError(dir, errno)};
+    if (!S_ISDIR(status.st_mode))
+        throw UsageError{"\"" + dir + "\" is not a directory: give the folder that holds the .KRN files"};
     return dir.back() == '/' ? dir : dir + "/";
+}
+
+std::string DefaultCollectionDir(const Context& context) {
+    const char* fromEnvironment = std::getenv("KARUNO_DIR");
+    const bool set = fromEnvironment != nullptr && *fromEnvironment != '\0';
+    std::string dir;
+    if (set) {
+        dir = fromEnvironment;
+    } else {
+        // The folder the program takes, by the same rule, from where krn is
+        // installed beside it.
+        std::error_code error;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+        dir = ChooseCollectionDir(CollectionHomeFromEnvironment(error ? std::string("./krn") : self));
+    }
+    if (context.verbose)
+        context.io.err << "krn: collection " << dir << (set ? " (from KARUNO_DIR)" : "") << '\n';
+    return dir;
+}
+
+std::string TakeCollectionDir(Context& context, bool given) {
+    return given ? context.args.TakeFirst() : DefaultCollectionDir(context);
+}
+
+bool ProgressPace::Due() {
+    constexpr auto Interval = std::chrono::milliseconds(250);
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < Interval) return false;
+    shown_ = true;
+    last_ = now;
+    return true;
 }
 
 MessageAnswer ConsoleUi::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon,
                                         MessageButtons buttons, MessageOwner) {
+    lastError_ = errno;  // the failure the message reports, before anything here changes it
     FinishProgress();
     ++messages_;
-    context_.io.err << "krn: " << context_.Printed(caption) << ": " << context_.Printed(text) << '\n';
+    context_.io.err << "krn: " << context_.Printed(caption) << ": " << context_.Printed(text);
+    if (!subject_.empty()) context_.io.err << ": " << subject_;
+    if (lastError_ != 0) context_.io.err << ": " << std::strerror(lastError_);
+    context_.io.err << '\n';
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
 }
 
 void ConsoleUi::RepaintStatusLine() {
-    if (!context_.io.progress || view_ == nullptr) return;
+    if (!context_.ShowsLiveProgress() || view_ == nullptr || !pace_.Due()) return;
     context_.io.err << '\r' << context_.Printed(StatusLineText(*view_)) << std::flush;
     progressShown_ = true;
 }

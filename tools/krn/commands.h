@@ -18,6 +18,10 @@ int RunMatch(Context& context);
 int RunPack(Context& context);
 int RunExport(Context& context);
 
+// Rewrites the existing index files of `category`, as the refresh
+// question does; the exit code.
+int RefreshIndexFiles(const Context& context, Engine& engine, int category);
+
 // The hit list as the result list shows it, one row of `columns` columns a
 // hit: the left text with the right text laid over its tail.
 void PrintHitRows(const Context& context, Engine& engine, int columns);

@@ -1,36 +1,24 @@
-// export: every record of a category with its fields by label, its comment
-// and its memo, as JSON Lines or CSV.
+// export: every record of a category with its fields, its comment and its
+// memo, as JSON Lines or CSV; or as the text that pack reads, byte for byte
+// the records of the data files.
 #include <ostream>
 
 #include "collection/memo_store.h"
+#include "text/cp932.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
+#include "tools/krn/machine_rows.h"
+#include "tools/krn/raw_data_file.h"
 #include "views/record_text.h"
 
 namespace karuno::krn {
 
 namespace {
 
-std::string JsonString(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
+constexpr std::string_view CrLf = "\r\n";
+constexpr std::string_view EndLineMark = "---";
 
+// CSV quoting, on Shift-JIS text (no second byte is a quote, comma, CR or LF).
 std::string CsvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
     std::string quoted = "\"";
@@ -47,27 +35,87 @@ std::string Serial(int file, int slot) {
     return text;
 }
 
+// The pack source text of one record (Shift-JIS, LF line ends): its field
+// lines, an empty line and its comment lines when it has a comment, its end
+// line. A record that pack could not make again byte for byte is refused.
+std::string PackSource(const Context& context, int category, std::string_view record, const std::string& serial) {
+    const auto refuse = [&](const std::string& why) {
+        return UsageError{"record " + serial + " " + why + "; nothing was exported"};
+    };
+    if (record.empty()) throw refuse("has no place in its data file (a damaged offset)");
+    if (record.size() >= static_cast<std::size_t>(WindowSize)) throw refuse("is too long for pack");
+    if (!record.ends_with(CrLf)) throw refuse("does not end with CR LF");
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < record.size();) {
+        const std::size_t end = record.find(CrLf, start);
+        lines.push_back(record.substr(start, end - start));
+        start = end + CrLf.size();
+    }
+    const auto fields = static_cast<std::size_t>(Categories[category].fieldCount);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const std::string where = "line " + std::to_string(i + 1);
+        if (line.find_first_of(std::string_view("\0\x1A\r\n", 4)) != std::string_view::npos)
+            throw refuse(where + " holds a NUL, 0x1A, lone CR or lone LF byte");
+        if (line.starts_with(EndLineMark) != (i + 1 == lines.size()))
+            throw refuse(i + 1 == lines.size() ? "does not end with a line beginning with ---"
+                                               : where + " begins with --- before the end line");
+        if (!context.sjis && Utf8ToCp932(Cp932ToUtf8(line)) != std::string(line))
+            throw refuse(where + " holds bytes that UTF-8 cannot carry back unchanged; use --sjis to export and to pack");
+    }
+    if (lines.size() < fields + 1)
+        throw refuse("has " + std::to_string(lines.size() - 1) + " field lines; pack wants " + std::to_string(fields));
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == fields && i + 1 < lines.size()) text += "\n";  // the empty line before the comment
+        text.append(lines[i]).append("\n");
+    }
+    return text;
+}
+
+// Every record of the category as pack source text. All records are checked
+// before the first is printed, so that a refusal leaves no partial export
+// for a pack at the other end of a pipe.
+int ExportPackSource(const Context& context, const Engine& engine, int category) {
+    for (const bool print : {false, true}) {
+        for (int file = 0; file < FilesPerCategory; ++file) {
+            if (!DataFileExists(engine.collection, category, file)) continue;
+            const std::string path = DataFilePath(engine.collection.dataDir, category, file);
+            RawDataFile data;
+            if (!ReadRawDataFile(path, data)) throw UsageError{SystemError(path, errno)};
+            for (int slot = 0; slot < SlotsPerFile; ++slot) {
+                const std::string text = PackSource(context, category, data.Record(slot), Serial(file, slot));
+                if (print) context.io.out << context.Printed(text);
+            }
+        }
+    }
+    return ExitDone;
+}
+
 }  // namespace
 
 int RunExport(Context& context) {
-    context.args.ExpectCount(2, 2);
-    const std::string format = context.args.Value("--format").value_or("jsonl");
-    if (format != "jsonl" && format != "csv")
-        throw UsageError{"--format takes jsonl or csv, not \"" + format + "\""};
+    context.args.ExpectCount(1, 2);
+    const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 2);
+    const std::string format = context.args.Value(Flag::ExportFormat).value_or("jsonl");
     const bool csv = format == "csv";
+    const bool asciiKeys = context.args.Value(Flag::Keys).value_or("labels") == "ascii";
     Engine engine;
-    const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
-    OpenCategory(engine, context.args.At(0, "DIR"), category);
+    const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
+    OpenCategory(engine, dir, category);
+    if (format == "pack") return ExportPackSource(context, engine, category);
     const int fieldCount = Categories[category].fieldCount;
 
-    // The names of the columns, in the printed encoding.
+    // The names of the columns, Shift-JIS.
     std::vector<std::string> keys = {"serial"};
-    for (int line = 0; line < fieldCount; ++line) keys.push_back(context.Printed(FieldKey(category, line)));
+    for (int line = 0; line < fieldCount; ++line)
+        keys.push_back(asciiKeys ? std::string(AsciiFieldKey(category, line)) : FieldKey(category, line));
     keys.push_back("comment");
     keys.push_back("memo");
     if (csv) {
-        for (std::size_t i = 0; i < keys.size(); ++i) context.io.out << (i ? "," : "") << CsvField(keys[i]);
-        context.io.out << "\r\n";
+        std::string header;
+        for (std::size_t i = 0; i < keys.size(); ++i) header += (i ? "," : "") + CsvField(keys[i]);
+        context.io.out << context.Printed(header) << "\r\n";
     }
 
     for (int file = 0; file < FilesPerCategory; ++file) {
@@ -84,16 +132,18 @@ int RunExport(Context& context) {
                 comment += (i ? "\n" : "") + record.comment[i];
 
             std::vector<std::string> values = {Serial(file, slot)};
-            for (const auto& field : record.fields) values.push_back(context.Printed(field));
-            values.push_back(context.Printed(comment));
-            values.push_back(context.Printed(MemoEntry(engine.memo, slot)));
+            values.insert(values.end(), record.fields.begin(), record.fields.end());
+            values.push_back(comment);
+            values.emplace_back(MemoEntry(engine.memo, slot));
+            // Quoted and escaped as Shift-JIS, then converted.
+            std::string line;
             for (std::size_t i = 0; i < values.size(); ++i) {
                 if (csv)
-                    context.io.out << (i ? "," : "") << CsvField(values[i]);
+                    line += (i ? "," : "") + CsvField(values[i]);
                 else
-                    context.io.out << (i ? "," : "{") << JsonString(keys[i]) << ":" << JsonString(values[i]);
+                    line += (i ? "," : "{") + JsonQuoted(keys[i]) + ":" + JsonQuoted(values[i]);
             }
-            context.io.out << (csv ? "\r\n" : "}\n");
+            context.io.out << context.Printed(line) << (csv ? "\r\n" : "}\n");
         }
     }
     CloseDataFile(engine.openData);

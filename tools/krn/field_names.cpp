@@ -31,6 +31,17 @@ std::string BareLabel(std::string_view label) {
     return bare;
 }
 
+// The ASCII keys of each category's field lines, in field order.
+const std::array<std::vector<std::string_view>, CategoryTotal> AsciiKeys = {{
+        {"title", "original_title", "genre", "director", "cast", "staff", "year", "country", "running_time",
+         "production", "media", "notes", "id"},
+        {"title", "artist", "genre", "year_month", "id"},
+        {"title", "subtitle", "genre", "author", "publisher", "price", "published", "notes", "id"},
+        {"name", "genre", "place", "phone", "line4", "access", "hours", "notes", "id"},
+        {"name", "genre", "id"},
+        {"title", "genre", "id"},
+}};
+
 struct FieldName {
     std::string folded;
     int slot;
@@ -71,6 +82,10 @@ const ConditionField* ConditionFieldFor(int category, int slot) {
     for (const ConditionField& field : ConditionDialogFor(category).fields)
         if (field.slot == slot) return &field;
     return nullptr;
+}
+
+std::string_view AsciiFieldKey(int category, int line) {
+    return AsciiKeys[static_cast<std::size_t>(category)][static_cast<std::size_t>(line)];
 }
 
 std::string FieldKey(int category, int line) {

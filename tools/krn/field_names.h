@@ -24,4 +24,8 @@ const ConditionField* ConditionFieldFor(int category, int slot);
 // line that no dialog names. Shift-JIS.
 std::string FieldKey(int category, int line);
 
+// The ASCII key of field line `line` (title, original_title, genre, ...),
+// for exports and rows keyed in ASCII (--keys ascii).
+std::string_view AsciiFieldKey(int category, int line);
+
 }  // namespace karuno::krn

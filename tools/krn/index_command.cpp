@@ -1,5 +1,6 @@
 // index: what the INDEX dialog and the refresh question start, and a look
 // at the index files present.
+#include <cerrno>
 #include <ostream>
 
 #include "collection/index_files.h"
@@ -7,21 +8,41 @@
 #include "indexing/index_selection.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
+#include "tools/krn/machine_rows.h"
 
 namespace karuno::krn {
 
 namespace {
 
-// The builder's progress text, one line each, on standard error.
+// The builder's progress text on standard error: rewritten in place on a
+// terminal, as lines with -v, a few times a second at most either way.
 class ConsoleProgress : public IndexProgress {
 public:
     explicit ConsoleProgress(const Context& context) : context_(context) {}
+    ~ConsoleProgress() override { Finish(); }
     void ShowProgress(std::string_view sjisText) override {
-        context_.io.err << context_.Printed(sjisText) << '\n';
+        if (!context_.ShowsCounts() || !pace_.Due()) return;
+        if (context_.ShowsLiveProgress()) {
+            // Blanks over the tail of a longer text shown before.
+            const std::string text = context_.Printed(sjisText);
+            context_.io.err << '\r' << text << std::string(shownWidth_ > text.size() ? shownWidth_ - text.size() : 0, ' ')
+                            << std::flush;
+            shownWidth_ = text.size();
+            live_ = true;
+        } else {
+            context_.io.err << context_.Printed(sjisText) << '\n';
+        }
+    }
+    void Finish() {
+        if (live_) context_.io.err << '\n';
+        live_ = false;
     }
 
 private:
     const Context& context_;
+    ProgressPace pace_;
+    std::size_t shownWidth_ = 0;
+    bool live_ = false;
 };
 
 // Runs the builder tick by tick to its end, as its dialog's timer does.
@@ -31,9 +52,25 @@ int Build(const Context& context, Engine& engine, BuildMode mode, int category, 
     IndexBuilder builder;
     BeginIndexBuild(builder, mode, category);
     TickOutcome outcome = TickOutcome::Continue;
-    while (outcome == TickOutcome::Continue) outcome = IndexBuildTick(builder, engine, plan, ui, progress);
+    while (outcome == TickOutcome::Continue) {
+        // A message of this tick is about the index file it works on.
+        if (builder.buildCategory < CategoryTotal)
+            ui.SetSubject(IndexFilePath(engine.collection.dataDir, builder.buildCategory, builder.buildField + 1));
+        errno = 0;
+        outcome = IndexBuildTick(builder, engine, plan, ui, progress);
+        if (ui.MessagesShown() != 0) progress.Finish();
+    }
     return outcome == TickOutcome::Finished ? ExitDone : ExitUsage;
 }
+
+}  // namespace
+
+int RefreshIndexFiles(const Context& context, Engine& engine, int category) {
+    engine.view.curCategory = category;
+    return Build(context, engine, BuildMode::RefreshMode, category, IndexPlan{});
+}
+
+namespace {
 
 int SetIndexes(const Context& context, Engine& engine, int category) {
     const auto& positional = context.args.Positional();
@@ -43,7 +80,7 @@ int SetIndexes(const Context& context, Engine& engine, int category) {
     const auto boxes = IndexBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (boxes[i].category == category) ticks[i] = false;
-    for (std::size_t p = 3; p < positional.size(); ++p) {
+    for (std::size_t p = 2; p < positional.size(); ++p) {
         const std::string name = context.ToSjis(positional[p], "the field name");
         const int line = ResolveField(category, name, positional[p]);
         std::size_t i = 0;
@@ -56,20 +93,30 @@ int SetIndexes(const Context& context, Engine& engine, int category) {
 }
 
 void PrintStatus(const Context& context, const Engine& engine) {
+    const RowFormat format = RowFormatOf(context);
+    const MachineRows machine(context, format, IndexColumns());
     for (int c = 0; c < CategoryTotal; ++c) {
+        const bool stale = IndexIsStale(engine.collection, c);
         std::string line = std::string(Categories[c].displayName) + ":";
         bool any = false;
         for (int f = 1; f <= Categories[c].slotCount; ++f) {
             if (!FindCollectionFile(IndexFilePath(engine.collection.dataDir, c, f))) continue;
-            const std::string field = f <= Categories[c].fieldCount ? FieldKey(c, f - 1) : "?";
-            line.append(" ").append(FileName(IndexFilePath(engine.collection.dataDir, c, f)));
-            line.append("(").append(field).append(")");
+            const bool field = f <= Categories[c].fieldCount;
+            const std::string name = FileName(IndexFilePath(engine.collection.dataDir, c, f));
+            if (format != RowFormat::Text) {
+                machine.Write({Cell::Text(Categories[c].prefix), Cell::Text(name), Cell::Number(f - 1),
+                               field ? Cell::Text(std::string(AsciiFieldKey(c, f - 1))) : Cell::Null(),
+                               Cell::Boolean(stale)});
+                continue;
+            }
+            line.append(" ").append(name).append("(").append(field ? FieldKey(c, f - 1) : "?").append(")");
             any = true;
         }
+        if (format != RowFormat::Text) continue;
         if (!any)
             line += " no index files";
         else
-            line += IndexIsStale(engine.collection, c) ? " - stale, refresh it" : " - up to date";
+            line += stale ? " - stale, refresh it" : " - up to date";
         context.PrintLine(line);
     }
 }
@@ -77,23 +124,28 @@ void PrintStatus(const Context& context, const Engine& engine) {
 }  // namespace
 
 int RunIndex(Context& context) {
+    const bool dirGiven = !context.args.Positional().empty() && context.args.Positional()[0] != "set" &&
+                          context.args.Positional()[0] != "refresh" && context.args.Positional()[0] != "status";
+    const std::string dir = TakeCollectionDir(context, dirGiven);
     const auto& positional = context.args.Positional();
-    if (positional.size() < 2) throw UsageError{"too few arguments (see --help)"};
+    if (positional.empty()) throw UsageError{"too few arguments (see --help)"};
     Engine engine;
-    StartEngine(engine, CollectionDir(positional[0]));
-    const std::string& action = positional[1];
+    StartEngine(engine, CollectionDir(dir));
+    const std::string& action = positional[0];
     if (action == "status") {
-        context.args.ExpectCount(2, 2);
+        context.args.ExpectCount(1, 1);
         PrintStatus(context, engine);
         return ExitDone;
     }
     if (action != "set" && action != "refresh")
         throw UsageError{"krn index DIR takes set, refresh or status, not \"" + action + "\""};
-    const int category = ParseCategory(context, context.args.At(2, "CATEGORY"));
+    if (action != "status" && context.args.Has(Flag::RowFormat))
+        throw UsageError{"--format belongs to krn index status"};
+    const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
     engine.view.curCategory = category;
     if (action == "refresh") {
-        context.args.ExpectCount(3, 3);
-        return Build(context, engine, BuildMode::RefreshMode, category, IndexPlan{});
+        context.args.ExpectCount(2, 2);
+        return RefreshIndexFiles(context, engine, category);
     }
     return SetIndexes(context, engine, category);
 }

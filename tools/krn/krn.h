@@ -17,10 +17,14 @@ struct Streams {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    bool progress = false;  // show the search counts as they grow (a terminal)
+    bool terminal = false;  // standard error is a terminal: counts and progress are shown
 };
 
-// `args` are the arguments after the program name.
+// `args` are the arguments after the program name. Output that fails to be
+// written is the caller's to report (see main.cpp).
 int RunKrn(const std::vector<std::string>& args, Streams& streams);
+
+// The version of krn, the project's.
+const char* KrnVersion();
 
 }  // namespace karuno::krn

@@ -1,15 +1,26 @@
 // krn: the command line over the collection engine.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
+#include "tools/krn/fd_output.h"
 #include "tools/krn/krn.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
-    karuno::krn::Streams streams{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
-    const int code = karuno::krn::RunKrn(args, streams);
-    std::cout.flush();
-    return std::cout ? code : karuno::krn::ExitUsage;
+    karuno::krn::FdOutputBuffer output(STDOUT_FILENO);
+    std::ostream out(&output);
+    karuno::krn::Streams streams{std::cin, out, std::cerr, isatty(STDERR_FILENO) == 1};
+    int code = karuno::krn::RunKrn(args, streams);
+    if (!output.Close()) {
+        // A reader that went away (| head) is no failure to tell about:
+        // without SIGPIPE ignored, krn has already ended by then.
+        if (output.Error() != EPIPE)
+            std::cerr << "krn: cannot write output: " << std::strerror(output.Error()) << '\n';
+        code = karuno::krn::ExitUsage;
+    }
+    return code;
 }

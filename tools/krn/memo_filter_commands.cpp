@@ -1,5 +1,6 @@
 // memo, fold and match: a record's memo, and the folding and matching rules
 // as line filters.
+#include <cerrno>
 #include <istream>
 #include <ostream>
 
@@ -26,24 +27,31 @@ void ForEachInputLine(const Context& context, Take take) {
 }  // namespace
 
 int RunMemo(Context& context) {
-    context.args.ExpectCount(3, 4);
+    context.args.ExpectCount(2, 4);
+    // DIR CATEGORY FFSS [TEXT] or CATEGORY FFSS [TEXT]: the record's FFSS
+    // tells them apart.
+    const auto& given = context.args.Positional();
+    const bool dirGiven = given.size() == 4 || (given.size() == 3 && !LooksLikeSerial(given[1]));
+    const std::string dir = TakeCollectionDir(context, dirGiven);
     Engine engine;
-    const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
-    OpenCategory(engine, context.args.At(0, "DIR"), category);
-    const RecordRef ref = RecordArgument(context, engine, 2);
+    const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
+    OpenCategory(engine, dir, category);
+    const RecordRef ref = RecordArgument(context, engine, 1);
     LoadMemoBlock(engine.memo, ref.fileNumber);
 
-    if (context.args.Positional().size() == 3) {
+    if (context.args.Positional().size() == 2) {
         context.PrintLine(MemoEntry(engine.memo, ref.slot));
         return ExitDone;
     }
-    const std::string memo = context.ToSjis(context.args.At(3, "TEXT"), "the memo");
+    const std::string memo = context.ToSjis(context.args.At(2, "TEXT"), "the memo");
     if (memo.size() > static_cast<std::size_t>(MemoTextMax))
         throw UsageError{"the memo is " + std::to_string(memo.size()) + " bytes in code page 932; a memo holds at most " +
                          std::to_string(MemoTextMax) + " (a full-width character takes 2)"};
     if (memo.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         throw UsageError{"a memo is one line: take out the line breaks"};
     ConsoleUi ui(context);
+    ui.SetSubject(engine.memo.memoPath);
+    errno = 0;  // so that a message without a system error names none
     SaveMemo(engine.memo, ui, ref.slot, memo, true);
     return ui.MessagesShown() == 0 ? ExitDone : ExitUsage;
 }
@@ -58,7 +66,7 @@ int RunFold(Context& context) {
 
 int RunMatch(Context& context) {
     context.args.ExpectCount(1, 1);
-    const bool fold = context.args.Has("--fold");
+    const bool fold = context.args.Has(Flag::Fold);
     std::string pattern = context.ToSjis(context.args.At(0, "PATTERN"), "PATTERN");
     if (fold) pattern = Folded(pattern);
     if (pattern.size() > static_cast<std::size_t>(PatternMax))

@@ -6,11 +6,14 @@
 // record has a comment, an empty line and the comment lines as they are.
 // Records are packed 100 to a data file; the last file is filled up with
 // empty records, so that every data file holds the 100 records the program
-// expects.
+// expects. With --append, those empty records at the end of the newest
+// data file are filled first.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +24,7 @@
 #include "collection/memo_store.h"
 #include "tools/datafile_writer/datafile_writer.h"
 #include "tools/krn/commands.h"
+#include "tools/krn/raw_data_file.h"
 
 namespace karuno::krn {
 
@@ -41,10 +45,18 @@ std::string Where(const SourceRecord& record) {
            std::to_string(record.firstLine) + ")";
 }
 
-std::string ReadSource(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError{path + ": cannot be read"};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The bytes of a source; "-" is standard input.
+std::string ReadSource(const Context& context, const std::string& path) {
+    std::string bytes;
+    if (path == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>());
+    } else {
+        errno = 0;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw UsageError{SystemError(path, errno != 0 ? errno : EIO)};
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) throw UsageError{SystemError(path, errno != 0 ? errno : EIO)};
+    }
     if (bytes.starts_with(Utf8Bom)) bytes.erase(0, Utf8Bom.size());
     return bytes;
 }
@@ -78,7 +90,7 @@ std::string RecordText(int category, const std::vector<std::string>& lines,
 // Every record of one source, checked.
 void ParseSource(const Context& context, int category, const std::string& path,
                  std::vector<SourceRecord>& records) {
-    const std::string bytes = ReadSource(path);
+    const std::string bytes = ReadSource(context, path);
     std::vector<std::string> lines;
     std::vector<int> lineNumbers;
     SourceRecord current{path, 1, 1, {}};
@@ -124,34 +136,101 @@ std::string EmptyRecord(int category) {
     return text + std::string(EndLineMark) + "\r\n";
 }
 
+// Writes `bytes` to a new temporary file beside `path`, synced; its name,
+// or an empty one with `error` set.
+std::string WriteTemporary(const std::string& path, const std::string& bytes, std::string& error) {
+    const TemporaryFile temporary = CreateTemporaryBeside(path);
+    if (temporary.fd < 0) {
+        error = "cannot create a file beside it: " + std::string(std::strerror(errno));
+        return {};
+    }
+    const int fd = temporary.fd;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += static_cast<std::size_t>(written);
+    }
+    bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    if (!ok) error = "cannot write the file: " + std::string(std::strerror(errno != 0 ? errno : EIO));
+    if (::close(fd) != 0 && ok) {
+        error = "cannot write the file: " + std::string(std::strerror(errno));
+        ok = false;
+    }
+    if (ok) return temporary.path;
+    ::unlink(temporary.path.c_str());
+    return {};
+}
+
 // Writes `bytes` as `path`, which must not exist: a temporary file is
 // written and synced, then linked to its name, which fails if the name was
 // taken meanwhile.
 bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
-    const TemporaryFile temporary = CreateTemporaryBeside(path);
-    if (temporary.fd < 0) {
-        error = "cannot create a file in the directory";
-        return false;
-    }
-    const int fd = temporary.fd;
-    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) error = "cannot write the file (disk full?)";
-    if (ok && ::link(temporary.path.c_str(), path.c_str()) != 0) {
-        error = errno == EEXIST ? "the file appeared meanwhile; it was left alone" : "cannot name the file";
-        ok = false;
-    }
-    ::unlink(temporary.path.c_str());
+    errno = 0;
+    const std::string temporary = WriteTemporary(path, bytes, error);
+    if (temporary.empty()) return false;
+    bool ok = ::link(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) error = errno == EEXIST ? "the file appeared meanwhile; it was left alone"
+                                     : "cannot name the file: " + std::string(std::strerror(errno));
+    ::unlink(temporary.c_str());
     return ok;
 }
+
+// Replaces the existing file `path` by `bytes`: a temporary file with the
+// old one's permissions is written and synced, then renamed over it, so
+// that the file is either wholly old or wholly new.
+bool ReplaceExistingFile(const std::string& path, const std::string& bytes, std::string& error) {
+    errno = 0;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const std::string temporary = WriteTemporary(path, bytes, error);
+    if (temporary.empty()) return false;
+    bool ok = ::chmod(temporary.c_str(), status.st_mode & 07777) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = "cannot put the new file in its place: " + std::string(std::strerror(errno));
+        ::unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+// The newest data file of a category, ready to take records in the empty
+// records that pad its end.
+struct AppendTarget {
+    int number = -1;                 // -1: the category has no data file
+    int firstFree = SlotsPerFile;    // the first of the trailing empty records
+    std::string head;                // the file's bytes before that record
+};
+
+AppendTarget FindAppendTarget(const Collection& collection, int category) {
+    AppendTarget target;
+    for (int n = FilesPerCategory - 1; n >= 0 && target.number < 0; --n)
+        if (DataFileExists(collection, category, n)) target.number = n;
+    if (target.number < 0) return target;
+    const std::string path = FindCollectionFile(DataFilePath(collection.dataDir, category, target.number))
+                                 .value_or(DataFilePath(collection.dataDir, category, target.number));
+    RawDataFile file;
+    if (!ReadRawDataFile(path, file)) throw UsageError{SystemError(path, errno) + "; nothing was written"};
+    const std::string empty = EmptyRecord(category);
+    while (target.firstFree > 0 && file.Record(target.firstFree - 1) == empty) --target.firstFree;
+    if (target.firstFree < SlotsPerFile)
+        target.head = file.bytes.substr(0, static_cast<std::size_t>(file.offsets[static_cast<std::size_t>(target.firstFree)]));
+    return target;
+}
+
+std::string Count(std::size_t records, const char* what) { return std::to_string(records) + " " + what; }
 
 }  // namespace
 
 int RunPack(Context& context) {
     const auto& positional = context.args.Positional();
     if (positional.size() < 2) throw UsageError{"give the CATEGORY and at least one SOURCE (see --help)"};
-    const auto out = context.args.Value("-o");
-    if (!out) throw UsageError{"give the collection folder to write into with -o DIR"};
+    const auto out = context.args.Value(Flag::Output);
+    const std::string outDir = out ? *out : DefaultCollectionDir(context);
+    const bool append = context.args.Has(Flag::Append);
     const int category = ParseCategory(context, positional[0]);
 
     std::vector<SourceRecord> records;
@@ -159,19 +238,26 @@ int RunPack(Context& context) {
     if (records.empty()) throw UsageError{"the sources hold no record"};
 
     std::error_code ignored;
-    std::filesystem::create_directory(*out, ignored);
+    std::filesystem::create_directory(outDir, ignored);
     Engine engine;
-    StartEngine(engine, CollectionDir(*out));
+    StartEngine(engine, CollectionDir(outDir));
     const Collection& collection = engine.collection;
 
-    // Numbers from the first free one on; a file in the way stops everything
-    // before anything is written.
+    // With --append the newest file's empty records take the first records;
+    // new files follow it. Without, new files start at the first free number.
+    const AppendTarget target = append ? FindAppendTarget(collection, category) : AppendTarget{};
+    const std::size_t appended = std::min(records.size(), static_cast<std::size_t>(SlotsPerFile - target.firstFree));
     int first = 0;
-    while (first < FilesPerCategory && DataFileExists(collection, category, first)) ++first;
-    const std::size_t fileTotal = (records.size() + SlotsPerFile - 1) / SlotsPerFile;
+    if (append)
+        first = target.number + 1;
+    else
+        while (first < FilesPerCategory && DataFileExists(collection, category, first)) ++first;
+
+    // A file in the way stops everything before anything is written.
+    const std::size_t fileTotal = (records.size() - appended + SlotsPerFile - 1) / SlotsPerFile;
     for (std::size_t f = 0; f < fileTotal; ++f) {
         const int number = first + static_cast<int>(f);
-        const SourceRecord& head = records[f * SlotsPerFile];
+        const SourceRecord& head = records[appended + f * SlotsPerFile];
         if (number >= FilesPerCategory)
             throw UsageError{Where(head) + " and the records after it: no data file number is left (the last is 99)"};
         if (DataFileExists(collection, category, number))
@@ -187,10 +273,32 @@ int RunPack(Context& context) {
         return false;
     }();
 
+    if (appended > 0) {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < appended; ++i) texts.push_back(records[i].text);
+        while (texts.size() < static_cast<std::size_t>(SlotsPerFile - target.firstFree)) texts.push_back(EmptyRecord(category));
+        const std::string path = FindCollectionFile(DataFilePath(collection.dataDir, category, target.number))
+                                     .value_or(DataFilePath(collection.dataDir, category, target.number));
+        std::string error;
+        if (!ReplaceExistingFile(path, datafile::ExtendDataFile(target.head, target.firstFree, texts), error))
+            throw UsageError{FileName(path) + ": " + error + "; the file is as it was"};
+        const std::size_t left = static_cast<std::size_t>(SlotsPerFile - target.firstFree) - appended;
+        context.io.out << FileName(path) << ": " << Count(appended, "records added");
+        if (left > 0) context.io.out << " and " << Count(left, "empty ones left");
+        context.io.out << '\n';
+        LoadMemoBlock(memo, target.number);
+        for (int slot = target.firstFree; slot < target.firstFree + static_cast<int>(appended); ++slot)
+            if (MemoEntry(memo, slot)[0] != '\0') {
+                context.Note(FileName(memo.memoPath) + " holds memos of empty records of " + FileName(path) +
+                             " (the first in slot " + std::to_string(slot) + "); they show on the new records");
+                break;
+            }
+    }
+
     for (std::size_t f = 0; f < fileTotal; ++f) {
         const int number = first + static_cast<int>(f);
         std::vector<std::string> texts;
-        for (std::size_t i = f * SlotsPerFile; i < records.size() && texts.size() < SlotsPerFile; ++i)
+        for (std::size_t i = appended + f * SlotsPerFile; i < records.size() && texts.size() < SlotsPerFile; ++i)
             texts.push_back(records[i].text);
         const std::size_t filled = texts.size();
         while (texts.size() < SlotsPerFile) texts.push_back(EmptyRecord(category));
@@ -199,18 +307,28 @@ int RunPack(Context& context) {
         std::string error;
         if (!WriteNewFile(path, datafile::BuildDataFile(texts), error))
             throw UsageError{FileName(path) + ": " + error};
-        context.io.out << FileName(path) << ": " << filled << " records";
-        if (filled < SlotsPerFile) context.io.out << " and " << SlotsPerFile - filled << " empty ones";
+        context.io.out << FileName(path) << ": " << Count(filled, "records");
+        if (filled < SlotsPerFile) context.io.out << " and " << Count(SlotsPerFile - filled, "empty ones");
         context.io.out << '\n';
         if (memo.memoMap[static_cast<std::size_t>(number)] != -1)
-            context.io.err << "krn: note: " << FileName(memo.memoPath) << " holds memos of an earlier data file "
-                           << number << "; they show on the new records\n";
+            context.Note(FileName(memo.memoPath) + " holds memos of an earlier data file " + std::to_string(number) +
+                         "; they show on the new records");
     }
     SyncDirectoryOf(collection.dataDir);
-    if (hadIndexFiles)
-        context.io.err << "krn: the index files of " << Categories[category].prefix
-                       << " no longer match; the program offers to refresh them (or: krn index DIR refresh "
-                       << Categories[category].prefix << ")\n";
+    if (!hadIndexFiles) return ExitDone;
+    if (appended > 0) {
+        // Records changed inside a file leave the record count as it was, so
+        // the program would not see that the index files no longer match:
+        // they are rebuilt now.
+        Engine rescanned;
+        StartEngine(rescanned, collection.dataDir);
+        context.Note(std::string("the index files of ") + Categories[category].prefix +
+                     " are refreshed for the records added");
+        return RefreshIndexFiles(context, rescanned, category);
+    }
+    context.Note(std::string("the index files of ") + Categories[category].prefix +
+                 " no longer match; the program offers to refresh them (or: krn index DIR refresh " +
+                 Categories[category].prefix + ")");
     return ExitDone;
 }
 

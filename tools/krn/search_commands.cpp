@@ -79,32 +79,37 @@ void SetCondition(const Context& context, Engine& engine, std::string_view shown
 
 int ReportHits(Context& context, Engine& engine, ConsoleUi& ui, const char* way) {
     ui.FinishProgress();
-    if (context.args.Has("--count"))
+    if (context.args.Has(Flag::Count))
         context.io.out << engine.hits.hitCount << '\n';
     else
         PrintHitRows(context, engine, ListWidth(context));
-    context.io.err << "krn: " << engine.hits.hitCount << " found in " << engine.view.totalCount
-                   << " records" << way << '\n';
+    if (context.ShowsCounts())
+        context.io.err << "krn: " << engine.hits.hitCount << " found in " << engine.view.totalCount
+                       << " records" << way << '\n';
     return engine.hits.hitCount == 0 ? ExitNothingFound : ExitDone;
 }
 
 }  // namespace
 
 int RunSearch(Context& context) {
+    // DIR is given when the argument after the first is no condition.
+    const bool dirGiven =
+        context.args.Positional().size() >= 2 && context.args.Positional()[1].find('=') == std::string::npos;
+    const std::string dir = TakeCollectionDir(context, dirGiven);
     const auto& positional = context.args.Positional();
-    if (positional.size() < 2) throw UsageError{"too few arguments (see --help)"};
+    if (positional.empty()) throw UsageError{"too few arguments (see --help)"};
     Engine engine;
-    OpenCategory(engine, positional[0], ParseCategory(context, positional[1]));
+    OpenCategory(engine, dir, ParseCategory(context, positional[0]));
     ListWidth(context);  // a bad --width fails before the search runs
 
-    for (std::size_t i = 2; i < positional.size(); ++i) {
+    for (std::size_t i = 1; i < positional.size(); ++i) {
         const std::size_t equals = positional[i].find('=');
         if (equals == std::string::npos || equals == 0)
             throw UsageError{"a condition is FIELD=TEXT, not \"" + positional[i] + "\""};
         SetCondition(context, engine, std::string_view(positional[i]).substr(0, equals),
                      positional[i].substr(equals + 1));
     }
-    if (auto memo = context.args.Value("--memo")) {
+    if (auto memo = context.args.Value(Flag::Memo)) {
         const int memoSlot = Categories[engine.view.curCategory].fieldCount;
         if (engine.conditions.HasPattern(memoSlot)) throw UsageError{"the memo condition is given twice"};
         const std::string pattern = Folded(context.ToSjis(*memo, "the memo condition"));
@@ -122,11 +127,12 @@ int RunSearch(Context& context) {
 }
 
 int RunGrep(Context& context) {
-    context.args.ExpectCount(3, 3);
+    context.args.ExpectCount(2, 3);
+    const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 3);
     Engine engine;
-    OpenCategory(engine, context.args.At(0, "DIR"), ParseCategory(context, context.args.At(1, "CATEGORY")));
-    const bool fuzzy = context.args.Has("--fuzzy");
-    const std::string text = context.ToSjis(context.args.At(2, "TEXT"), "TEXT");
+    OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")));
+    const bool fuzzy = context.args.Has(Flag::Fuzzy);
+    const std::string text = context.ToSjis(context.args.At(1, "TEXT"), "TEXT");
     const std::string pattern = fuzzy ? Folded(text) : Stripped(text);
     if (pattern.empty()) throw UsageError{"TEXT is empty once blanks are taken out: give a word to look for"};
     RequireSlotRoom(pattern, "TEXT");

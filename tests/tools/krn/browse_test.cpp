@@ -100,7 +100,7 @@ TEST(KrnCommandLine, MistakesEndWithExitCode2AndAMessage) {
     const std::vector<std::vector<std::string>> mistakes = {
         {},
         {"frobnicate"},
-        {"scan"},
+        {"scan", empty.path(), "EIGA"},
         {"scan", empty.File("missing")},
         {"list", empty.path(), "KINO"},
         {"list", empty.path(), "EIGA", "--width", "0"},

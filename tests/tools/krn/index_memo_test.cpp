@@ -26,9 +26,9 @@ TEST_F(KrnIndex, SetMakesTheNamedFieldsAndTheYearAndKeepsOtherCategories) {
     ASSERT_EQ(Krn({"index", dir.path(), "set", "ZATU", "分類"}).code, 0);
     EXPECT_EQ(IndexFiles(dir.path()), (std::vector<std::string>{"ZATUIDX2.KRN"}));
 
-    KrnResult set = Krn({"index", dir.path(), "set", "EIGA", "ID", "題名"});
+    KrnResult set = Krn({"index", dir.path(), "set", "EIGA", "ID", "題名", "-v"});
     EXPECT_EQ(set.code, 0) << set.err;
-    EXPECT_NE(set.err.find("映　画　項目"), std::string::npos);  // progress on standard error
+    EXPECT_NE(set.err.find("映　画　項目"), std::string::npos);  // progress on standard error, with -v
     EXPECT_EQ(IndexFiles(dir.path()),
               (std::vector<std::string>{"EIGAIDX1.KRN", "EIGAIDX7.KRN", "EIGAIDXD.KRN", "ZATUIDX2.KRN"}));
 

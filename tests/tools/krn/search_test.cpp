@@ -82,7 +82,7 @@ TEST_F(KrnSearch, FindsWhatTheConditionDialogFinds) {
 
 TEST_F(KrnSearch, IndexFilesGiveTheSameHitsInTheSameYearOrder) {
     const std::vector<std::string> conditions = {"分類=人間", "題名=の"};
-    std::vector<std::string> args = {"search", dir.path(), "EIGA"};
+    std::vector<std::string> args = {"search", "-v", dir.path(), "EIGA"};
     args.insert(args.end(), conditions.begin(), conditions.end());
     KrnResult byData = Krn(args);
     EXPECT_NE(byData.err.find("through data files"), std::string::npos);

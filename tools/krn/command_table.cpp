@@ -1,0 +1,99 @@
+#include "tools/krn/command_table.h"
+
+#include <algorithm>
+
+#include "tools/krn/commands.h"
+
+namespace karuno::krn {
+
+namespace {
+
+const std::vector<Subcommand> Table = {
+        {"scan", RunScan, {"scan [DIR] [--format FORMAT]"},
+         "the record count of each category",
+         "The record count of each category, as the title screen shows it.",
+         {Flag::RowFormat}},
+        {"list", RunList, {"list [DIR] CATEGORY [--oldest] [--width COLUMNS] [--format FORMAT]"},
+         "every record of a category, newest first",
+         "Every record of CATEGORY, one row each, newest first (or oldest first), as the result list "
+         "shows it in a list COLUMNS wide.",
+         {Flag::Oldest, Flag::Width, Flag::RowFormat}},
+        {"show", RunShow, {"show [DIR] CATEGORY FFSS"},
+         "one record and its memo",
+         "One record as the record view shows it, then its memo. FFSS is the number the list shows: "
+         "data file FF, slot SS.",
+         {}},
+        {"search", RunSearch,
+         {"search [DIR] CATEGORY FIELD=TEXT... [--memo TEXT] [--count] [--width COLUMNS] [--format FORMAT]"},
+         "the condition search",
+         "The condition search. FIELD is a label of the category's condition dialog (題名, 年, 国, 分類, "
+         "メモ, ...), of the record view, or a field line 0, 1, ... Genre fields take their box words "
+         "joined by commas (分類=ＳＦ,ホラー).\n\n"
+         "Index files are used when all that are needed exist. Prints the hits as list rows, or their "
+         "number with --count. Exit 1 when nothing is found.",
+         {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
+        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy] [--count] [--width COLUMNS] [--format FORMAT]"},
+         "the whole-text search",
+         "The whole-text search; --fuzzy is あいまい検索. Comma-separated words must all occur. Exit 1 "
+         "when nothing is found.",
+         {Flag::Fuzzy, Flag::Count, Flag::Width, Flag::RowFormat}},
+        {"index", RunIndex,
+         {"index [DIR] set CATEGORY [FIELD...]", "index [DIR] refresh CATEGORY",
+          "index [DIR] status [--format FORMAT]"},
+         "make, refresh or look at the index files",
+         "set: what the INDEX dialog does when only CATEGORY's boxes change to FIELDs: index files of "
+         "the named fields (and the year field) are made, the category's others removed; other "
+         "categories keep theirs.\n\n"
+         "refresh: rewrites the category's existing index files.\n\n"
+         "status: the index files of each category and whether they are stale.",
+         {Flag::RowFormat}},
+        {"memo", RunMemo, {"memo [DIR] CATEGORY FFSS [TEXT]"},
+         "print or store the memo of a record",
+         "Prints the record's memo, or stores TEXT as its memo (at most 58 bytes in code page 932, so "
+         "29 full-width characters).",
+         {}},
+        {"fold", RunFold, {"fold < LINES"},
+         "fold lines as the searches do",
+         "Prints each line of standard input as the searches fold it.",
+         {}},
+        {"match", RunMatch, {"match PATTERN [--fold] < LINES"},
+         "the lines a pattern matches",
+         "Prints the lines that PATTERN matches (comma-separated words that all occur, or a range such "
+         "as 1990-1995), both as they are or both folded. Exit 1 when no line matches.",
+         {Flag::Fold}},
+        {"pack", RunPack, {"pack CATEGORY SOURCE... [-o DIR] [--append]"},
+         "make data files from plain text",
+         "Makes data files in DIR from plain text records (see docs/pack-format.md): the field lines in "
+         "order, an empty line and the comment, then a line beginning with ---. A SOURCE of - is "
+         "standard input.\n\n"
+         "100 records a file, from the first free number on; the last file is padded with empty "
+         "records. Without --append an existing file is never touched. With --append the empty records "
+         "at the end of the category's newest data file are filled first: that one file is rewritten "
+         "whole (under a temporary name, synced, then renamed over it), every record it held kept byte "
+         "for byte, and its index files are refreshed.",
+         {Flag::Output, Flag::Append}},
+        {"export", RunExport, {"export [DIR] CATEGORY [--format FORMAT] [--keys KEYS]"},
+         "every record of a category, for other programs",
+         "Every record with its fields, its comment and its memo, as JSON Lines or CSV; or, with "
+         "--format pack, as the text that krn pack reads, so that export | pack makes the same records "
+         "byte for byte (use --sjis on both sides for texts that UTF-8 cannot carry).",
+         {Flag::ExportFormat, Flag::Keys}},
+};
+
+}  // namespace
+
+std::span<const Subcommand> Subcommands() { return Table; }
+
+const Subcommand* FindSubcommand(std::string_view name) {
+    for (const Subcommand& command : Table)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+bool Takes(const Subcommand* command, Flag flag) {
+    if (std::find(std::begin(GlobalFlags), std::end(GlobalFlags), flag) != std::end(GlobalFlags)) return true;
+    if (command == nullptr) return flag == Flag::Generate;
+    return std::find(command->flags.begin(), command->flags.end(), flag) != command->flags.end();
+}
+
+}  // namespace karuno::krn

@@ -1,0 +1,67 @@
+#include "tools/krn/flags.h"
+
+#include <array>
+
+namespace karuno::krn {
+
+namespace {
+
+constexpr std::array<FlagDef, 17> Defs = {{
+        {Flag::Sjis, "--sjis", 0, "", "",
+         "Arguments, standard input and standard output are code page 932 (Shift-JIS) bytes instead of "
+         "UTF-8."},
+        {Flag::Quiet, "--quiet", 'q', "", "",
+         "Print nothing on standard error but errors: no counts, no progress, no notes."},
+        {Flag::Verbose, "--verbose", 'v', "", "",
+         "Print the counts and the progress on standard error even when it is not a terminal."},
+        {Flag::Help, "--help", 'h', "", "", "Print the help of krn or of the subcommand and stop."},
+        {Flag::Version, "--version", 0, "", "", "Print the version of krn and stop."},
+        {Flag::Generate, "--generate", 0, "WHAT", "man",
+         "Print the manual page (man) in roff, made from the same table as --help, and stop."},
+        {Flag::Width, "--width", 0, "COLUMNS", "",
+         "Lay the rows out as the result list does in a list COLUMNS characters wide (1 to 4000, default "
+         "80)."},
+        {Flag::Oldest, "--oldest", 0, "", "", "List oldest first instead of newest first."},
+        {Flag::Memo, "--memo", 0, "TEXT", "", "A condition on the memo, as the dialog's memo box."},
+        {Flag::Count, "--count", 0, "", "", "Print the number of hits instead of the hits."},
+        {Flag::Fuzzy, "--fuzzy", 0, "", "",
+         "Fuzzy search: width, case, kana size and some variant forms are folded away."},
+        {Flag::Fold, "--fold", 0, "", "", "Fold both the pattern and the lines before matching."},
+        {Flag::Output, "--output", 'o', "DIR", "",
+         "The collection folder to write into (made when missing); without it the collection krn finds "
+         "itself."},
+        {Flag::Append, "--append", 0, "", "",
+         "Fill the empty records that pad the category's newest data file first, then write new files."},
+        {Flag::RowFormat, "--format", 0, "FORMAT", "text|jsonl|tsv",
+         "text: the rows as the program shows them; jsonl: one JSON object a line; tsv: tab-separated "
+         "columns under a header line. See OUTPUT FORMATS."},
+        {Flag::ExportFormat, "--format", 0, "FORMAT", "jsonl|csv|pack",
+         "jsonl (default): one JSON object a record; csv: a header line and one line a record; pack: "
+         "the text krn pack reads, byte for byte the records of the data files."},
+        {Flag::Keys, "--keys", 0, "KEYS", "labels|ascii",
+         "labels (default): the fields are keyed by the condition dialog's labels (題名, 年); ascii: by "
+         "the ASCII keys of EXPORT KEYS (title, year)."},
+}};
+
+}  // namespace
+
+std::span<const FlagDef> FlagDefs() { return Defs; }
+
+const FlagDef& DefOf(Flag flag) {
+    for (const FlagDef& def : Defs)
+        if (def.flag == flag) return def;
+    return Defs[0];  // every Flag has its row; not reached
+}
+
+bool IsChoice(const FlagDef& def, std::string_view value) {
+    if (def.choices.empty()) return true;
+    std::string_view rest = def.choices;
+    while (true) {
+        const std::size_t bar = rest.find('|');
+        if (rest.substr(0, bar) == value) return true;
+        if (bar == std::string_view::npos) return false;
+        rest.remove_prefix(bar + 1);
+    }
+}
+
+}  // namespace karuno::krn

@@ -1,0 +1,210 @@
+#include "tools/krn/help_text.h"
+
+#include <string_view>
+#include <vector>
+
+#include "collection/categories.h"
+#include "text/cp932.h"
+#include "tools/krn/command_table.h"
+#include "tools/krn/field_names.h"
+#include "tools/krn/krn.h"
+#include "tools/krn/machine_rows.h"
+
+namespace karuno::krn {
+
+namespace {
+
+constexpr std::string_view Title = "the KARUNO collection from the command line";
+
+constexpr std::string_view Description =
+    "krn reads and searches the collection of the KARUNO program, and writes to it what the program "
+    "writes (memos, index files), from the command line: the same engine, driven from arguments "
+    "instead of windows.\n\n"
+    "DIR is the collection folder, the one that holds the .KRN files. When it is left out, krn uses "
+    "$KARUNO_DIR, else the folder the program itself uses. CATEGORY is EIGA, MUS_, BOOK, TAMB, COOK or "
+    "ZATU (any case), 0 to 5, or the name (映画).\n\n"
+    "Texts are UTF-8; with --sjis arguments, input and output are code page 932 bytes. An argument or "
+    "input line that is not valid UTF-8 is refused with the byte it goes wrong at.\n\n"
+    "Options may stand anywhere before --, also before the subcommand, as --opt value or --opt=value. "
+    "Counts and progress go to standard error only when it is a terminal, or with -v.";
+
+constexpr std::string_view FormatsText =
+    "list, search, grep, scan and index status take --format jsonl for one JSON object a line, or "
+    "--format tsv for a header line and then tab-separated columns (a backslash, tab, CR or LF in a "
+    "text is written \\\\, \\t, \\r, \\n). Keys are ASCII; texts are in the output encoding (UTF-8, or "
+    "code page 932 with --sjis). A hit of list, search and grep has:";
+
+constexpr std::string_view ExportKeysText =
+    "export keys each record by serial (FFSS, a string), its fields, comment (the comment lines joined "
+    "by LF) and memo. The fields are keyed by the condition dialog's labels, or with --keys ascii by "
+    "these keys (field line, key, label):";
+
+constexpr std::string_view EnvironmentText =
+    "KARUNO_DIR: the collection folder of every subcommand given no DIR (and of pack without -o).";
+
+constexpr std::string_view ExitText =
+    "0: done. 1: nothing found (search, grep, match). 2: a mistake to fix, or a failure, said on "
+    "standard error (also when standard output cannot be written: \"krn: cannot write output: "
+    "No space left on device\"). A closed pipe ends krn quietly.";
+
+// `text` broken into lines of at most `width` columns, each begun with
+// `indent`; paragraphs (separated by "\n\n") stay apart.
+std::string Wrapped(std::string_view text, std::string_view indent, std::size_t width = 78) {
+    std::string out;
+    std::string line(indent);
+    std::size_t columns = indent.size();
+    auto flush = [&] {
+        if (line.size() > indent.size()) out += line + "\n";
+        line = std::string(indent);
+        columns = indent.size();
+    };
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        // A character of two or three UTF-8 bytes takes two columns.
+        std::size_t wordColumns = 0;
+        for (char c : word) wordColumns += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+        if (!word.empty()) {
+            if (columns + 1 + wordColumns > width && line.size() > indent.size()) flush();
+            if (line.size() > indent.size()) line += ' ', ++columns;
+            line += word;
+            columns += wordColumns;
+        }
+        if (end < text.size() && text[end] == '\n' && end + 1 < text.size() && text[end + 1] == '\n') {
+            flush();
+            out += "\n";
+            ++end;
+        }
+        start = end + 1;
+    }
+    flush();
+    return out;
+}
+
+std::string OptionForm(const FlagDef& def) {
+    std::string form = def.shortName != 0 ? std::string("-") + def.shortName + ", " : std::string();
+    form += def.name;
+    if (!def.value.empty()) form += "=" + std::string(def.value);
+    return form;
+}
+
+std::string OptionDoc(const FlagDef& def) {
+    return def.choices.empty() ? std::string(def.doc) : std::string(def.choices) + ". " + std::string(def.doc);
+}
+
+std::string OptionList(const std::vector<Flag>& flags) {
+    std::string out;
+    for (Flag flag : flags) {
+        const FlagDef& def = DefOf(flag);
+        out += "  " + OptionForm(def) + "\n" + Wrapped(OptionDoc(def), "      ");
+    }
+    return out;
+}
+
+std::vector<Flag> Globals() { return {std::begin(GlobalFlags), std::end(GlobalFlags)}; }
+
+// roff: backslashes and hyphens escaped, and no line that begins with a
+// control character.
+std::string Roff(std::string_view text) {
+    std::string out;
+    bool lineStart = true;
+    for (char c : text) {
+        if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+        lineStart = c == '\n';
+    }
+    return out;
+}
+
+// Paragraphs as roff paragraphs.
+std::string RoffParagraphs(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\n\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        out += ".PP\n" + Roff(text.substr(start, end - start)) + "\n";
+        start = end + 2;
+    }
+    return out;
+}
+
+std::string RoffOptions(const std::vector<Flag>& flags) {
+    std::string out;
+    for (Flag flag : flags) {
+        const FlagDef& def = DefOf(flag);
+        out += ".TP\n\\fB" + Roff(OptionForm(def)) + "\\fR\n" + Roff(OptionDoc(def)) + "\n";
+    }
+    return out;
+}
+
+std::string RoffColumns(std::span<const ColumnDef> columns) {
+    std::string out;
+    for (const ColumnDef& column : columns)
+        out += ".TP\n\\fB" + Roff(column.key) + "\\fR\n" + Roff(column.doc) + "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string OverviewHelp() {
+    std::string out = "krn: " + std::string(Title) + "\n";
+    out += "usage: krn [OPTIONS] SUBCOMMAND [ARGS...]   (krn SUBCOMMAND --help for each)\n\nSubcommands:\n";
+    for (const Subcommand& command : Subcommands()) {
+        std::string name(command.name);
+        name.resize(8, ' ');
+        out += "  " + name + std::string(command.summary) + "\n";
+    }
+    out += "\n" + Wrapped(Description, "") + "\nOptions of every subcommand:\n" + OptionList(Globals());
+    out += "\nExit codes:\n" + Wrapped(ExitText, "  ");
+    return out;
+}
+
+std::string CommandHelp(const Subcommand& command) {
+    std::string out;
+    for (std::string_view form : command.synopsis) out += "krn " + std::string(form) + "\n";
+    out += Wrapped(command.description, "  ");
+    if (!command.flags.empty()) out += "Options:\n" + OptionList(command.flags);
+    out += "Options of every subcommand: --sjis, -q, -v, --help, --version (see krn --help).\n";
+    return out;
+}
+
+std::string ManPage() {
+    std::string out = ".\\\" Made by krn --generate man from the option table; do not edit.\n";
+    out += ".TH KRN 1 \"\" \"krn " + std::string(KrnVersion()) + "\" \"KARUNO\"\n";
+    out += ".SH NAME\nkrn \\- " + Roff(Title) + "\n";
+    out += ".SH SYNOPSIS\n.nf\n";
+    for (const Subcommand& command : Subcommands())
+        for (std::string_view form : command.synopsis) out += "\\fBkrn\\fR " + Roff(form) + "\n";
+    out += ".fi\n.SH DESCRIPTION\n" + RoffParagraphs(Description);
+    out += ".SH SUBCOMMANDS\n";
+    for (const Subcommand& command : Subcommands()) {
+        out += ".SS " + Roff(command.name) + "\n.nf\n";
+        for (std::string_view form : command.synopsis) out += "\\fBkrn\\fR " + Roff(form) + "\n";
+        out += ".fi\n" + RoffParagraphs(command.description);
+        out += RoffOptions(command.flags);
+    }
+    out += ".SH GLOBAL OPTIONS\n" + RoffOptions(Globals()) + RoffOptions({Flag::Generate});
+    out += ".SH OUTPUT FORMATS\n" + RoffParagraphs(FormatsText) + RoffColumns(HitColumns());
+    out += ".PP\nA row of scan has:\n" + RoffColumns(ScanColumns());
+    out += ".PP\nA row of index status, one for each index file, has:\n" + RoffColumns(IndexColumns());
+    out += ".SH EXPORT KEYS\n" + RoffParagraphs(ExportKeysText);
+    for (int c = 0; c < CategoryTotal; ++c) {
+        out += ".TP\n\\fB" + Roff(Categories[c].prefix) + "\\fR\n";
+        for (int line = 0; line < Categories[c].fieldCount; ++line) {
+            out += (line ? ", " : "") + std::to_string(line) + " " + Roff(AsciiFieldKey(c, line)) + " (" +
+                   Cp932ToUtf8(FieldKey(c, line)) + ")";
+        }
+        out += "\n";
+    }
+    out += ".SH ENVIRONMENT\n" + RoffParagraphs(EnvironmentText);
+    out += ".SH EXIT STATUS\n" + RoffParagraphs(ExitText);
+    out += ".SH SEE ALSO\n.PP\ndocs/krn.md and docs/pack\\-format.md in the KARUNO sources.\n";
+    return out;
+}
+
+}  // namespace karuno::krn

@@ -1,0 +1,35 @@
+#include "tools/krn/raw_data_file.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+namespace karuno::krn {
+
+std::string_view RawDataFile::Record(int slot) const {
+    const std::int32_t start = offsets[static_cast<std::size_t>(slot)];
+    if (start < 0) return {};
+    std::size_t end = bytes.size();
+    for (int next = slot + 1; next < SlotsPerFile; ++next) {
+        if (offsets[static_cast<std::size_t>(next)] < 0) continue;
+        end = static_cast<std::size_t>(offsets[static_cast<std::size_t>(next)]);
+        break;
+    }
+    return std::string_view(bytes).substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start));
+}
+
+bool ReadRawDataFile(const std::string& path, RawDataFile& file) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (errno == 0) errno = EIO;
+        return false;
+    }
+    ReadSlotOffsets(file.bytes, file.offsets);
+    MarkDamagedOffsets(file.offsets, static_cast<std::int64_t>(file.bytes.size()));
+    return true;
+}
+
+}  // namespace karuno::krn
