@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "matching/byte_frequencies.h"
 #include "matching/byte_masks.h"
 #include "text/sjis_bytes.h"
 
@@ -143,23 +144,46 @@ bool IsLeftOut(const std::uint8_t* text, std::size_t k) {
     return byte == IdeographicSpace[1] && k > 0 && text[k - 1] == IdeographicSpace[0];
 }
 
-// Whether `term` occurs in the text as StripBlanks would leave it: from a
-// byte kept that equals its first byte, the term's other bytes follow with
-// nothing but bytes left out in between.
+// Whether the bytes of `rest` are the next bytes kept after text[at].
+bool KeptBytesFollow(std::string_view text, std::size_t at, std::string_view rest) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t k = 0;
+    for (std::size_t p = at + 1; k < rest.size() && p < text.size(); ++p) {
+        if (IsLeftOut(bytes, p)) continue;
+        if (text[p] != rest[k]) return false;
+        ++k;
+    }
+    return k == rest.size();
+}
+
+// Whether the bytes of `before` are the bytes kept just before text[at].
+bool KeptBytesPrecede(std::string_view text, std::size_t at, std::string_view before) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t k = before.size();
+    for (std::size_t p = at; k > 0;) {
+        if (p == 0) return false;
+        --p;
+        if (IsLeftOut(bytes, p)) continue;
+        if (text[p] != before[k - 1]) return false;
+        --k;
+    }
+    return true;
+}
+
+// Whether `term` occurs in the text as StripBlanks would leave it: its
+// bytes are bytes kept, with nothing but bytes left out in between. The
+// search stops only where the term's rarest byte stands and looks from
+// there both ways.
 bool ContainsTermStripped(std::string_view text, std::string_view term) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    for (std::size_t start = 0; start < text.size(); ++start) {
-        const void* found = std::memchr(text.data() + start, term.front(), text.size() - start);
+    const std::size_t anchor = RarestByteAt(term);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const void* found = std::memchr(text.data() + at, term[anchor], text.size() - at);
         if (found == nullptr) return false;
-        start = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        if (IsLeftOut(bytes, start)) continue;
-        std::size_t k = 1;
-        for (std::size_t at = start + 1; k < term.size() && at < text.size(); ++at) {
-            if (IsLeftOut(bytes, at)) continue;
-            if (text[at] != term[k]) break;
-            ++k;
-        }
-        if (k == term.size()) return true;
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        if (IsLeftOut(bytes, at)) continue;
+        if (KeptBytesFollow(text, at, term.substr(anchor + 1)) && KeptBytesPrecede(text, at, term.substr(0, anchor)))
+            return true;
     }
     return false;
 }

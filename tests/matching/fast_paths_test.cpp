@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,9 +299,14 @@ TEST(FastMatchTest, FindsTermsInLongTextsAsTheQuadraticSearchDoes) {
     }
 }
 
-TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
-    // Bytes the stripper leaves out stand between the bytes of terms; pairs
-    // 0x81 0x40 and lone halves of them; patterns with commas and ranges.
+using StrippedMatch = bool (*)(char* text, const char* pattern);
+
+// Generated texts in which the bytes the stripper leaves out stand between
+// the bytes of terms (pairs 0x81 0x40 and lone halves of them), patterns
+// with commas and ranges: the first text and pattern on which `match`
+// answers otherwise than stripping and then matching, or nothing. Counts
+// in `found` the cases that match.
+std::optional<std::string> FirstStrippedMismatch(StrippedMatch match, int& found) {
     const std::string textBytes = "AB1-/\x81\x40\x81\x40 \r\n,9";
     const std::string patternBytes = "AB1-,\x81\x40 9";
     std::mt19937 random(20261223);
@@ -307,7 +314,7 @@ TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
     std::uniform_int_distribution<std::size_t> pickPattern(0, patternBytes.size() - 1);
     std::uniform_int_distribution<int> textLength(0, 150);
     std::uniform_int_distribution<int> patternLength(1, 6);
-    int found = 0;
+    found = 0;
     for (int round = 0; round < 100000; ++round) {
         std::string text;
         for (int k = textLength(random); k > 0; --k) text.push_back(textBytes[pickText(random)]);
@@ -318,11 +325,44 @@ TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
         StripBlanks(stripped.data(), stripped.data());
         const bool expected = MatchPattern(stripped.c_str(), pattern.c_str());
         std::string unstripped = text;
-        ASSERT_EQ(MatchStrippedText(unstripped.data(), pattern.c_str()), expected)
-            << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
-        found += expected;
+        if (match(unstripped.data(), pattern.c_str()) != expected)
+            return ::testing::PrintToString(text) + " " + ::testing::PrintToString(pattern);
+        found += expected ? 1 : 0;
     }
+    return std::nullopt;
+}
+
+TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
+    int found = 0;
+    const std::optional<std::string> mismatch = FirstStrippedMismatch(MatchStrippedText, found);
+    EXPECT_FALSE(mismatch.has_value()) << *mismatch;
     EXPECT_GT(found, 10000);  // the generator does reach the found side
+}
+
+// Faults planted on purpose, each one a way the stripped match could go
+// wrong, must show in the comparison: that the texts reach them is what
+// makes the comparison above worth anything.
+TEST(FastMatchTest, TheComparisonCatchesPlantedFaults) {
+    const StrippedMatch faults[] = {
+        // forgets the bytes left out: terms broken by a line end are missed
+        [](char* text, const char* pattern) { return MatchPattern(text, pattern); },
+        // forgets the ideographic space
+        [](char* text, const char* pattern) {
+            std::string kept;
+            for (const char* p = text; *p != '\0'; ++p)
+                if (*p != ' ' && *p != '\r' && *p != '\n') kept.push_back(*p);
+            return MatchPattern(kept.c_str(), pattern);
+        },
+        // finds a term only where it stands unbroken in the text
+        [](char* text, const char* pattern) {
+            std::string copy = text;
+            return MatchStrippedText(copy.data(), pattern) && std::strstr(text, pattern) != nullptr;
+        },
+    };
+    for (StrippedMatch fault : faults) {
+        int found = 0;
+        EXPECT_TRUE(FirstStrippedMismatch(fault, found).has_value());
+    }
 }
 
 }  // namespace
