@@ -2,7 +2,8 @@
 // Which bytes of a 64-byte block fall into a set of byte ranges, as one bit
 // a byte (bit k for block[k]). The fold and the blank stripper use it to pass
 // over bytes they leave alone many at a time. SSE2 on x86-64, a plain loop
-// elsewhere; both give the same bits.
+// elsewhere or when built with KARUNO_SCALAR (so that the tests run the
+// plain loops too); both give the same bits.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,8 @@
 #include <span>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KARUNO_SCALAR)
+#define KARUNO_USE_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -32,7 +34,7 @@ constexpr bool InRanges(std::span<const ByteRange> ranges, std::uint8_t byte) {
 
 inline constexpr std::size_t MaskBlockSize = 64;
 
-#if defined(__SSE2__)
+#if defined(KARUNO_USE_SSE2)
 
 namespace byte_masks {
 
@@ -88,7 +90,7 @@ inline std::uint64_t BlockMask(const std::uint8_t* block) {
 inline void CopyInPieces(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
     std::size_t k = 0;
     do {
-#if defined(__SSE2__)
+#if defined(KARUNO_USE_SSE2)
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), first);
@@ -103,7 +105,7 @@ inline void CopyInPieces(std::uint8_t* to, const std::uint8_t* from, std::size_t
 // Moves the 64 bytes at `from` to `to`, which may overlap them: all are read
 // before any is written.
 inline void MoveBlock(std::uint8_t* to, const std::uint8_t* from) {
-#if defined(__SSE2__)
+#if defined(KARUNO_USE_SSE2)
     const __m128i piece0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i piece1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
     const __m128i piece2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
@@ -121,7 +123,7 @@ inline void MoveBlock(std::uint8_t* to, const std::uint8_t* from) {
 // `to`, which must not overlap: pieces of 16, the last one ending with the
 // last byte.
 inline void CopyExactly(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
-#if defined(__SSE2__)
+#if defined(KARUNO_USE_SSE2)
     if (length >= 16) {
         std::size_t k = 0;
         for (; k + 16 < length; k += 16) {

@@ -35,7 +35,7 @@ constexpr std::uint16_t AddDigit(std::uint16_t value, char digit) {
 // and its last byte stand is the rest compared.
 bool ContainsTerm(std::string_view text, std::string_view term) {
     std::size_t p = 0;
-#if defined(__SSE2__)
+#if defined(KARUNO_USE_SSE2)
     const std::size_t lastByte = term.size() - 1;
     if (term.size() >= 2) {
         const __m128i first = _mm_set1_epi8(term.front());

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds the project twice (plain, and with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+# A third, lean build compiles the byte scans without SSE2 (KARUNO_SCALAR)
+# and runs the suites of matching/ and search/, so that the plain loops the
+# fast paths fall back on are tested too.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,4 +13,11 @@ for variant in build build-sanitize; do
   cmake -S . -B "$variant" -DKARUNO_SANITIZE=$sanitize
   cmake --build "$variant" -j "$jobs"
   ctest --test-dir "$variant" --output-on-failure -j "$jobs"
+done
+cmake -S . -B build-scalar -DKARUNO_SCALAR=ON -DKARUNO_WITH_QT=OFF
+scalar_tests="matching/matching_tests search/search_hit_list_test search/search_condition_search_test
+  search/search_whole_text_search_test"
+for test in $scalar_tests; do
+  cmake --build build-scalar -j "$jobs" --target "$(basename "$test")"
+  (cd build-scalar/tests && KARUNO_BUILD_DIR="$PWD/.." "./$test")
 done
