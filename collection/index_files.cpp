@@ -1,5 +1,10 @@
 #include "collection/index_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace karuno {
@@ -7,14 +12,18 @@ namespace karuno {
 namespace {
 
 constexpr int CountLineMax = 79;
+// The reader takes the file in pieces of this size: most index files in one
+// or two reads.
+constexpr std::size_t IndexReadPiece = 65536;
 
-// Reads the rest of a line that did not fit, so that the next read begins
-// with the next line.
-void SkipRestOfLine(TextChannel& channel) {
-    char rest[256];
-    int got;
-    while ((got = channel.ReadLine(rest, sizeof rest - 1)) > 0 && rest[got - 1] != '\n') {
-    }
+// Drops every CR of dest[0 .. length); returns the bytes left.
+std::size_t DropCarriageReturns(char* dest, std::size_t length) {
+    char* end = dest + length;
+    char* out = static_cast<char*>(std::memchr(dest, '\r', length));
+    if (out == nullptr) return length;
+    for (const char* in = out; in < end; ++in)
+        if (*in != '\r') *out++ = *in;
+    return static_cast<std::size_t>(out - dest);
 }
 
 }  // namespace
@@ -35,22 +44,69 @@ bool IndexIsStale(const Collection& collection, int category) {
 }
 
 bool IndexFileReader::Open(const std::string& path) {
+    Close();
     auto found = FindCollectionFile(path);
-    if (!found || !channel_.Open(*found)) {
-        channel_.Close();
-        return false;
-    }
-    SkipRestOfLine(channel_);
+    if (!found) return false;
+    fd_ = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(IndexReadPiece);
+    char countLine[CountLineMax + 1];
+    ReadRecordLine(countLine, CountLineMax);
     return true;
+}
+
+void IndexFileReader::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    failed_ = false;
+    position_ = 0;
+    filled_ = 0;
+}
+
+bool IndexFileReader::Refill() {
+    position_ = 0;
+    filled_ = 0;
+    if (fd_ < 0 || failed_) return false;
+    ssize_t got;
+    do {
+        got = ::read(fd_, buffer_.get(), IndexReadPiece);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) failed_ = true;
+    filled_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return filled_ != 0;
 }
 
 void IndexFileReader::ReadRecordLine(char* dest, int maxBytes) {
     if (maxBytes < 0) return;
     dest[0] = '\0';
-    if (!channel_.IsOpen()) return;
-    int got = channel_.ReadLine(dest, maxBytes);
-    // One call, one line: a line longer than asked for is cut, not split.
-    if (got == maxBytes && got > 0 && dest[got - 1] != '\n') SkipRestOfLine(channel_);
+    if (fd_ < 0) return;
+    // The line's bytes up to maxBytes are copied, CRs dropped; the rest of
+    // a longer line is passed over up to its LF.
+    const auto room = static_cast<std::size_t>(maxBytes);
+    std::size_t stored = 0;
+    for (;;) {
+        if (position_ == filled_ && !Refill()) break;
+        const char* begin = buffer_.get() + position_;
+        const std::size_t available = filled_ - position_;
+        const void* lineFeed = std::memchr(begin, '\n', available);
+        const std::size_t take =
+            lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) + 1 : available;
+        if (stored == 0 && lineFeed != nullptr && take <= room) {  // the usual case: the whole line at once
+            std::memcpy(dest, begin, take);
+            stored = DropCarriageReturns(dest, take);
+            position_ += take;
+            break;
+        }
+        for (const char* from = begin; from < begin + take && stored < room;) {
+            const std::size_t piece = std::min(static_cast<std::size_t>(begin + take - from), room - stored);
+            std::memcpy(dest + stored, from, piece);
+            stored += DropCarriageReturns(dest + stored, piece);
+            from += piece;
+        }
+        position_ += take;
+        if (lineFeed != nullptr) break;
+    }
+    dest[stored] = '\0';
 }
 
 }  // namespace karuno

@@ -5,6 +5,7 @@
 //   line 1            "%d\r\n", the category's record count at build time
 //   line i + 2        folded field line of the record with ordinal i, CR LF
 
+#include <memory>
 #include <string>
 
 #include "collection/collection_files.h"
@@ -18,18 +19,35 @@ bool IndexIsStale(const Collection& collection, int category);
 
 // Reads an index file in step with the record sequence. Lines missing at the
 // end of a damaged file read as empty lines, never as a repeat of the last.
+// Every byte is a byte of its line: only LF ends a line, CR is dropped as a
+// text stream drops it, and 0x1A is no end of the file. The file is read in
+// large pieces and each line is found with one memchr, so that a line costs
+// little more than finding its end.
 class IndexFileReader {
 public:
+    IndexFileReader() = default;
+    ~IndexFileReader() { Close(); }
+    IndexFileReader(const IndexFileReader&) = delete;
+    IndexFileReader& operator=(const IndexFileReader&) = delete;
+
     // Opens the file and reads and discards its count line.
     bool Open(const std::string& path);
-    void Close() { channel_.Close(); }
+    void Close();
     // The next record line, at most maxBytes bytes with its LF, into dest
     // (maxBytes + 1 bytes of room), NUL-terminated. A longer line is cut and
     // the rest of it skipped, so that each call reads exactly one line.
     void ReadRecordLine(char* dest, int maxBytes);
+    // A read failed (not the end of the file): what was read is not the file.
+    bool Failed() const { return failed_; }
 
 private:
-    TextChannel channel_{ControlZ::IsAByte};
+    bool Refill();
+
+    int fd_ = -1;
+    bool failed_ = false;
+    std::unique_ptr<char[]> buffer_;  // read into, never cleared
+    std::size_t position_ = 0;  // the next byte of buffer_ to deliver
+    std::size_t filled_ = 0;    // bytes of buffer_ read from the file
 };
 
 }  // namespace karuno

@@ -4,6 +4,7 @@
 
 #include "matching/match_pattern.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -30,30 +31,61 @@ constexpr std::uint16_t AddDigit(std::uint16_t value, char digit) {
     return static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(digit - '0'));
 }
 
-// Whether `term` (at least one byte) occurs in `text`. Longer texts are
-// searched 16 start positions at a time: only where both the term's first
-// and its last byte stand is the rest compared.
-bool ContainsTerm(std::string_view text, std::string_view term) {
+// The place in `term` of a second byte to test beside its rarest one: the
+// rarest of the others (for a term of one byte, that byte itself).
+std::size_t SecondRarestByteAt(std::string_view term, std::size_t rarest) {
+    if (term.size() < 2) return rarest;
+    std::size_t second = rarest == 0 ? 1 : 0;
+    for (std::size_t k = 0; k < term.size(); ++k) {
+        if (k != rarest && ByteFrequencyRank[static_cast<std::uint8_t>(term[k])] <
+                               ByteFrequencyRank[static_cast<std::uint8_t>(term[second])])
+            second = k;
+    }
+    return second;
+}
+
+using Term = PreparedPattern::Term;
+
+Term PrepareTerm(std::string_view bytes) {
+    const std::size_t rarest = RarestByteAt(bytes);
+    return {bytes, rarest, SecondRarestByteAt(bytes, rarest)};
+}
+
+// Whether the term (at least one byte) occurs in `text`. Only where the
+// term's rarest byte stands, and its second rarest at the right distance,
+// is the whole term compared: 16 places at a time in longer texts, from
+// one rarest byte to the next in the rest.
+bool ContainsTerm(std::string_view text, const Term& term) {
+    const std::string_view bytes = term.bytes;
+    if (bytes.size() > text.size()) return false;
+    const std::size_t rarest = term.rarest;
+    const std::size_t second = term.second;
+    const std::size_t starts = text.size() - bytes.size() + 1;  // the places where the term can start
     std::size_t p = 0;
 #if defined(KARUNO_USE_SSE2)
-    const std::size_t lastByte = term.size() - 1;
-    if (term.size() >= 2) {
-        const __m128i first = _mm_set1_epi8(term.front());
-        const __m128i last = _mm_set1_epi8(term.back());
-        for (; p + lastByte + 16 <= text.size(); p += 16) {
-            const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
-            const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + lastByte));
-            auto candidates = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
-            while (candidates != 0) {
-                const auto at = p + static_cast<std::size_t>(std::countr_zero(candidates));
-                if (text.compare(at + 1, lastByte - 1, term.substr(1, lastByte - 1)) == 0) return true;
-                candidates &= candidates - 1;
-            }
+    const __m128i rarestByte = _mm_set1_epi8(bytes[rarest]);
+    const __m128i secondByte = _mm_set1_epi8(bytes[second]);
+    for (; p + 16 <= starts; p += 16) {
+        const __m128i atRarest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + rarest));
+        const __m128i atSecond = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p + second));
+        auto candidates = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(atRarest, rarestByte), _mm_cmpeq_epi8(atSecond, secondByte))));
+        while (candidates != 0) {
+            const auto at = p + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (std::memcmp(text.data() + at, bytes.data(), bytes.size()) == 0) return true;
+            candidates &= candidates - 1;
         }
     }
 #endif
-    return memmem(text.data() + p, text.size() - p, term.data(), term.size()) != nullptr;
+    while (p < starts) {
+        const void* found = std::memchr(text.data() + p + rarest, bytes[rarest], starts - p);
+        if (found == nullptr) return false;
+        p = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) - rarest;
+        if (text[p + second] == bytes[second] && std::memcmp(text.data() + p, bytes.data(), bytes.size()) == 0)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 // First test: every term occurs in the text, in any order, overlapping or
@@ -62,24 +94,25 @@ bool ContainsTerm(std::string_view text, std::string_view term) {
 // exactly as comparing the term afresh at every start position would, only
 // faster.
 bool AllTermsFound(std::string_view text, const char* pattern) {
-    return EveryTerm(pattern, [text](std::string_view term) { return !term.empty() && ContainsTerm(text, term); });
+    return EveryTerm(pattern,
+                     [text](std::string_view term) { return !term.empty() && ContainsTerm(text, PrepareTerm(term)); });
 }
 
-// Second test: the pattern as a range against the number the text starts
-// with, which ends at the terminator, a line feed or a solidus.
-bool NumberInRange(const char* text, const char* pattern) {
-    const std::optional<NumericRange> range = ReadRange(pattern);
-    if (!range) return false;
-    const std::uint16_t low = range->low;
-    const std::uint16_t high = range->high;
-
+// Second test: the range against the number the text starts with, which
+// ends at the terminator, a line feed or a solidus.
+bool NumberInRange(const char* text, const NumericRange& range) {
     if (*text == '\0' || *text == LineFeed) return false;
     std::uint16_t number = 0;
     for (const char* t = text; *t != '\0' && *t != LineFeed && *t != Solidus; ++t) {
         if (!IsDigit(*t)) return false;
         number = AddDigit(number, *t);
     }
-    return low <= number && number <= high;
+    return range.low <= number && number <= range.high;
+}
+
+bool NumberInRange(const char* text, const char* pattern) {
+    const std::optional<NumericRange> range = ReadRange(pattern);
+    return range && NumberInRange(text, *range);
 }
 
 // ---- StripBlanks ----
@@ -230,6 +263,21 @@ bool MatchStrippedText(char* text, const char* pattern) {
 
 bool MatchPattern(const char* text, const char* pattern) {
     return AllTermsFound(text, pattern) || NumberInRange(text, pattern);
+}
+
+PreparedPattern::PreparedPattern(const char* pattern) : range_(ReadRange(pattern)) {
+    EveryTerm(pattern, [this](std::string_view term) {
+        if (term.empty()) hasEmptyTerm_ = true;
+        terms_.push_back(PrepareTerm(term));
+        return true;
+    });
+}
+
+bool PreparedPattern::Matches(const char* text) const {
+    const std::string_view whole(text);
+    const auto found = [whole](const Term& term) { return ContainsTerm(whole, term); };
+    if (!hasEmptyTerm_ && std::all_of(terms_.begin(), terms_.end(), found)) return true;
+    return range_ && NumberInRange(text, *range_);
 }
 
 void StripBlanks(char* destination, const char* source) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace karuno {
 
@@ -40,6 +41,27 @@ std::optional<NumericRange> ReadRange(const char* pattern);
 
 // True when the zero-terminated text satisfies the zero-terminated pattern.
 bool MatchPattern(const char* text, const char* pattern);
+
+// A pattern divided and read once, for matching many texts: Matches gives
+// MatchPattern's answer without dividing the pattern again for every text.
+// The pattern's bytes must outlive it.
+class PreparedPattern {
+public:
+    explicit PreparedPattern(const char* pattern);
+    bool Matches(const char* text) const;
+
+    // A term with the places of the bytes its search looks for first.
+    struct Term {
+        std::string_view bytes;
+        std::size_t rarest = 0;  // its rarest byte
+        std::size_t second = 0;  // the rarest of the others
+    };
+
+private:
+    std::vector<Term> terms_;
+    bool hasEmptyTerm_ = false;  // never found: only the range can match
+    std::optional<NumericRange> range_;
+};
 
 // MatchPattern on the text as StripBlanks would leave it. Terms are looked
 // for across the bytes StripBlanks leaves out, so that the text need not be

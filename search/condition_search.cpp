@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "collection/index_files.h"
@@ -135,15 +136,25 @@ void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
     const int memoSlot = MemoSlot(engine);
     const int highestSlot = engine.search.highestSlot;
 
-    std::array<IndexFileReader, ConditionSlots> readers;
-    std::array<bool, ConditionSlots> opened{};
-    std::array<bool, ConditionSlots> readable{};
+    // The index files read, in slot order: those of the slots that hold a
+    // pattern and that of the year field.
+    struct IndexCondition {
+        IndexFileReader reader;
+        bool readable = false;  // a file that could not be opened reads as empty lines
+        bool isYearField = false;
+        std::optional<PreparedPattern> pattern;
+    };
+    std::array<IndexCondition, ConditionSlots> conditions;
+    std::size_t opened = 0;
     for (int k = 0; k <= highestSlot && k < ConditionSlots; ++k) {
         if (k == memoSlot) continue;
         if (!engine.conditions.HasPattern(k) && k != info.yearField) continue;
-        readable[k] = readers[k].Open(IndexFilePath(engine.collection.dataDir, category, k + 1));
-        opened[k] = true;
+        IndexCondition& condition = conditions[opened++];
+        condition.readable = condition.reader.Open(IndexFilePath(engine.collection.dataDir, category, k + 1));
+        condition.isYearField = k == info.yearField;
+        if (engine.conditions.HasPattern(k)) condition.pattern.emplace(engine.conditions.Slot(k));
     }
+    const bool memoCondition = memoSlot <= highestSlot && engine.conditions.HasPattern(memoSlot);
 
     const int count = engine.collection.categoryCounts[category];
     int r = 0;
@@ -161,30 +172,27 @@ void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
         const int fileNumber = r / SlotsPerFile;
         const int slot = r % SlotsPerFile;
         bool ok = true;
-        std::uint16_t key = 0;
-        for (int k = 0; k <= highestSlot && k < ConditionSlots; ++k) {
-            const char* pattern = engine.conditions.Slot(k);
-            if (k == memoSlot) {
-                if (engine.conditions.HasPattern(k) && !MemoMatches(engine, fileNumber, slot, pattern)) ok = false;
-                continue;
-            }
-            if (!opened[k]) continue;
-            // Every open index file moves on by one line per record, match or not.
-            // A file that could not be opened reads as empty lines.
-            char line[IndexLineMax + 1];
+        char yearLine[IndexLineMax + 1];
+        yearLine[0] = '\0';
+        for (std::size_t c = 0; c < opened; ++c) {
+            IndexCondition& condition = conditions[c];
+            // Every open index file moves on by one line per record, match or
+            // not; a record that failed one condition is not matched further.
+            char otherLine[IndexLineMax + 1];
+            char* line = condition.isYearField ? yearLine : otherLine;
             line[0] = '\0';
-            if (readable[k]) readers[k].ReadRecordLine(line, IndexLineMax);
-            if (engine.conditions.HasPattern(k) && !MatchPattern(line, pattern)) ok = false;
-            if (k == info.yearField) key = YearKey(line);
+            if (condition.readable) condition.reader.ReadRecordLine(line, IndexLineMax);
+            if (ok && condition.pattern && !condition.pattern->Matches(line)) ok = false;
         }
-        if (ok) AddHit(engine, fileNumber, slot, key);
+        if (ok && memoCondition && !MemoMatches(engine, fileNumber, slot, engine.conditions.Slot(memoSlot)))
+            ok = false;
+        // The year key is read for the hits only.
+        if (ok) AddHit(engine, fileNumber, slot, YearKey(yearLine));
         ++r;
         ++n;
     }
     engine.view.shownCount = engine.hits.hitCount;
     engine.view.totalCount = static_cast<std::uint16_t>(n);
-    for (int k = 0; k < ConditionSlots; ++k)
-        if (readable[k]) readers[k].Close();
 }
 
 bool RunConditionSearch(Engine& engine, UserInterface& ui) {

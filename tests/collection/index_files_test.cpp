@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,78 @@ TEST(IndexFiles, ReaderOfAMissingFileGivesEmptyLines) {
     char line[81] = "stale";
     reader.ReadRecordLine(line, 80);
     EXPECT_STREQ(line, "");
+}
+
+// The plain way to read an index file: a text channel that takes 0x1A as a
+// byte, a line at a time, the rest of a longer line passed over.
+std::vector<std::string> ReadLinesThroughTheTextChannel(const std::string& path, int lines, int maxBytes,
+                                                        ControlZ controlZ = ControlZ::IsAByte) {
+    TextChannel channel(controlZ);
+    std::vector<std::string> read;
+    if (!channel.Open(path)) return read;
+    std::vector<char> line(static_cast<std::size_t>(std::max(maxBytes, 256)) + 1);
+    const auto readLine = [&](int limit) {
+        const int got = channel.ReadLine(line.data(), limit);
+        if (got == limit && got > 0 && line[static_cast<std::size_t>(got) - 1] != '\n') {
+            char rest[257];
+            int more;
+            while ((more = channel.ReadLine(rest, 256)) > 0 && rest[more - 1] != '\n') {
+            }
+        }
+        return std::string(line.data(), static_cast<std::size_t>(got));
+    };
+    readLine(79);  // the count line
+    for (int i = 0; i < lines; ++i) read.push_back(readLine(maxBytes));
+    return read;
+}
+
+std::vector<std::string> ReadLinesByTheReader(const std::string& path, int lines, int maxBytes) {
+    IndexFileReader reader;
+    reader.Open(path);
+    std::vector<std::string> read;
+    std::vector<char> line(static_cast<std::size_t>(maxBytes) + 1);
+    for (int i = 0; i < lines; ++i) {
+        reader.ReadRecordLine(line.data(), maxBytes);
+        read.push_back(line.data());
+    }
+    return read;
+}
+
+// Files of many lines with CR, LF, 0x1A, lone lead bytes and long lines,
+// large enough to be read in several pieces, so that lines stand across
+// every border between pieces.
+std::string GeneratedIndexFile(std::mt19937& random) {
+    const std::string bytes = "AB\x81\x9F\x1A\r\n\r\n\r\n ";
+    std::string file = "100\r\n";
+    const std::size_t size = 60000 + random() % 80000;
+    while (file.size() < size) {
+        const int kind = static_cast<int>(random() % 10);
+        if (kind == 0) {
+            file += std::string(900 + random() % 200, 'L') + "\r\n";  // around the cut at 999
+        } else {
+            for (int k = static_cast<int>(random() % 30); k > 0; --k) file.push_back(bytes[random() % bytes.size()]);
+            file += "\r\n";
+        }
+    }
+    return file;
+}
+
+TEST(IndexFiles, ReaderReadsAsTheTextChannelDoes) {
+    TempDir dir;
+    const std::string path = dir.File("EIGAIDX1.KRN");
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 20; ++round) {
+        const std::string file = GeneratedIndexFile(random);
+        WriteFileBytes(path, file);
+        const int lines = static_cast<int>(std::count(file.begin(), file.end(), '\n')) + 2;
+        for (int maxBytes : {999, 80, 1}) {
+            const std::vector<std::string> byReader = ReadLinesByTheReader(path, lines, maxBytes);
+            ASSERT_EQ(byReader, ReadLinesThroughTheTextChannel(path, lines, maxBytes))
+                << "round " << round << " maxBytes " << maxBytes;
+            // A planted fault, 0x1A taken for the end of the file, shows.
+            EXPECT_NE(byReader, ReadLinesThroughTheTextChannel(path, lines, maxBytes, ControlZ::EndsTheFile));
+        }
+    }
 }
 
 }  // namespace

@@ -269,6 +269,8 @@ TEST(FastMatchTest, FindsTermsAsTheQuadraticSearchDoes) {
 
         const bool allFound = QuadraticAllTermsFound(text.c_str(), pattern);
         const bool result = MatchPattern(text.c_str(), pattern.c_str());
+        ASSERT_EQ(PreparedPattern(pattern.c_str()).Matches(text.c_str()), result)
+            << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
         if (allFound) {
             ++found;
             ASSERT_TRUE(result) << ::testing::PrintToString(text) << " " << ::testing::PrintToString(pattern);
@@ -279,10 +281,13 @@ TEST(FastMatchTest, FindsTermsAsTheQuadraticSearchDoes) {
     EXPECT_GT(found, 1000);  // the generator does reach the found side
 }
 
-TEST(FastMatchTest, FindsTermsInLongTextsAsTheQuadraticSearchDoes) {
-    // Texts long enough to be searched 16 start positions at a time; the
-    // term's own first and last bytes are common, so that most candidates
-    // fail in between, and a term may stand at every distance from the end.
+using TermSearch = bool (*)(const char* text, const char* term);
+
+// Texts long enough to be searched 16 start positions at a time; the
+// term's own bytes are common, so that most candidates fail in between, and
+// a term may stand at every distance from the end. The first text and term
+// on which `search` answers otherwise than the quadratic search, or nothing.
+std::optional<std::string> FirstLongTextMismatch(TermSearch search) {
     const std::string alphabet = "ABAB,\x83\x5C";
     std::mt19937 random(20261222);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
@@ -294,9 +299,21 @@ TEST(FastMatchTest, FindsTermsInLongTextsAsTheQuadraticSearchDoes) {
         std::string term;
         for (int k = termLength(random); k > 0; --k) term.push_back(alphabet[pick(random) % 4]);  // no comma
         if (round % 3 == 0 && !text.empty()) text.replace(random() % text.size(), term.size(), term);
-        ASSERT_EQ(MatchPattern(text.c_str(), term.c_str()), QuadraticFind(text.c_str(), term))
-            << ::testing::PrintToString(text) << " " << ::testing::PrintToString(term);
+        if (search(text.c_str(), term.c_str()) != QuadraticFind(text.c_str(), term))
+            return ::testing::PrintToString(text) + " " + ::testing::PrintToString(term);
     }
+    return std::nullopt;
+}
+
+TEST(FastMatchTest, FindsTermsInLongTextsAsTheQuadraticSearchDoes) {
+    const std::optional<std::string> mismatch = FirstLongTextMismatch(MatchPattern);
+    EXPECT_FALSE(mismatch.has_value()) << *mismatch;
+    // A planted fault, a search that never tries the last place a term can
+    // start at, shows.
+    EXPECT_TRUE(FirstLongTextMismatch([](const char* text, const char* term) {
+                    const std::string cut(text, std::strlen(text) - (*text != '\0' ? 1 : 0));
+                    return MatchPattern((cut + std::string(1, '\x01')).c_str(), term);
+                }).has_value());
 }
 
 using StrippedMatch = bool (*)(char* text, const char* pattern);
