@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -272,9 +273,9 @@ QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
         return edit;
     }
     record.kind = WindowKind::SingleLineEdit;
-    auto* line = new QLineEdit(text, parent);
+    QLineEdit* line = border ? new BorderedLineEdit(text, parent) : new QLineEdit(text, parent);
     record.acceptedText = text;
-    line->setFrame(border);
+    if (!border) line->setFrame(false);
     line->setReadOnly(readOnly);
     QObject::connect(line, &QLineEdit::textEdited, line, [handle](const QString& edited) { AcceptEdit(handle, edited); });
     return line;
@@ -282,6 +283,15 @@ QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
 
 QWidget* MakeStatic(WindowRecord& record, const QString& text, QWidget* parent) {
     record.kind = WindowKind::Static;
+    if ((record.style & SS_TYPEMASK) == SS_ICON) {
+        // The icon resource the text names, at its own size; nothing when
+        // there is no such icon.
+        auto* icon = new QLabel(parent);
+        const State& state = CurrentState();
+        if (auto found = state.iconResources.find(record.title); found != state.iconResources.end())
+            icon->setPixmap(QPixmap::fromImage(found->second));
+        return icon;
+    }
     auto* label = new QLabel(WithoutMnemonics(text), parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignTop | ((record.style & 0xF) == SS_CENTER  ? Qt::AlignHCenter
@@ -451,6 +461,11 @@ WindowRecord* CreateControl(std::string_view className, std::string_view text, u
     record.widget = widget;
     record.client = widget;
     record.font = CurrentState().systemFont;
+    if (record.kind == WindowKind::Static && (style & SS_TYPEMASK) == SS_ICON) {
+        const QPixmap icon = static_cast<QLabel*>(widget)->pixmap();
+        width = icon.width();
+        height = icon.height();
+    }
     widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
     if (record.kind == WindowKind::GroupBox) widget->lower();
     // Tab steps only through controls with WS_TABSTOP; the others take the

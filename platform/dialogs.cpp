@@ -7,9 +7,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 #include "platform/internal/widgets.h"
+#include "text/sjis_bytes.h"
 
 namespace karuno::platform {
 namespace detail {
@@ -37,16 +41,49 @@ DialogUnits UnitsOf(FontHandle font) {
     return DialogUnits{record.metrics.averageCharWidth, record.metrics.height};
 }
 
+// Where a dialog of `size` goes: `wanted` when it lies wholly on the
+// screen, else centred over the owner's frame and kept on the screen.
+QPoint DialogPosition(const QRect& ownerFrame, QPoint wanted, QSize size, const QRect& screen) {
+    if (screen.isEmpty() || screen.contains(QRect(wanted, size))) return wanted;
+    QPoint centred = ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2);
+    // Kept on the screen, its top left corner first.
+    centred.setX(std::max(screen.left(), std::min(centred.x(), screen.right() + 1 - size.width())));
+    centred.setY(std::max(screen.top(), std::min(centred.y(), screen.bottom() + 1 - size.height())));
+    return centred;
+}
+
+// The template's position from the owner's client origin; centred over the
+// owner where that position would not lie wholly on the owner's screen
+// (the window system would move it), centred on the screen without an
+// owner. Window systems that place windows themselves (Wayland) centre a
+// dialog over the owner it is transient for.
 QPoint DialogOrigin(WindowHandle owner, const DialogUnits& units, const DialogTemplate& dialogTemplate,
                     QSize size) {
     WindowRecord* ownerRecord = FindWindowRecord(owner);
     if (ownerRecord != nullptr && ownerRecord->client && ownerRecord->client->isVisible()) {
-        return ownerRecord->client->mapToGlobal(QPoint(units.X(dialogTemplate.x), units.Y(dialogTemplate.y)));
+        QWidget* top = ownerRecord->client->window();
+        QScreen* screen = top->screen();
+        QPoint wanted =
+            ownerRecord->client->mapToGlobal(QPoint(units.X(dialogTemplate.x), units.Y(dialogTemplate.y)));
+        return DialogPosition(top->frameGeometry(), wanted, size,
+                              screen != nullptr ? screen->availableGeometry() : QRect());
     }
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return {};
     QRect available = screen->availableGeometry();
     return available.center() - QPoint(size.width() / 2, size.height() / 2);
+}
+
+// The longest start of `text` of at most `limit` bytes that ends on a
+// character boundary: a lead byte is never kept without its trail byte.
+std::size_t CharacterCut(std::string_view text, std::size_t limit) {
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const std::size_t step = Cp932CharacterSize(text, length);
+        if (length + step > limit) break;
+        length += step;
+    }
+    return length;
 }
 
 int AnswerOf(QMessageBox::StandardButton button, unsigned flags) {
@@ -80,17 +117,17 @@ int DialogBox(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogPr
     record.title = dialogTemplate.caption;
     record.dialogProcedure = std::move(procedure);
     record.font = state.systemFont;
-    QPointer<DialogWidget> widget = new DialogWidget(dialog, ownerWidget);
+    QPointer<DialogWidget> widget = new DialogWidget(dialog, ownerWidget, dialogTemplate.style);
     record.widget = widget.data();
-    record.client = widget.data();
+    record.client = widget->Client();
     widget->setWindowTitle(FromCp932(dialogTemplate.caption));
     widget->setWindowModality(Qt::ApplicationModal);
     widget->setFont(FontOf(state.systemFont));
     widget->setSizeGripEnabled(false);
 
     DialogUnits units = UnitsOf(state.systemFont);
-    QSize size(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
-    widget->setFixedSize(size);
+    widget->SetClientSize(QSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height)));
+    const QSize size = widget->size();
     for (const DialogControl& control : dialogTemplate.controls) {
         WindowRecord* parent = FindWindowRecord(dialog);
         if (parent == nullptr) break;
@@ -159,6 +196,15 @@ bool SetDlgItemText(WindowHandle dialog, int id, std::string_view text) {
 }
 
 std::string GetDlgItemText(WindowHandle dialog, int id) { return GetWindowText(GetDlgItem(dialog, id)); }
+
+int GetDlgItemText(WindowHandle dialog, int id, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    const std::string text = GetDlgItemText(dialog, id);
+    const std::size_t length = CharacterCut(text, static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
 
 unsigned IsDlgButtonChecked(WindowHandle dialog, int id) {
     return static_cast<unsigned>(SendMessage(GetDlgItem(dialog, id), BM_GETCHECK));

@@ -20,7 +20,7 @@ using DialogProcedure =
 // the dialog font's average character width and height).
 struct DialogControl {
     std::string className;  // "BUTTON", "EDIT" or "STATIC"
-    std::string text;       // code page 932; '&' marks the mnemonic
+    std::string text;       // code page 932; '&' marks the mnemonic; the icon's name with SS_ICON
     int id = 0;
     int x = 0;
     int y = 0;
@@ -34,8 +34,11 @@ struct DialogTemplate {
     std::string caption;  // code page 932
     int x = 0;            // dialog units from the owner's client origin
     int y = 0;
-    int width = 0;
+    int width = 0;   // of the client area
     int height = 0;
+    // WS_POPUP | WS_CAPTION: a caption bar, with a close box only with
+    // WS_SYSMENU. Without WS_CAPTION no caption bar, and DS_MODALFRAME a
+    // modal frame around the client area.
     unsigned style = 0;
     std::vector<DialogControl> controls;
 };
@@ -57,6 +60,10 @@ bool EndDialog(WindowHandle dialog, int result);
 
 bool SetDlgItemText(WindowHandle dialog, int id, std::string_view text);
 std::string GetDlgItemText(WindowHandle dialog, int id);
+// The control's text into `buffer` of `size` bytes: at most size - 1 bytes,
+// cut on a character boundary (never half a double-byte character), and a
+// terminating zero. Gives the bytes copied.
+int GetDlgItemText(WindowHandle dialog, int id, char* buffer, int size);
 // BST_CHECKED or BST_UNCHECKED.
 unsigned IsDlgButtonChecked(WindowHandle dialog, int id);
 bool CheckDlgButton(WindowHandle dialog, int id, unsigned check);

@@ -100,8 +100,9 @@ inline constexpr unsigned WS_POPUP = 0x80000000u;
 inline constexpr unsigned WS_CHILD = 0x40000000u;
 inline constexpr unsigned WS_VISIBLE = 0x10000000u;
 inline constexpr unsigned WS_DISABLED = 0x08000000u;
-inline constexpr unsigned WS_CAPTION = 0x00C00000u;
+inline constexpr unsigned WS_CAPTION = 0x00C00000u;  // WS_BORDER | WS_DLGFRAME
 inline constexpr unsigned WS_BORDER = 0x00800000u;
+inline constexpr unsigned WS_DLGFRAME = 0x00400000u;
 inline constexpr unsigned WS_VSCROLL = 0x00200000u;
 inline constexpr unsigned WS_SYSMENU = 0x00080000u;
 inline constexpr unsigned WS_THICKFRAME = 0x00040000u;
@@ -112,6 +113,9 @@ inline constexpr unsigned WS_MINIMIZEBOX = 0x00020000u;
 inline constexpr unsigned WS_MAXIMIZEBOX = 0x00010000u;
 inline constexpr unsigned WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// Dialog styles: the thick double frame of a modal dialog.
+inline constexpr unsigned DS_MODALFRAME = 0x0080u;
 
 // Class styles: repaint all of the window when its width or height changes.
 inline constexpr unsigned CS_VREDRAW = 0x0001;
@@ -143,6 +147,9 @@ inline constexpr unsigned ES_READONLY = 0x0800;
 inline constexpr unsigned SS_LEFT = 0x0;
 inline constexpr unsigned SS_CENTER = 0x1;
 inline constexpr unsigned SS_RIGHT = 0x2;
+// The control's text names an icon resource, shown at its own size.
+inline constexpr unsigned SS_ICON = 0x3;
+inline constexpr unsigned SS_TYPEMASK = 0xF;
 
 // --- ShowWindow -----------------------------------------------------------
 inline constexpr int SW_HIDE = 0;

@@ -237,9 +237,69 @@ void OwnerDrawButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
+// --- BorderedLineEdit ---------------------------------------------------------
+
+BorderedLineEdit::BorderedLineEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setFrame(false);
+    setTextMargins(2, 1, 2, 1);
+}
+
+void BorderedLineEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::WindowText));
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
 // --- DialogWidget -------------------------------------------------------------
 
-DialogWidget::DialogWidget(WindowHandle dialog, QWidget* parent) : QDialog(parent), dialog_(dialog) {}
+namespace {
+
+// A modal frame as Windows draws it: a dark outer line and a band of the
+// face colour; a plain border is one dark line.
+constexpr int ModalFramePixels = 4;
+
+int DrawnFrameOf(unsigned style) {
+    if ((style & WS_CAPTION) == WS_CAPTION) return 0;  // the window system's frame
+    if ((style & (DS_MODALFRAME | WS_DLGFRAME)) != 0) return ModalFramePixels;
+    return (style & WS_BORDER) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+Qt::WindowFlags DialogWindowFlags(unsigned style) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) != WS_CAPTION) return flags | Qt::FramelessWindowHint;
+    flags |= Qt::WindowTitleHint;
+    if ((style & WS_SYSMENU) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+DialogWidget::DialogWidget(WindowHandle dialog, QWidget* parent, unsigned style)
+    : QDialog(parent, DialogWindowFlags(style)), dialog_(dialog), frame_(DrawnFrameOf(style)) {
+    client_ = new QWidget(this);
+    client_->move(frame_, frame_);
+}
+
+void DialogWidget::SetClientSize(QSize clientSize) {
+    client_->resize(clientSize);
+    setFixedSize(clientSize.width() + 2 * frame_, clientSize.height() + 2 * frame_);
+}
+
+void DialogWidget::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (frame_ == 0) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+    if (frame_ < ModalFramePixels) return;
+    // A band of the face colour, then an inner line, around the client area.
+    const QRect inner = client_->geometry().adjusted(-1, -1, 0, 0);
+    const QRegion band = QRegion(rect().adjusted(1, 1, -1, -1)) - QRegion(inner.adjusted(0, 0, 1, 1));
+    for (const QRect& part : band) painter.fillRect(part, palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(inner);
+}
 
 void DialogWidget::reject() { SendMessage(dialog_, WM_COMMAND, IDCANCEL, 0); }
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -117,18 +118,44 @@ private:
 };
 
 // A modal dialog: Enter and Esc become commands 1 and 2, and so does the
-// close box (2).
+// close box (2). Its style chooses the frame: a caption bar (with a close
+// box only with WS_SYSMENU) from the window system, or, without a caption,
+// no frame of the window system and a modal frame (DS_MODALFRAME,
+// WS_DLGFRAME) or a border (WS_BORDER) drawn around the client area.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(WindowHandle dialog, QWidget* parent);
+    DialogWidget(WindowHandle dialog, QWidget* parent, unsigned style);
     void reject() override;
+    // The client area: the controls' parent.
+    QWidget* Client() const { return client_; }
+    // Gives the client area `clientSize`, the drawn frame around it.
+    void SetClientSize(QSize clientSize);
+    // Pixels of the frame the dialog draws itself on each side.
+    int DrawnFrame() const { return frame_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     WindowHandle dialog_;
+    int frame_ = 0;
+    QWidget* client_ = nullptr;
+};
+
+// The window flags of a dialog of style `style`.
+Qt::WindowFlags DialogWindowFlags(unsigned style);
+
+// A single-line edit with WS_BORDER as Windows draws one: a one-pixel line
+// around it, so that all of its height but two pixels is room for the text
+// (a dialog's 11-unit box is no taller than the font's line and a little).
+class BorderedLineEdit : public QLineEdit {
+public:
+    BorderedLineEdit(const QString& text, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Qt's key to a virtual key, 0 when there is none.

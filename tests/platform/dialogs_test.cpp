@@ -2,7 +2,14 @@
 // buttons, timers of a dialog.
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleFactory>
 #include <QTest>
+
+#include <cstring>
 
 #include "tests/platform/fixture.h"
 #include "tests/support/sjis.h"
@@ -113,7 +120,7 @@ TEST_F(DialogTest, ArrowKeysChooseTheNextRadioButtonOfTheGroup) {
 TEST_F(DialogTest, EscapeAndTheCloseBoxGiveCommandTwo) {
     EXPECT_EQ(Run([](WindowHandle dialog) { QTest::keyClick(WidgetOf(GetDlgItem(dialog, NameEdit)), Qt::Key_Escape); }), 0);
     EXPECT_EQ(text, "");
-    EXPECT_EQ(Run([](WindowHandle dialog) { WidgetOf(dialog)->close(); }), 0);
+    EXPECT_EQ(Run([](WindowHandle dialog) { WidgetOf(dialog)->window()->close(); }), 0);
     EXPECT_EQ(Run([](WindowHandle dialog) { Click(dialog, IDOK); }), 1);
     EXPECT_EQ(Run([](WindowHandle dialog) {
                   QWidget* cancel = WidgetOf(GetDlgItem(dialog, IDCANCEL));
@@ -142,6 +149,165 @@ TEST_F(DialogTest, ADialogsTimerTicksInsideItsLoop) {
     EXPECT_EQ(result, 7);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(DialogBox("NOSUCHDIALOG", owner, {}), -1);
+}
+
+// The dialog, its template and its widgets while it runs, for checks of its
+// frame, placement and controls; `look` runs inside its loop.
+void Inspect(const DialogTemplate& dialogTemplate, WindowHandle owner, const std::function<void(WindowHandle)>& look) {
+    SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) {
+        look(dialog);
+        EndDialog(dialog, 0);
+    });
+    DialogBox(dialogTemplate, owner, {});
+    SetDialogHandler({});
+}
+
+DialogTemplate StyledDialog(unsigned style) {
+    DialogTemplate dialog = SearchDialog();
+    dialog.style = style;
+    return dialog;
+}
+
+TEST_F(PlatformTest, ADialogsStyleChoosesItsFrame) {
+    WindowHandle owner = TopLevel();
+    struct Case {
+        unsigned style;
+        bool caption;
+        bool closeBox;
+        int drawnFrame;  // pixels around the client area drawn by the dialog
+    } cases[] = {
+        {WS_POPUP | WS_CAPTION | DS_MODALFRAME, true, false, 0},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, true, true, 0},
+        {WS_POPUP | DS_MODALFRAME, false, false, 4},
+        {WS_POPUP | WS_BORDER, false, false, 1},
+        {WS_POPUP, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Inspect(StyledDialog(c.style), owner, [&](WindowHandle dialog) {
+            QWidget* client = WidgetOf(dialog);
+            QWidget* window = client->window();
+            const Qt::WindowFlags flags = window->windowFlags();
+            EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), !c.caption);
+            EXPECT_EQ(flags.testFlag(Qt::WindowTitleHint), c.caption);
+            EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeBox);
+            EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), c.closeBox);
+            // 200 x 100 units of a 9 x 17 font: 450 x 212 pixels of client area.
+            const Rect area = GetClientRect(dialog);
+            EXPECT_EQ(client->size(), QSize(area.Width(), area.Height()));
+            EXPECT_EQ(client->pos(), QPoint(c.drawnFrame, c.drawnFrame));
+            EXPECT_EQ(window->size(), client->size() + QSize(2 * c.drawnFrame, 2 * c.drawnFrame));
+            if (c.drawnFrame > 0) {
+                const QImage picture = window->grab().toImage();
+                EXPECT_EQ(QColor(picture.pixel(0, picture.height() / 2)), window->palette().color(QPalette::WindowText))
+                    << "the frame's outer line";
+            }
+        });
+    }
+}
+
+TEST_F(PlatformTest, ADialogAppearsAtItsTemplatePositionOverItsOwnerOrCentredOverIt) {
+    WindowHandle owner = TopLevel(300, 200);
+    QWidget* ownerClient = WidgetOf(owner);
+    DialogTemplate dialogTemplate = SearchDialog();
+    dialogTemplate.width = 80;
+    dialogTemplate.height = 40;
+    dialogTemplate.x = 8;
+    dialogTemplate.y = 16;
+    QPoint origin;
+    QSize size;
+    auto where = [&](WindowHandle dialog) {
+        origin = WidgetOf(dialog)->window()->pos();
+        size = WidgetOf(dialog)->window()->size();
+    };
+    MoveWindow(owner, 40, 30, 300, 200, true);
+    Inspect(dialogTemplate, owner, where);
+    EXPECT_EQ(origin, ownerClient->mapToGlobal(QPoint(8 * 9 / 4, 16 * 17 / 8)));
+
+    // A position off the screen is not given: the dialog is centred over
+    // its owner and stays on the screen.
+    const QRect screen = ownerClient->screen()->availableGeometry();
+    dialogTemplate.x = 4 * screen.width() / 9;
+    Inspect(dialogTemplate, owner, where);
+    const QRect ownerFrame = ownerClient->window()->frameGeometry();
+    EXPECT_EQ(origin, ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+TEST_F(PlatformTest, AnIconControlShowsTheIconAtItsOwnSize) {
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(QColor(200, 20, 20));
+    RegisterIconResource("Probe", icon);
+    DialogTemplate dialogTemplate = SearchDialog();
+    dialogTemplate.controls.push_back({"STATIC", "Probe", -1, 8, 8, 0, 0, SS_ICON});
+    Inspect(dialogTemplate, TopLevel(), [&](WindowHandle dialog) {
+        QWidget* shown = WidgetOf(GetDlgItem(dialog, -1));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->geometry(), QRect(8 * 9 / 4, 8 * 17 / 8, 32, 32));
+        EXPECT_EQ(shown->grab().toImage().pixel(16, 16), QColor(200, 20, 20).rgb());
+    });
+}
+
+TEST_F(PlatformTest, GetDlgItemTextCutsOnACharacterBoundary) {
+    Inspect(SearchDialog(), TopLevel(), [&](WindowHandle dialog) {
+        SetDlgItemText(dialog, NameEdit, Sjis("ab漢字"));  // 6 bytes
+        char buffer[8];
+        struct Case {
+            int size;
+            std::string expected;
+        } cases[] = {{8, Sjis("ab漢字")}, {7, Sjis("ab漢字")}, {6, Sjis("ab漢")}, {5, Sjis("ab漢")}, {4, "ab"}, {1, ""}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.size);
+            std::memset(buffer, 'X', sizeof buffer);
+            EXPECT_EQ(GetDlgItemText(dialog, NameEdit, buffer, c.size), static_cast<int>(c.expected.size()));
+            EXPECT_EQ(std::string(buffer), c.expected);
+        }
+    });
+}
+
+// A style whose frames are thicker than Fusion's.
+class ThickFrameStyle : public QProxyStyle {
+public:
+    ThickFrameStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_DefaultFrameWidth) return 4;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+TEST_F(PlatformTest, ABorderedTextBoxElevenDialogUnitsHighShowsItsTextUncut) {
+    DialogTemplate dialogTemplate = SearchDialog();
+    dialogTemplate.controls[0].height = 11;
+    Inspect(dialogTemplate, TopLevel(), [&](WindowHandle dialog) {
+        SetDlgItemText(dialog, NameEdit, Sjis("漢gjＱ｜"));
+        QWidget* box = WidgetOf(GetDlgItem(dialog, NameEdit));
+        // Desktop styles draw frames of their own widths; the box's room
+        // for the text must not depend on them.
+        ThickFrameStyle thickFrames;
+        box->setStyle(&thickFrames);
+        EXPECT_EQ(box->height(), 11 * 17 / 8);
+        // The rows the text's ink covers, in the box (inside its border) and
+        // drawn alone on a large picture: the same number, so none is cut.
+        auto inkRows = [](const QImage& picture, int margin) {
+            int top = picture.height();
+            int bottom = -1;
+            for (int y = margin; y + margin < picture.height(); ++y)
+                for (int x = margin + 1; x + margin + 1 < picture.width(); ++x)
+                    if (qGray(picture.pixel(x, y)) < 128) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return bottom - top + 1;
+        };
+        QImage alone(400, 100, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(box->font());
+            painter.setPen(Qt::black);
+            painter.drawText(10, 50, qobject_cast<QLineEdit*>(box)->text());
+        }
+        EXPECT_EQ(inkRows(box->grab().toImage(), 1), inkRows(alone, 0));
+    });
 }
 
 TEST_F(PlatformTest, MessageBoxesCanBeAnsweredByATestHandler) {
