@@ -241,7 +241,7 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
         }
         default: {
             record.kind = WindowKind::PushButton;
-            auto* push = new QPushButton(text, parent);
+            auto* push = new PushButton(text, parent);
             push->setAutoDefault(false);
             push->setDefault(false);
             button = push;
@@ -251,6 +251,13 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
     if (record.kind != WindowKind::OwnerDrawButton) button->setCheckable(record.kind != WindowKind::PushButton);
     QObject::connect(button, &QAbstractButton::clicked, button, notify);
     return button;
+}
+
+// An edit control in a window of the program's own classes (not in a
+// dialog) passes the keys it does not use to that window.
+void HandKeysToParent(const WindowRecord& record, QWidget* edit, bool singleLine) {
+    const WindowRecord* parent = FindWindowRecord(record.parent);
+    if (parent != nullptr && parent->kind == WindowKind::Painted) new ParentKeys(record.parent, singleLine, edit);
 }
 
 QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
@@ -269,6 +276,7 @@ QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         record.acceptedText = edit->toPlainText();
+        HandKeysToParent(record, edit, false);
         if (!readOnly) QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [handle] { AcceptMultiLineEdit(handle); });
         return edit;
     }
@@ -277,6 +285,7 @@ QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
     record.acceptedText = text;
     if (!border) line->setFrame(false);
     line->setReadOnly(readOnly);
+    HandKeysToParent(record, line, true);
     QObject::connect(line, &QLineEdit::textEdited, line, [handle](const QString& edited) { AcceptEdit(handle, edited); });
     return line;
 }

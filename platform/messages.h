@@ -45,6 +45,12 @@ inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
 inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 inline constexpr unsigned WM_LBUTTONUP = 0x0202;
 inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+// The wheel turned over the window or its scroll bar. wordParam:
+// MakeLong(MK_* keys, delta) with delta a signed 16-bit number, WHEEL_DELTA
+// per notch away from the user (up); high-resolution wheels and touchpads
+// send parts of a notch. longParam: MakeLong(x, y) in client coordinates.
+inline constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+inline constexpr int WHEEL_DELTA = 120;
 // To an edit control: put the selection on the clipboard as text.
 inline constexpr unsigned WM_COPY = 0x0301;
 // First number free for the program's own messages.

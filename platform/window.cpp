@@ -189,6 +189,8 @@ WindowSystem::WindowSystem() {
     }
     current = new State;
     CreateStockObjects(*current);
+    current->doubleClickGuard = std::make_unique<DoubleClickGuard>();
+    QApplication::instance()->installEventFilter(current->doubleClickGuard.get());
 }
 
 WindowSystem::~WindowSystem() {

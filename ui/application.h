@@ -54,6 +54,8 @@ public:
     IndexBuilder builder;
     IndexPlan indexPlan{};
     int refreshFlag = 0;
+    // What the wheel turned over the list short of a whole notch.
+    int wheelRemainder = 0;
 
     // UserInterface, for the engine.
     MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,

@@ -123,6 +123,20 @@ void OpenRowUnderMouse(Application& app, LongParam longParam) {
     SendMessage(app.windows.main, WM_COMMAND, resources::CmdOpenRecord, MakeLong(static_cast<unsigned>(hit), 0));
 }
 
+// Each whole notch of the wheel is three line scrolls, so that the
+// selection moves with the rows as with the arrow keys; parts of a notch
+// (high-resolution wheels, touchpads) add up until they make one.
+void TurnWheel(Application& app, int delta) {
+    constexpr int LinesPerNotch = 3;
+    app.wheelRemainder += delta;
+    while (app.wheelRemainder >= WHEEL_DELTA || app.wheelRemainder <= -WHEEL_DELTA) {
+        const bool up = app.wheelRemainder > 0;
+        app.wheelRemainder += up ? -WHEEL_DELTA : WHEEL_DELTA;
+        for (int i = 0; i < LinesPerNotch; ++i)
+            SendMessage(app.windows.boxList, WM_VSCROLL, up ? SB_LINEUP : SB_LINEDOWN, 0);
+    }
+}
+
 }  // namespace
 
 void InvalidateSelection(Application& app) {
@@ -163,6 +177,9 @@ MessageResult BoxListWndProc(Application& app, WindowHandle window, unsigned mes
         return 0;
     case WM_KEYDOWN:
         SendMessage(app.windows.main, WM_KEYDOWN, wordParam, longParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        TurnWheel(app, static_cast<std::int16_t>(HighWord(static_cast<std::intptr_t>(wordParam))));
         return 0;
     default:
         return DefWindowProc(window, message, wordParam, longParam);

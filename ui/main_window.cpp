@@ -202,19 +202,26 @@ MessageResult OnClose(Application& app) {
     return 1;
 }
 
-// A click on a button leaves the keyboard focus on it, and a mode change
-// may hide the window that had it; the keys belong to the main window, so
-// it takes the focus back then.
+}  // namespace
+
+// On the title screen the keyboard focus is on a category button, the
+// first one when none has it, so that Tab, the arrows, Enter and Space
+// choose a category. In the other modes a click on a button leaves the
+// focus on it, and a mode change may hide the window that had it; the keys
+// belong to the main window, so it takes the focus back then.
 void KeepKeyboardFocus(Application& app) {
     const WindowHandle focus = GetFocus();
     const Windows& w = app.windows;
-    bool onButton = false;
+    bool onCategory = false;
+    for (WindowHandle button : w.categoryButtons) onCategory = onCategory || focus == button;
+    if (app.engine.view.viewMode == ViewMode::TitleMode) {
+        if (!onCategory) SetFocus(w.categoryButtons[0]);
+        return;
+    }
+    bool onButton = onCategory;
     for (WindowHandle button : w.toolbarButtons) onButton = onButton || focus == button;
-    for (WindowHandle button : w.categoryButtons) onButton = onButton || focus == button;
     if (onButton || (focus && !IsWindowVisible(focus))) SetFocus(w.main);
 }
-
-}  // namespace
 
 void OpenCategory(Application& app, int category) {
     Engine& engine = app.engine;

@@ -13,4 +13,8 @@ platform::MessageResult MainWndProc(Application& app, platform::WindowHandle win
 // question when its index files are stale.
 void OpenCategory(Application& app, int category);
 
+// Puts the keyboard focus where the current mode wants it: on a category
+// button on the title screen, else off buttons and hidden windows.
+void KeepKeyboardFocus(Application& app);
+
 }  // namespace karuno::ui

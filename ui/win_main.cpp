@@ -54,8 +54,9 @@ void CreateChildren(Application& app) {
     }
     w.recordEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
                                 0, 0, 0, 0, w.main, MenuHandle{}, resources::RecordEditId);
-    w.memoEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0, w.main, MenuHandle{},
-                              resources::MemoEditId);
+    // WS_TABSTOP: Tab reaches the memo from the record view.
+    w.memoEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 0, 0, 0, w.main,
+                              MenuHandle{}, resources::MemoEditId);
 }
 
 }  // namespace
@@ -79,6 +80,7 @@ bool StartProgram(Application& app, const std::string& dataDir, int showCommand)
 
     ShowWindow(w.main, showCommand);
     UpdateWindow(w.main);
+    KeepKeyboardFocus(app);
     return true;
 }
 

@@ -154,6 +154,9 @@ struct State {
 
     std::vector<QPointer<QWidget>> destroyedWidgets;  // deleted later, or with the state
 
+    // Installed on the application while the state lives (widgets.h).
+    std::unique_ptr<QObject> doubleClickGuard;
+
     MessageBoxHandler messageBoxHandler;
     DialogHandler dialogHandler;
 

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include "platform/internal/state.h"
 #include "platform/messages.h"
@@ -78,15 +81,53 @@ SurfaceWidget::SurfaceWidget(WindowHandle window, QWidget* parent) : QWidget(par
 }
 
 bool SurfaceWidget::event(QEvent* event) {
-    // Tab belongs to the window procedure, not to Qt's focus chain.
+    // Tab goes to the window's own controls when it has some (as in a
+    // dialog); otherwise it belongs to the window procedure, not to Qt's
+    // focus chain.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            bool forward = key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0;
+            if (hasFocus() && focusNextPrevChild(forward)) return true;
             keyPressEvent(key);
             return true;
         }
     }
     return QWidget::event(event);
+}
+
+std::vector<QWidget*> SurfaceWidget::TabStops() const {
+    std::vector<QWidget*> stops;
+    const WindowRecord* record = FindWindowRecord(window_);
+    if (record == nullptr) return stops;
+    for (WindowHandle child : record->children) {
+        const WindowRecord* control = FindWindowRecord(child);
+        if (control == nullptr || !control->widget || (control->style & WS_TABSTOP) == 0) continue;
+        QWidget* widget = control->widget;
+        // A control of no size cannot be seen, so it is no stop either.
+        if (widget->isVisible() && !widget->size().isEmpty() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0)
+            stops.push_back(widget);
+    }
+    return stops;
+}
+
+bool SurfaceWidget::focusNextPrevChild(bool next) {
+    std::vector<QWidget*> stops = TabStops();
+    if (stops.empty()) return QWidget::focusNextPrevChild(next);
+    QWidget* focus = QApplication::focusWidget();
+    auto at = std::find_if(stops.begin(), stops.end(),
+                           [focus](QWidget* stop) { return stop == focus || stop->isAncestorOf(focus); });
+    std::size_t count = stops.size();
+    std::size_t to = 0;
+    if (at == stops.end()) {
+        to = next ? 0 : count - 1;
+    } else {
+        auto from = static_cast<std::size_t>(at - stops.begin());
+        to = next ? (from + 1) % count : (from + count - 1) % count;
+    }
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool SurfaceWidget::CameFromChild() const {
@@ -135,16 +176,93 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
     SendMessage(window_, WM_MOUSEMOVE, MouseKeys(*event), MousePosition(*event));
 }
 
+namespace {
+
+// Qt gives eighths of a degree, 120 to a notch, as WM_MOUSEWHEEL counts.
+void SendWheel(WindowHandle window, QWidget& client, QWheelEvent& event) {
+    int delta = event.angleDelta().y();
+    if (delta == 0) return event.ignore();
+    delta = std::clamp(delta, -32768, 32767);
+    QPoint point = client.mapFromGlobal(event.globalPosition().toPoint());
+    WordParam keys = 0;
+    if (event.modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (event.modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    SendMessage(window, WM_MOUSEWHEEL, static_cast<WordParam>(MakeLong(keys, static_cast<unsigned>(delta))),
+                MakeLong(static_cast<unsigned>(point.x()), static_cast<unsigned>(point.y())));
+    event.accept();
+}
+
+}  // namespace
+
+void SurfaceWidget::wheelEvent(QWheelEvent* event) { SendWheel(window_, *this, *event); }
+
 void SurfaceWidget::focusInEvent(QFocusEvent*) { SendMessage(window_, WM_SETFOCUS, 0, 0); }
 
 void SurfaceWidget::focusOutEvent(QFocusEvent*) { SendMessage(window_, WM_KILLFOCUS, 0, 0); }
+
+// --- PushButton, ParentKeys, DoubleClickGuard --------------------------------
+
+void PushButton::keyPressEvent(QKeyEvent* event) {
+    bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        qobject_cast<QDialog*>(window()) == nullptr) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+ParentKeys::ParentKeys(WindowHandle parent, bool singleLine, QObject* edit)
+    : QObject(edit), parent_(parent), singleLine_(singleLine) {
+    edit->installEventFilter(this);
+}
+
+bool ParentKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (key->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (singleLine_) break;
+            return false;
+        default: return false;
+    }
+    SendMessage(parent_, WM_KEYDOWN, VirtualKeyOf(key->key()), MakeLong(1, 0));
+    return true;
+}
+
+bool DoubleClickGuard::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A press passed on to the parents keeps its time: the first widget
+        // to see it is the one under the mouse.
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->timestamp() != pressTime_ || pressed_ == nullptr) {
+            pressed_ = widget;
+            pressTime_ = press->timestamp();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonDblClick) return false;
+    QWidget* first = pressed_;
+    bool same = first != nullptr && (first == widget || first->isAncestorOf(widget) || widget->isAncestorOf(first));
+    return !same;
+}
 
 // --- FrameWidget --------------------------------------------------------------
 
 FrameWidget::FrameWidget(WindowHandle window, QWidget* parent, bool border, bool verticalScrollBar)
     : QWidget(parent), window_(window), border_(border) {
     client_ = new SurfaceWidget(window, this);
-    if (verticalScrollBar) scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    if (verticalScrollBar) {
+        scrollBar_ = new QScrollBar(Qt::Vertical, this);
+        scrollBar_->installEventFilter(this);
+    }
     if (parent == nullptr) {
         setFocusProxy(client_);
         client_->setFocusPolicy(Qt::StrongFocus);
@@ -197,6 +315,12 @@ void FrameWidget::paintEvent(QPaintEvent*) {
 }
 
 void FrameWidget::resizeEvent(QResizeEvent*) { LayOut(); }
+
+bool FrameWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != scrollBar_ || event->type() != QEvent::Wheel) return QWidget::eventFilter(watched, event);
+    SendWheel(window_, *client_, *static_cast<QWheelEvent*>(event));
+    return true;
+}
 
 // --- OwnerDrawButton ----------------------------------------------------------
 

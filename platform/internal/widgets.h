@@ -8,10 +8,13 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -35,12 +38,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Tab, Shift+Tab and a push button's arrow keys go round the window's
+    // visible, enabled controls with WS_TABSTOP, as in a dialog.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // A key that a child control with the focus left alone.
     bool CameFromChild() const;
+    // The window's controls that Tab stops at now, in creation order.
+    std::vector<QWidget*> TabStops() const;
 
     WindowHandle window_;
 };
@@ -64,6 +73,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The wheel over the scroll bar is the window's, as over its client.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowHandle window_;
@@ -88,6 +99,44 @@ protected:
 
 private:
     WindowHandle window_;
+};
+
+// A plain push button. Outside a dialog Enter presses it as Space does (in
+// a dialog, Enter is the dialog's own).
+class PushButton : public QPushButton {
+public:
+    PushButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Hands the keys an edit control has no use for to its parent window as
+// WM_KEYDOWN, so that they act there as if the parent had the focus: Esc
+// and the page keys, and in a single-line edit the up and down arrows.
+// Keys with Ctrl, Alt or Shift stay with the edit.
+class ParentKeys : public QObject {
+public:
+    ParentKeys(WindowHandle parent, bool singleLine, QObject* edit);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    WindowHandle parent_;
+    bool singleLine_;
+};
+
+// A double click belongs to the widget that got its first press: when that
+// press made another widget take its place (a click on a list row opens the
+// record), the second press does not select a word there.
+class DoubleClickGuard : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> pressed_;
+    quint64 pressTime_ = 0;
 };
 
 // A check box or radio button whose click does what `onClick` says

@@ -95,11 +95,25 @@ TEST_F(WindowTest, KeysReachTheFocusedWindowAsVirtualKeys) {
         ASSERT_EQ(keys.size(), 1u) << c.virtualKey;
         EXPECT_EQ(keys[0].wordParam, c.virtualKey);
     }
-    // What the edit control does not use is not passed to its parent.
+    // A single-line edit hands Esc, the page keys and the up and down
+    // arrows to its parent; what it edits with stays with it.
     WidgetOf(memo)->setFocus();
     received.clear();
-    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Return}) QTest::keyClick(WidgetOf(memo), key);
-    EXPECT_TRUE(Messages(parent, WM_KEYDOWN).empty());
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Return,
+                        Qt::Key_Home, Qt::Key_Left, Qt::Key_A})
+        QTest::keyClick(WidgetOf(memo), key);
+    std::vector<WordParam> passed;
+    for (const auto& key : Messages(parent, WM_KEYDOWN)) passed.push_back(key.wordParam);
+    EXPECT_EQ(passed, (std::vector<WordParam>{VK_ESCAPE, VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR}));
+    // A multi-line edit keeps the arrows.
+    WindowHandle text = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 30, 100, 60,
+                                     parent, {}, 0);
+    WidgetOf(text)->setFocus();
+    received.clear();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up}) QTest::keyClick(WidgetOf(text), key);
+    passed.clear();
+    for (const auto& key : Messages(parent, WM_KEYDOWN)) passed.push_back(key.wordParam);
+    EXPECT_EQ(passed, (std::vector<WordParam>{VK_ESCAPE, VK_NEXT}));
 }
 
 TEST_F(WindowTest, MousePressesArriveInClientCoordinates) {

@@ -1,0 +1,157 @@
+// The keyboard, the wheel and the double click as Qt delivers them to the
+// program's real windows.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "platform/inspect.h"
+#include "resources/resource_ids.h"
+#include "tests/ui/program_fixture.h"
+
+namespace karuno::testing {
+namespace {
+
+using namespace platform;
+
+class DesktopInputTest : public ProgramTest {
+protected:
+    void StartShown() {
+        Start();
+        QWidget* top = WidgetOf(app->windows.main)->window();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+        Settle();
+    }
+    // A key pressed and released where the keyboard focus is.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        Settle();
+    }
+    bool Focused(WindowHandle window) { return QApplication::focusWidget() == WidgetOf(window); }
+    int FocusedCategoryButton() {
+        for (int i = 0; i < CategoryTotal; ++i)
+            if (Focused(app->windows.categoryButtons[i])) return i;
+        return -1;
+    }
+    void Wheel(QWidget* widget, int delta) {
+        const QPoint at(10, 10);
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+        Settle();
+    }
+};
+
+TEST_F(DesktopInputTest, TitleScreenIsWorkedWithTheKeyboard) {
+    StartShown();
+    EXPECT_EQ(FocusedCategoryButton(), 0) << "the first category has the focus when the title screen shows";
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int focused;
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, 1},   {Qt::Key_Down, Qt::NoModifier, 2}, {Qt::Key_Right, Qt::NoModifier, 3},
+        {Qt::Key_Up, Qt::NoModifier, 2},    {Qt::Key_Backtab, Qt::ShiftModifier, 1},
+        {Qt::Key_Left, Qt::NoModifier, 0},  {Qt::Key_Backtab, Qt::ShiftModifier, 5},
+        {Qt::Key_Tab, Qt::NoModifier, 0},
+    };
+    for (const Step& step : steps) {
+        Press(step.key, step.modifiers);
+        EXPECT_EQ(FocusedCategoryButton(), step.focused) << "after key " << step.key;
+    }
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+    EXPECT_EQ(View().curCategory, 1);
+    EXPECT_EQ(FocusedCategoryButton(), -1) << "the keys belong to the main window in the list";
+
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(View().viewMode, ViewMode::TitleMode);
+    EXPECT_EQ(FocusedCategoryButton(), 0);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+    EXPECT_EQ(View().curCategory, 0);
+}
+
+TEST_F(DesktopInputTest, RecordViewKeysActFromTheMemoAndTheRecordText) {
+    StartShown();
+    OpenCategory(0);
+    OpenHit(2);
+    const RecordRef hit = Hit(2);
+    Press(Qt::Key_Tab);
+    ASSERT_TRUE(Focused(app->windows.memoEdit)) << "Tab reaches the memo";
+    QTest::keyClicks(QApplication::focusWidget(), "seen twice");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode) << "Esc in the memo goes back to the list";
+    EXPECT_EQ(StoredMemo(0, hit.fileNumber, hit.slot), "seen twice") << "and stores the memo first";
+
+    // Page Down and Down in the memo step through the record's text as in
+    // the main window; Page Down in the record text, too; Esc leaves.
+    OpenHit(2);
+    SetWindowText(app->windows.recordEdit, std::string(400, '\n') + "end");
+    Settle();
+    auto* text = qobject_cast<QAbstractScrollArea*>(WidgetOf(app->windows.recordEdit));
+    ASSERT_NE(text, nullptr);
+    QScrollBar* bar = text->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    SetFocus(app->windows.memoEdit);
+    Press(Qt::Key_PageDown);
+    const int afterPage = bar->value();
+    EXPECT_GT(afterPage, 0);
+    Press(Qt::Key_Down);
+    EXPECT_GT(bar->value(), afterPage);
+    SetFocus(app->windows.recordEdit);
+    const int before = bar->value();
+    Press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), before);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+}
+
+TEST_F(DesktopInputTest, WheelNotchesAreThreeLineScrolls) {
+    StartShown();
+    OpenCategory(0);
+    QWidget* rows = WidgetOf(app->windows.boxList);
+    QScrollBar* bar = rows->parentWidget()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    Wheel(rows, -WHEEL_DELTA);
+    EXPECT_EQ(View().topRow, 3);
+    EXPECT_EQ(View().selectedRow, 4) << "the selection moves with the rows";
+    // Over the scroll bar the same.
+    Wheel(bar, -2 * WHEEL_DELTA);
+    EXPECT_EQ(View().topRow, 9);
+    EXPECT_EQ(View().selectedRow, 10);
+    EXPECT_EQ(GetScrollPos(app->windows.boxList, SB_VERT), 9);
+    // A high-resolution wheel: parts of a notch add up.
+    for (int i = 0; i < 3; ++i) Wheel(rows, WHEEL_DELTA / 4);
+    EXPECT_EQ(View().topRow, 9);
+    Wheel(rows, WHEEL_DELTA / 4);
+    EXPECT_EQ(View().topRow, 6);
+    EXPECT_EQ(View().selectedRow, 7);
+    Wheel(rows, 10 * WHEEL_DELTA);
+    EXPECT_EQ(View().topRow, 0);
+    EXPECT_EQ(View().selectedRow, 1);
+}
+
+TEST_F(DesktopInputTest, DoubleClickOnARowOpensTheRecordAndNothingMore) {
+    StartShown();
+    OpenCategory(0);
+    QWidget* rows = WidgetOf(app->windows.boxList);
+    QWidget* top = rows->window();
+    const QPoint onSecondRow = rows->mapTo(top, QPoint(40, app->metrics.lineHeight + 2));
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, onSecondRow);
+    Settle();
+    EXPECT_EQ(View().viewMode, ViewMode::RecordMode);
+    EXPECT_EQ(View().currentHit, 2);
+    const LongParam selection = SendMessage(app->windows.recordEdit, EM_GETSEL);
+    EXPECT_EQ(LowWord(selection), HighWord(selection)) << "no word of the record is selected";
+}
+
+}  // namespace
+}  // namespace karuno::testing
