@@ -1,37 +1,87 @@
 #include "collection/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace karuno {
 
 namespace {
 
-// The directory part of `path` with its '/', or "./" for a bare name.
-std::string DirectoryOf(const std::string& path) {
+constexpr std::string_view LockFileName = ".karuno.lock";
+constexpr std::size_t TemporarySuffixDigits = 8;
+constexpr std::chrono::milliseconds LockRetryPause{10};
+
+std::string NameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".NAME." and eight lower-case hex digits: a temporary file of NAME.
+bool IsTemporaryOf(std::string_view entry, const std::string& name) {
+    const std::size_t prefix = name.size() + 2;
+    if (entry.size() != prefix + TemporarySuffixDigits) return false;
+    if (entry[0] != '.' || entry.substr(1, name.size()) != name || entry[name.size() + 1] != '.') return false;
+    for (char c : entry.substr(prefix)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-TemporaryFile CreateTemporaryBeside(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        std::string path = DirectoryOf(target) + "." + name + suffix;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return {fd, path};
-        if (errno != EEXIST) break;
+bool FileDescriptor::Close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+}
+
+ssize_t ReadAllAt(int fd, char* data, std::size_t size, std::int64_t position) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            ::pread(fd, data + done, size - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
     }
-    return {};
+    return static_cast<ssize_t>(done);
+}
+
+bool WriteAllAt(int fd, const char* data, std::size_t size, std::int64_t position) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put =
+            ::pwrite(fd, data + done, size - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 void SyncDirectoryOf(const std::string& path) {
@@ -39,6 +89,100 @@ void SyncDirectoryOf(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+std::string LockFilePath(const std::string& target) {
+    return DirectoryOf(target) + std::string(LockFileName);
+}
+
+WriterLock::WriterLock(const std::string& target, std::chrono::milliseconds wait) {
+    FileDescriptor file(::open(LockFilePath(target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!file.IsOpen()) return;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+            file_ = std::move(file);
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timedOut_ = true;
+            return;
+        }
+        std::this_thread::sleep_for(LockRetryPause);
+    }
+}
+
+void RemoveLeftovers(const std::string& target) {
+    const std::string directory = DirectoryOf(target);
+    const std::string name = NameOf(target);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTemporaryOf(entry->d_name, name)) leftovers.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& leftover : leftovers) ::unlink((directory + leftover).c_str());
+}
+
+FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+    const std::string prefix = DirectoryOf(target_) + "." + NameOf(target_) + ".";
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[TemporarySuffixDigits + 1];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        std::string path = prefix + suffix;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file_ = FileDescriptor(fd);
+            temporaryPath_ = std::move(path);
+            return;
+        }
+        if (errno != EEXIST) return;
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    file_.Close();
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+bool FileReplacement::Write(const char* data, std::size_t size) {
+    return file_.IsOpen() && WriteAll(file_.get(), data, size);
+}
+
+bool FileReplacement::WriteAt(const char* data, std::size_t size, std::int64_t position) {
+    return file_.IsOpen() && WriteAllAt(file_.get(), data, size, position);
+}
+
+bool FileReplacement::Finish() {
+    if (!file_.IsOpen()) return false;
+    const bool synced = ::fsync(file_.get()) == 0;
+    finished_ = file_.Close() && synced;
+    return finished_;
+}
+
+bool FileReplacement::CommitReplacing() { return Commit(true); }
+
+bool FileReplacement::CommitCreating() { return Commit(false); }
+
+bool FileReplacement::Commit(bool replace) {
+    if (!finished_ || temporaryPath_.empty()) return false;
+    bool committed = false;
+    if (replace) {
+        committed = ::rename(temporaryPath_.c_str(), target_.c_str()) == 0;
+        if (committed) temporaryPath_.clear();
+    } else {
+        committed = ::link(temporaryPath_.c_str(), target_.c_str()) == 0;
+    }
+    // The caller may ask errno why the commit failed.
+    const int error = errno;
+    if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    errno = error;
+    if (committed) SyncDirectoryOf(target_);
+    return committed;
 }
 
 }  // namespace karuno

@@ -1,27 +1,134 @@
 #pragma once
-// The two halves of replacing a collection file safely: a new temporary file
-// beside it, written and synced by the caller and then renamed (or linked)
-// over its name, and the sync of the directory that makes the new name
-// last. The memo store, the index builder and the packing tool all replace
-// files this way.
+// Replacing a collection file safely, the one way every writer of the
+// collection uses (the memo store, the index builder, krn pack):
+//
+//   WriterLock          an flock on the hidden lock file ".karuno.lock" of
+//                       the collection directory; every writer of a memo or
+//                       index file takes it before it reads what it will
+//                       change. The kernel drops it with the process, so a
+//                       killed writer leaves nothing that blocks the next
+//                       one. Taking it waits a bounded time, never forever.
+//   RemoveLeftovers     under the lock: the temporary files that earlier
+//                       writers left when they were killed (".NAME.1f3a9c02").
+//   FileReplacement     a new temporary file beside the target, written with
+//                       loops that carry on after short writes and EINTR,
+//                       then synced and committed: renamed over the target,
+//                       or linked to its name where nothing may be replaced.
+//                       Until the commit the target is untouched; a
+//                       replacement that is not committed removes its file.
+//
+// After any failure, crash or kill the target is exactly as before or
+// exactly as after. A hidden name is never taken for a collection file by
+// the scan or by any lookup.
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace karuno {
 
-struct TemporaryFile {
-    int fd = -1;       // open for reading and writing; -1 when none could be made
-    std::string path;
+// A file descriptor closed when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes now, reporting whether the close succeeded.
+    bool Close();
+
+private:
+    int fd_;
 };
 
-// A new, empty file in the directory of `target`, named as a dot-file
-// (".EIGAMEMO.KRN.1f3a9c02") so that neither the collection scan nor any
-// lookup of a collection file takes it for one.
-TemporaryFile CreateTemporaryBeside(const std::string& target);
+// Reads up to `size` bytes at `position`, carrying on after short reads and
+// EINTR; the bytes read (fewer only at the end of the file), or -1.
+ssize_t ReadAllAt(int fd, char* data, std::size_t size, std::int64_t position);
+// Writes all `size` bytes at `position` (or at the file offset, for
+// WriteAll); false when the disk took fewer.
+bool WriteAllAt(int fd, const char* data, std::size_t size, std::int64_t position);
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+// The directory part of `path` with its '/', or "./" for a bare name.
+std::string DirectoryOf(const std::string& path);
 
 // Syncs the directory that holds `path` (a file, or a directory ending in
 // '/'). Some file systems cannot sync a directory; the rename or link has
 // been made either way, so that is no failure.
 void SyncDirectoryOf(const std::string& path);
+
+inline constexpr std::chrono::milliseconds WriterLockWait{5000};
+
+// The exclusive lock of the writers of the files in one directory, held
+// while it lives. It is taken anew for each file that is written, never
+// while another one is held.
+class WriterLock {
+public:
+    // Takes the lock of the directory of `target`, trying for at most
+    // `wait`; IsHeld() is false when it could not (held too long elsewhere,
+    // or no lock file can be made there).
+    explicit WriterLock(const std::string& target, std::chrono::milliseconds wait = WriterLockWait);
+    bool IsHeld() const { return file_.IsOpen(); }
+    // Not held because another writer held it for the whole wait.
+    bool TimedOut() const { return timedOut_; }
+
+private:
+    FileDescriptor file_;
+    bool timedOut_ = false;
+};
+
+// The lock file of the directory of `target`.
+std::string LockFilePath(const std::string& target);
+
+// Removes the temporary files of `target` that killed writers left behind.
+// Only under the target's WriterLock, where no other writer's temporary
+// file can be in use.
+void RemoveLeftovers(const std::string& target);
+
+class FileReplacement {
+public:
+    // Creates the temporary file beside `target` (a new, empty file, named
+    // ".NAME." and eight hex digits, created exclusively with a fresh name
+    // as mkstemp does, but with the permissions a new file of the user gets).
+    explicit FileReplacement(std::string target);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    int fd() const { return file_.get(); }
+    const std::string& TemporaryPath() const { return temporaryPath_; }
+
+    bool Write(const char* data, std::size_t size);  // at the end of what was written
+    bool WriteAt(const char* data, std::size_t size, std::int64_t position);
+
+    // Syncs and closes the temporary file; false when the disk did not take
+    // it all. The temporary file stays until a commit or the destructor.
+    bool Finish();
+    // Renames the finished file over the target.
+    bool CommitReplacing();
+    // Links the finished file to the target's name, which fails when that
+    // name exists (also when it appeared meanwhile).
+    bool CommitCreating();
+
+private:
+    bool Commit(bool replace);
+
+    std::string target_;
+    std::string temporaryPath_;
+    FileDescriptor file_;
+    bool finished_ = false;
+};
 
 }  // namespace karuno

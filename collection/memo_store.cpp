@@ -8,10 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <utility>
-#include <vector>
-
-#include "collection/file_replacement.h"
+#include <optional>
 
 namespace karuno {
 
@@ -38,118 +35,122 @@ void ClearEntries(MemoStore& store, int firstEntry) {
     for (int s = firstEntry; s < SlotsPerFile; ++s) store.memoBlock[static_cast<std::size_t>(s * MemoEntrySize)] = '\0';
 }
 
-// A file descriptor closed when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    // Closes now, reporting whether the close succeeded.
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-// Reads up to `size` bytes at `position`; returns the bytes read, or -1.
-ssize_t ReadAt(int fd, char* data, std::size_t size, std::int64_t position) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::pread(fd, data + done, size - done, static_cast<off_t>(position) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(done);
+std::array<std::int16_t, MemoMapEntries> DecodeMap(const unsigned char* bytes) {
+    std::array<std::int16_t, MemoMapEntries> map{};
+    for (int n = 0; n < MemoMapEntries; ++n) map[n] = static_cast<std::int16_t>(bytes[2 * n] | (bytes[2 * n + 1] << 8));
+    return map;
 }
 
-bool WriteAllAt(int fd, const char* data, std::size_t size, std::int64_t position) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t put = ::pwrite(fd, data + done, size - done, static_cast<off_t>(position) + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Copies every byte of `from` to `to`; false on any failed read or write.
-bool CopyContents(int from, int to) {
-    std::vector<char> chunk(64 * 1024);
-    std::int64_t position = 0;
-    for (;;) {
-        ssize_t got = ReadAt(from, chunk.data(), chunk.size(), position);
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!WriteAllAt(to, chunk.data(), static_cast<std::size_t>(got), position)) return false;
-        position += got;
-    }
-}
-
-std::array<char, MemoMapSize> EncodeMap(const std::array<std::int16_t, MemoMapEntries>& map) {
-    std::array<char, MemoMapSize> bytes{};
+void EncodeMap(const std::array<std::int16_t, MemoMapEntries>& map, char* bytes) {
     for (int n = 0; n < MemoMapEntries; ++n) {
         auto value = static_cast<std::uint16_t>(map[n]);
         bytes[2 * n] = static_cast<char>(value & 0xFF);
         bytes[2 * n + 1] = static_cast<char>(value >> 8);
     }
-    return bytes;
 }
 
 enum class SaveResult { Saved, CannotOpen, CannotWrite };
 
-// Replaces the memo file at `target` (the file itself, not a link to it) by
-// a copy of its contents with `map` at its start and `block` at `position`.
-// The map is written with every save: it is the file's own map, except when
-// the file's map is short or damaged, where the entries it lacks must read
-// as -1 rather than as the zero bytes of a gap (block 0).
-SaveResult ReplaceMemoFile(const std::string& target, bool exists, const std::array<char, MemoMapSize>& map,
-                           const std::array<char, MemoBlockSize>& block, std::int64_t position) {
-    FileDescriptor old;
-    struct stat oldInfo {};
-    if (exists) {
-        // Opened for writing as well, so that a file the user may not write
-        // is refused rather than replaced.
-        old = FileDescriptor(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-        if (old.get() < 0 || ::fstat(old.get(), &oldInfo) != 0) return SaveResult::CannotOpen;
+bool Reached(const MemoStore& store, MemoSavePoint point) { return !store.savePoint || store.savePoint(point); }
+
+// The memo file a save replaces: the file itself, not a link to it.
+struct SaveTarget {
+    std::string path;
+    bool exists = false;
+};
+
+// Under the writer lock: where the memo file is, or nothing when something
+// that cannot be the memo file (a directory, a broken link) has its name.
+std::optional<SaveTarget> FindSaveTarget(const std::string& memoPath) {
+    if (std::optional<std::string> found = FindCollectionFile(memoPath)) {
+        std::error_code error;
+        std::filesystem::path real = std::filesystem::canonical(*found, error);
+        return SaveTarget{error ? *found : real.string(), true};
+    }
+    struct stat info {};
+    if (::lstat(memoPath.c_str(), &info) == 0) return std::nullopt;
+    return SaveTarget{memoPath, false};
+}
+
+// The whole memo file as it stands, with its permissions; false when it
+// exists but cannot be opened (for writing as well, so that a file the
+// user may not write is refused rather than replaced) or read. A file that
+// does not exist reads as empty.
+bool ReadMemoFile(const SaveTarget& target, std::string& contents, mode_t& mode) {
+    contents.clear();
+    mode = 0666;
+    if (!target.exists) return true;
+    FileDescriptor file(::open(target.path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!file.IsOpen()) return errno == ENOENT;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return false;
+    mode = info.st_mode & 07777;
+    contents.resize(static_cast<std::size_t>(info.st_size));
+    const ssize_t got = ReadAllAt(file.get(), contents.data(), contents.size(), 0);
+    if (got < 0) return false;
+    contents.resize(static_cast<std::size_t>(got));
+    return true;
+}
+
+// The file's contents as they read: a full map, the entries the file does
+// not hold read as -1 and those that name no block inside it as -1 too,
+// and the last block, when the file ends inside it, completed with empty
+// entries from the one the end cut. Returns the map and the number of
+// blocks the file then holds.
+std::array<std::int16_t, MemoMapEntries> AsRead(std::string& contents, int& blocks) {
+    const std::size_t size = contents.size();
+    std::array<unsigned char, MemoMapSize> mapBytes;
+    mapBytes.fill(0xFF);
+    std::copy_n(contents.begin(), std::min(size, mapBytes.size()), mapBytes.begin());
+    std::array<std::int16_t, MemoMapEntries> map = DecodeMap(mapBytes.data());
+    for (std::int16_t& entry : map) {
+        if (entry >= 0 && BlockPosition(entry) >= static_cast<std::int64_t>(size)) entry = NoBlock;
     }
 
-    const TemporaryFile created = CreateTemporaryBeside(target);
-    const std::string& tempPath = created.path;
-    FileDescriptor temp(created.fd);
-    if (temp.get() < 0) return SaveResult::CannotOpen;
+    const std::size_t blockBytes = size > MemoMapSize ? size - MemoMapSize : 0;
+    blocks = static_cast<int>((blockBytes + MemoBlockSize - 1) / MemoBlockSize);
+    contents.resize(size - blockBytes % MemoEntrySize);  // the entry the end cut
+    contents.resize(MemoMapSize + static_cast<std::size_t>(MemoBlockSize) * static_cast<std::size_t>(blocks), '\0');
+    return map;
+}
 
-    bool written = (!exists || CopyContents(old.get(), temp.get())) &&
-                   WriteAllAt(temp.get(), map.data(), map.size(), 0) &&
-                   WriteAllAt(temp.get(), block.data(), block.size(), position) &&
-                   (!exists || ::fchmod(temp.get(), oldInfo.st_mode & 07777) == 0) &&
-                   ::fsync(temp.get()) == 0;
-    written = temp.Close() && written;
-    if (!written) {
-        ::unlink(tempPath.c_str());
-        return SaveResult::CannotWrite;
+// Stores entry `slot` of the block in memory into the memo file of
+// `store`, as described in memo_store.h.
+SaveResult StoreEntry(MemoStore& store, int slot) {
+    WriterLock lock(store.memoPath, store.lockWait);
+    if (!lock.IsHeld()) return lock.TimedOut() ? SaveResult::CannotWrite : SaveResult::CannotOpen;
+    if (!Reached(store, MemoSavePoint::Locked)) return SaveResult::CannotOpen;
+
+    const std::optional<SaveTarget> target = FindSaveTarget(store.memoPath);
+    if (!target) return SaveResult::CannotOpen;
+    RemoveLeftovers(target->path);
+    std::string contents;
+    mode_t mode = 0;
+    if (!ReadMemoFile(*target, contents, mode)) return SaveResult::CannotOpen;
+
+    int blocks = 0;
+    std::array<std::int16_t, MemoMapEntries> map = AsRead(contents, blocks);
+    const int file = store.memoBlockFile - 1;
+    if (map[file] < 0) {
+        if (blocks > HighestBlockNumber) return SaveResult::CannotWrite;
+        map[file] = static_cast<std::int16_t>(blocks);
+        contents.resize(contents.size() + MemoBlockSize, '\0');
     }
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        return SaveResult::CannotWrite;
-    }
-    SyncDirectoryOf(target);
+    EncodeMap(map, contents.data());
+    char* block = contents.data() + BlockPosition(map[file]);
+    const char* entry = store.memoBlock.data() + slot * MemoEntrySize;
+    std::copy_n(entry, std::find(entry, entry + MemoTextMax, '\0') - entry + 1, block + slot * MemoEntrySize);
+    if (!Reached(store, MemoSavePoint::Read)) return SaveResult::CannotOpen;
+
+    FileReplacement out(target->path);
+    if (!out.IsOpen()) return SaveResult::CannotOpen;
+    if (!out.Write(contents.data(), contents.size()) || ::fchmod(out.fd(), mode) != 0) return SaveResult::CannotWrite;
+    if (!Reached(store, MemoSavePoint::Written) || !out.Finish()) return SaveResult::CannotWrite;
+    if (!Reached(store, MemoSavePoint::Synced) || !out.CommitReplacing()) return SaveResult::CannotWrite;
+
+    store.memoMap = map;
+    std::copy_n(block, MemoBlockSize, store.memoBlock.begin());
+    Reached(store, MemoSavePoint::Committed);
     return SaveResult::Saved;
 }
 
@@ -163,11 +164,10 @@ void LoadMemoMap(MemoStore& store, const Collection& collection, int category) {
     bytes.fill(0xFF);
     if (auto path = FindCollectionFile(store.memoPath)) {
         FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-        if (file.get() >= 0 && ReadAt(file.get(), reinterpret_cast<char*>(bytes.data()), bytes.size(), 0) < 0)
+        if (file.get() >= 0 && ReadAllAt(file.get(), reinterpret_cast<char*>(bytes.data()), bytes.size(), 0) < 0)
             bytes.fill(0xFF);
     }
-    for (int n = 0; n < MemoMapEntries; ++n)
-        store.memoMap[n] = static_cast<std::int16_t>(bytes[2 * n] | (bytes[2 * n + 1] << 8));
+    store.memoMap = DecodeMap(bytes.data());
     store.memoBlockFile = 0;
 }
 
@@ -183,7 +183,7 @@ void LoadMemoBlock(MemoStore& store, int fileNumber) {
         if (auto path = FindCollectionFile(store.memoPath)) {
             FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
             if (file.get() >= 0)
-                got = ReadAt(file.get(), store.memoBlock.data(), store.memoBlock.size(), BlockPosition(block));
+                got = ReadAllAt(file.get(), store.memoBlock.data(), store.memoBlock.size(), BlockPosition(block));
         }
     }
     // Entries the file does not hold in full (no block, a block past the end
@@ -212,46 +212,10 @@ void SaveMemo(MemoStore& store, UserInterface& ui, int slot, std::string_view me
         return;
     }
 
-    // Write through a link to the file it names; a link replaced by a plain
-    // file would silently detach the user's own arrangement.
-    std::optional<std::string> found = FindCollectionFile(store.memoPath);
-    std::string target = store.memoPath;
-    if (found) {
-        std::error_code error;
-        std::filesystem::path real = std::filesystem::canonical(*found, error);
-        target = error ? *found : real.string();
-    } else {
-        // Something under the memo file's name that is not a file (a
-        // directory, a broken link) cannot be opened as the memo file.
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) == 0) {
-            ShowError(ui, CannotOpenText);
-            return;
-        }
-    }
-
-    int file = store.memoBlockFile - 1;
-    std::array<std::int16_t, MemoMapEntries> map = store.memoMap;
-    if (map[file] < 0) {
-        // A new block goes one past the highest block number in the map.
-        std::int16_t highest = *std::max_element(map.begin(), map.end());
-        if (highest >= HighestBlockNumber) {
-            ShowError(ui, CannotWriteText);
-            return;
-        }
-        map[file] = static_cast<std::int16_t>(std::max<int>(highest, NoBlock) + 1);
-    }
-
-    switch (ReplaceMemoFile(target, found.has_value(), EncodeMap(map), store.memoBlock, BlockPosition(map[file]))) {
-        case SaveResult::Saved:
-            store.memoMap = map;
-            break;
-        case SaveResult::CannotOpen:
-            ShowError(ui, CannotOpenText);
-            break;
-        case SaveResult::CannotWrite:
-            ShowError(ui, CannotWriteText);
-            break;
+    switch (StoreEntry(store, slot)) {
+        case SaveResult::Saved: break;
+        case SaveResult::CannotOpen: ShowError(ui, CannotOpenText); break;
+        case SaveResult::CannotWrite: ShowError(ui, CannotWriteText); break;
     }
 }
 

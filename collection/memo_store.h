@@ -9,25 +9,38 @@
 // Blocks are numbered in the order in which data files got their first memo
 // and are never freed, moved or reused.
 //
-// A save replaces the memo file as a whole (temporary file in DataDir,
-// flushed, fsynced, renamed over the memo file, directory fsynced), so that
-// after any failure, crash or kill the file is either exactly as before the
-// save or exactly as after it. The new file holds the same bytes as writing
-// the map and the block in place would give. After a failed save the map in
-// memory is again the one on disk and the new memo stays in memoBlock.
+// A save never writes what another writer's save has changed meanwhile.
+// Every writer of the memo file (the program, krn, any other copy) takes
+// the writer lock of the collection (".karuno.lock", see WriterLock), reads
+// the map and the block it changes from the file under the lock, puts in
+// only the one memo it stores, and replaces the whole file (temporary file
+// in DataDir, synced, renamed over the memo file, directory synced): after
+// any failure, crash or kill the file is either exactly as before the save
+// or exactly as after it. After a save the map and the block in memory are
+// the file's; after a failed one the map in memory is unchanged, the new
+// memo stays in memoBlock and nothing is written. A lock that stays taken
+// for longer than lockWait refuses the save with the disk-write message;
+// a memo file that exists but cannot be opened or read refuses it with the
+// open message (only a file that does not exist holds no memos).
 //
-// Damaged memo files: map bytes missing from a short file read as -1; a
-// negative block number other than -1 names no block (a save gives the data
-// file a new one); entries that the file does not hold in full read as
-// empty; a map whose highest block number is 32767 cannot take a new block,
-// and such a save is refused with the disk-write message.
+// Damaged memo files: map bytes missing from a short file read as -1; an
+// entry that names no block wholly or partly inside the file (a negative
+// number, or a block at or past the end of the file) names no block, and
+// a save writes it as -1 and gives such a data file a new block right
+// after the last block in the file; entries that the file does not hold in
+// full read as empty, and a save writes them as empty, so that the file
+// afterwards holds exactly what was read. A file of 32767 blocks cannot
+// take a new one, and such a save is refused with the disk-write message.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "collection/collection_files.h"
+#include "collection/file_replacement.h"
 #include "collection/user_interface.h"
 
 namespace karuno {
@@ -38,11 +51,24 @@ inline constexpr int MemoEntrySize = 60;
 inline constexpr int MemoTextMax = 58;
 inline constexpr int MemoBlockSize = 6000;
 
+// The points of a save, each named by what is done and what comes next.
+enum class MemoSavePoint {
+    Locked,     // the writer lock is held; the memo file is read next
+    Read,       // the file was read; the temporary file is made next
+    Written,    // the temporary file holds the new contents; it is synced next
+    Synced,     // it is on the disk; it is renamed over the memo file next
+    Committed,  // the memo file is the new one; the lock is released next
+};
+
 struct MemoStore {
     std::string memoPath;  // the current category's memo file
     std::array<std::int16_t, MemoMapEntries> memoMap{};
     std::array<char, MemoBlockSize> memoBlock{};
     std::uint8_t memoBlockFile = 0;  // data file number + 1 of the block held; 0 for none
+    std::chrono::milliseconds lockWait = WriterLockWait;  // how long a save waits for the writer lock
+    // Test seam: called at each point of a save; false makes the step that
+    // follows fail as a failed system call would.
+    std::function<bool(MemoSavePoint)> savePoint;
 };
 
 void LoadMemoMap(MemoStore& store, const Collection& collection, int category);

@@ -4,12 +4,11 @@
 // stop, write error, crash or kill leaves an incomplete index file.
 #include "indexing/index_builder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
+#include <optional>
+#include <string>
 
 #include "collection/file_replacement.h"
 #include "matching/fold_text.h"
@@ -39,50 +38,36 @@ void ShowFileProgress(IndexProgress& progress, int category, int field, int file
     progress.ShowProgress(text);
 }
 
-// The temporary file a build writes, beside the index file (see
-// CreateTemporaryBeside), renamed over the index file once complete.
-class TemporaryIndexFile {
+// The index file being built: a replacement of it, made under its writer
+// lock (after the leftovers of killed builds are removed), with the lines
+// gathered into pieces before they go to the disk.
+class IndexFileWriter {
 public:
-    explicit TemporaryIndexFile(const std::string& finalPath) {
-        TemporaryFile created = CreateTemporaryBeside(finalPath);
-        if (created.fd < 0) return;
-        file_ = fdopen(created.fd, "wb");
-        if (file_ == nullptr) {
-            ::close(created.fd);
-            std::remove(created.path.c_str());
-            return;
-        }
-        path_ = std::move(created.path);
+    explicit IndexFileWriter(const std::string& target) : lock_(target) {
+        if (!lock_.IsHeld()) return;
+        RemoveLeftovers(target);
+        out_.emplace(target);
     }
-    ~TemporaryIndexFile() { Discard(); }
-    TemporaryIndexFile(const TemporaryIndexFile&) = delete;
-    TemporaryIndexFile& operator=(const TemporaryIndexFile&) = delete;
 
     bool Write(const char* bytes, std::size_t length) {
-        if (file_ == nullptr) return false;
-        return std::fwrite(bytes, 1, length, file_) == length;
+        pending_.append(bytes, length);
+        return pending_.size() < PieceSize || Flush();
     }
-    // Flushes, syncs and closes the file, then renames it over `finalPath`.
-    bool Commit(const std::string& finalPath) {
-        if (file_ == nullptr) return false;
-        bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-        ok = std::fclose(file_) == 0 && ok;
-        file_ = nullptr;
-        if (!ok || std::rename(path_.c_str(), finalPath.c_str()) != 0) return false;
-        path_.clear();
-        SyncDirectoryOf(finalPath);
-        return true;
-    }
-    void Discard() {
-        if (file_ != nullptr) std::fclose(file_);
-        file_ = nullptr;
-        if (!path_.empty()) std::remove(path_.c_str());
-        path_.clear();
-    }
+    // Writes what is pending, syncs, and renames the file over the target.
+    bool Commit() { return Flush() && out_->Finish() && out_->CommitReplacing(); }
 
 private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    static constexpr std::size_t PieceSize = 64 * 1024;
+
+    bool Flush() {
+        const bool written = out_ && out_->Write(pending_.data(), pending_.size());
+        pending_.clear();
+        return written;
+    }
+
+    WriterLock lock_;
+    std::optional<FileReplacement> out_;
+    std::string pending_;
 };
 
 // The folded field as one index line. Folding leaves no CR, and an LF only as
@@ -102,7 +87,7 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
     CloseDataFile(engine.openData);
     const Collection& collection = engine.collection;
     const std::string target = CollectionFileForWriting(indexPath);
-    TemporaryIndexFile out(target);
+    IndexFileWriter out(target);
 
     const int count = collection.categoryCounts[category];
     char countLine[16];
@@ -129,7 +114,7 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
         EndRecordWindow(engine.window);
         if (!written) return false;
     }
-    return out.Commit(target);
+    return out.Commit();
 }
 
 }  // namespace

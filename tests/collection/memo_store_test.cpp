@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +68,16 @@ void ExpectOnlyMessage(const RecordingUi& ui, const std::string& utf8) {
     EXPECT_EQ(messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(messages[0].owner, MessageOwner::MainWindow);
+}
+
+// The names in a directory, without the writers' lock file that saves leave.
+std::vector<std::string> DirectoryNames(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        if (entry.path().string() != LockFilePath(path)) names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The memo store of a fresh start in `dir`, with category `category` open.
@@ -220,50 +233,61 @@ TEST(MemoStore, DamagedMemoFilesReadAsEmptyMemos) {
     }
 }
 
+// Every memo a memo file holds, as a fresh start reads them.
+std::map<std::pair<int, int>, std::string> StoredMemos(const TempDir& dir, int category = Eiga) {
+    Fixture f(dir, category);
+    std::map<std::pair<int, int>, std::string> memos;
+    for (int n = 0; n < FilesPerCategory; ++n) {
+        LoadMemoBlock(f.store, n);
+        for (int s = 0; s < SlotsPerFile; ++s) {
+            if (!MemoEntry(f.store, s).empty()) memos[{n, s}] = std::string(MemoEntry(f.store, s));
+        }
+    }
+    return memos;
+}
+
 TEST(MemoStore, DamagedMapsStillTakeNewMemosSafely) {
+    const std::string twoBlocks = MemoFileBytes({{0, 0}, {1, 1}}, 2, {{0, 0, "zero"}, {1, 10, "ten"}, {1, 11, "eleven"}});
     struct Case {
         const char* name;
         std::string file;
         int fileNumber;
         std::string after;  // the file after saving "new" in slot 3
     } cases[] = {
-        // The missing bytes read as no block; block 0 was never written.
-        {"map shorter than 1000 bytes", std::string("\x00\x00", 2), 1,
-         MemoFileBytes({{0, 0}, {1, 1}}, 2, {{1, 3, "new"}})},
+        // The missing bytes read as no block, and so does block 0, which
+        // the file does not hold: it is written as no block.
+        {"map shorter than 1000 bytes", std::string("\x00\x00", 2), 1, MemoFileBytes({{1, 0}}, 1, {{0, 3, "new"}})},
         // Writing the block alone would leave zero bytes after the short
         // map: every data file would then name block 0.
         {"short map, existing block", std::string("\x00\x00", 2), 0, MemoFileBytes({{0, 0}}, 1, {{0, 3, "new"}})},
         {"negative block number gets a new block", MemoFileBytes({{0, -7}, {1, 0}}, 1, {{0, 5, "one"}}), 0,
          MemoFileBytes({{0, 1}, {1, 0}}, 2, {{0, 5, "one"}, {1, 3, "new"}})},
+        // A far block number would otherwise make a file of 196 MB.
+        {"block 0x7FFF gets the block after the last", MemoFileBytes({{0, 0x7FFF}, {1, 0}}, 1, {{0, 5, "one"}}), 0,
+         MemoFileBytes({{0, 1}, {1, 0}}, 2, {{0, 5, "one"}, {1, 3, "new"}})},
+        {"block 0x7FFF of another data file", MemoFileBytes({{0, 0x7FFF}, {1, 0}}, 1, {{0, 5, "one"}}), 1,
+         MemoFileBytes({{1, 0}}, 1, {{0, 5, "one"}, {0, 3, "new"}})},
+        {"block at the end of the file", MemoFileBytes({{0, 1}, {1, 0}}, 1, {{0, 5, "one"}}), 0,
+         MemoFileBytes({{0, 1}, {1, 0}}, 2, {{0, 5, "one"}, {1, 3, "new"}})},
+        // The entry the end cuts reads as empty, and stays so: the new block
+        // comes after the whole of the cut block.
+        {"block cut inside an entry", twoBlocks.substr(0, 7000 + 60 * 11 + 4), 2,
+         MemoFileBytes({{0, 0}, {1, 1}, {2, 2}}, 3, {{0, 0, "zero"}, {1, 10, "ten"}, {2, 3, "new"}})},
+        {"block cut, saved into", twoBlocks.substr(0, 7000 + 60 * 11 + 4), 1,
+         MemoFileBytes({{0, 0}, {1, 1}}, 2, {{0, 0, "zero"}, {1, 10, "ten"}, {1, 3, "new"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         WriteFileBytes(dir.File("EIGAMEMO.KRN"), c.file);
+        auto expected = StoredMemos(dir);
+        expected[{c.fileNumber, 3}] = "new";
         Fixture f(dir);
         f.Save(c.fileNumber, 3, "new");
         EXPECT_TRUE(f.ui.calls.empty());
         EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), c.after));
+        EXPECT_EQ(StoredMemos(dir), expected) << "the file holds what was read and the new memo";
     }
-}
-
-TEST(MemoStore, AMapThatCannotGrowRefusesTheSave) {
-    TempDir dir;
-    const std::string file = MemoFileBytes({{0, 32767}, {1, 0}}, 1, {{0, 0, "one"}});
-    WriteFileBytes(dir.File("EIGAMEMO.KRN"), file);
-    Fixture f(dir);
-    const auto mapBefore = f.store.memoMap;
-    f.Save(2, 0, "two");
-    ExpectOnlyMessage(f.ui, "ディスクへ書き込めません");
-    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), file));
-    EXPECT_EQ(f.store.memoMap, mapBefore);
-    EXPECT_EQ(MemoEntry(f.store, 0), "two");
-
-    // A data file that has its block still saves.
-    f.ui.calls.clear();
-    f.Save(1, 0, "one again");
-    EXPECT_TRUE(f.ui.calls.empty());
-    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), MemoFileBytes({{0, 32767}, {1, 0}}, 1, {{0, 0, "one again"}})));
 }
 
 TEST(MemoStore, AMemoFileThatCannotBeOpenedIsLeftAlone) {
@@ -287,7 +311,7 @@ TEST(MemoStore, AMemoFileThatCannotBeOpenedIsLeftAlone) {
         EXPECT_EQ(f.store.memoMap[4], -1);
         EXPECT_EQ(MemoEntry(f.store, 8), "memo");  // still shown while the block is held
         if (std::filesystem::exists(dir.path())) {
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+            EXPECT_EQ(DirectoryNames(dir.path()).size(), 1u);
         }
     }
 }
@@ -304,7 +328,83 @@ TEST(MemoStore, AReadOnlyMemoFileIsNotReplaced) {
     EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), file));
 }
 
-// ---- Failures of the disk and of the process ----
+// ---- Other writers ----
+
+TEST(MemoStore, ASaveKeepsWhatOtherWritersStoredMeanwhile) {
+    struct Case {
+        const char* name;
+        int otherFile, otherSlot;
+    } cases[] = {
+        {"a new block of another data file", 3, 7},
+        {"another memo of the block held", 5, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFileBytes(dir.File("EIGAMEMO.KRN"), MemoFileBytes({{5, 0}}, 1, {{0, 1, "five"}}));
+        Fixture program(dir);
+        LoadMemoBlock(program.store, 5);  // the program shows a record of data file 5
+
+        Fixture other(dir);
+        other.Save(c.otherFile, c.otherSlot, "other");
+        ASSERT_TRUE(other.ui.calls.empty());
+
+        SaveMemo(program.store, program.ui, 2, "mine", true);
+        EXPECT_TRUE(program.ui.calls.empty());
+        const std::map<std::pair<int, int>, std::string> expected{
+            {{5, 1}, "five"}, {{5, 2}, "mine"}, {{c.otherFile, c.otherSlot}, "other"}};
+        EXPECT_EQ(StoredMemos(dir), expected);
+        // The map and the block in memory are the file's.
+        EXPECT_EQ(program.store.memoMap, other.store.memoMap);
+        EXPECT_EQ(MemoEntry(program.store, 1), "five");
+        if (c.otherFile == 5) {
+            EXPECT_EQ(MemoEntry(program.store, c.otherSlot), "other");
+        }
+    }
+}
+
+TEST(MemoStore, ALockHeldTooLongRefusesTheSave) {
+    TempDir dir;
+    const std::string file = MemoFileBytes({{0, 0}}, 1, {{0, 1, "old"}});
+    WriteFileBytes(dir.File("EIGAMEMO.KRN"), file);
+    Fixture f(dir);
+    f.store.lockWait = std::chrono::milliseconds(50);
+    {
+        WriterLock elsewhere(dir.File("EIGAMEMO.KRN"));
+        ASSERT_TRUE(elsewhere.IsHeld());
+        f.Save(0, 2, "waits");
+        ExpectOnlyMessage(f.ui, "ディスクへ書き込めません");
+        EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), file));
+    }
+    f.ui.calls.clear();
+    f.Save(0, 2, "free again");
+    EXPECT_TRUE(f.ui.calls.empty());
+    EXPECT_EQ(StoredMemos(dir).at({0, 2}), "free again");
+}
+
+TEST(MemoStore, AMemoFileThatCannotBeReadRefusesTheSave) {
+    TempDir dir;
+    const std::string file = MemoFileBytes({{0, 0}, {1, 1}}, 2, {{0, 1, "zero"}, {1, 1, "one"}});
+    WriteFileBytes(dir.File("EIGAMEMO.KRN"), file);
+    Fixture f(dir);
+    f.store.savePoint = [](MemoSavePoint point) { return point != MemoSavePoint::Locked; };  // the read fails
+    f.Save(2, 0, "new");
+    ExpectOnlyMessage(f.ui, "メモファイルが開けません");
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), file));
+    EXPECT_EQ(DirectoryNames(dir.path()), std::vector<std::string>{"EIGAMEMO.KRN"});
+    EXPECT_EQ(f.store.memoMap[2], -1);
+}
+
+TEST(MemoStore, ASaveRemovesTheLeftoversOfKilledSaves) {
+    TempDir dir;
+    for (const char* name : {".EIGAMEMO.KRN.0badf00d", ".EIGAMEMO.KRN.12345678", ".EIGAMEMO.KRN.keep", ".MUS_MEMO.KRN.0badf00d",
+                             ".EIGAIDX1.KRN.0badf00d"})
+        WriteFileBytes(dir.File(name), "left");
+    Fixture f(dir);
+    f.Save(0, 0, "memo");
+    EXPECT_EQ(DirectoryNames(dir.path()),
+              (std::vector<std::string>{".EIGAIDX1.KRN.0badf00d", ".EIGAMEMO.KRN.keep", ".MUS_MEMO.KRN.0badf00d", "EIGAMEMO.KRN"}));
+}
 
 // Runs `body` in a child process; its exit status, or -1 when it did not exit.
 int RunInChild(const std::function<int()>& body) {
@@ -315,12 +415,36 @@ int RunInChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> DirectoryNames(const std::string& path) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+TEST(MemoStore, SimultaneousWritersLoseNoMemo) {
+    constexpr int Writers = 4;
+    constexpr int MemosEach = 60;
+    TempDir dir;
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            // Each writer keeps the map it loaded at the start, as the
+            // program does, and stores into records no other writer uses.
+            Fixture f(dir);
+            for (int i = 0; i < MemosEach; ++i) f.Save((i * 7 + w) % 20, (i * 13 + w * 25) % 100, "w" + std::to_string(w) + "-" + std::to_string(i));
+            ::_exit(f.ui.calls.empty() ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::map<std::pair<int, int>, std::string> expected;
+    for (int w = 0; w < Writers; ++w) {
+        for (int i = 0; i < MemosEach; ++i) expected[{(i * 7 + w) % 20, (i * 13 + w * 25) % 100}] = "w" + std::to_string(w) + "-" + std::to_string(i);
+    }
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(Writers * MemosEach));
+    EXPECT_EQ(StoredMemos(dir), expected);
 }
+
+// ---- Failures of the disk and of the process ----
 
 TEST(MemoStore, AFullDiskLeavesTheFileAsItWas) {
     struct Case {
@@ -362,48 +486,156 @@ TEST(MemoStore, AFullDiskLeavesTheFileAsItWas) {
     }
 }
 
-// Memo saves over a memo file of the largest size, in a fixed sequence.
-void RunSaves(const std::string& dataDir, int count, const std::function<void()>& afterEach) {
-    Collection collection = CollectionIn(dataDir);
-    MemoStore store;
-    RecordingUi ui;
-    LoadMemoMap(store, collection, Eiga);
-    for (int i = 0; i < count; ++i) {
-        LoadMemoBlock(store, (i * 37) % 100);
-        SaveMemo(store, ui, (i * 7) % 100, "memo " + std::to_string(i), true);
-        afterEach();
+// Runs `body` in a child process and returns what it reports: "" when all
+// went well, or what went wrong.
+std::string ReportFromChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeEnds[0]);
+        const std::string report = body();
+        const bool sent = ::write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 1);
     }
+    ::close(pipeEnds[1]);
+    std::string report;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child did not finish)";
+    return report;
 }
 
-TEST(MemoStore, AKilledSaveLeavesTheOldFileOrTheNewOne) {
-    std::vector<std::pair<int, std::int16_t>> entries;
-    for (int n = 0; n < 100; ++n) entries.push_back({n, static_cast<std::int16_t>(99 - n)});
-    const std::string initial = MemoFileBytes(entries, 100, {{5, 5, "initial"}});
-    constexpr int Saves = 40;
+void SetFileSizeLimit(rlim_t limit) {
+    rlimit current{};
+    ::getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &current);
+}
 
-    // Every state the file may be in: before the first save and after each.
-    std::set<std::string> states{initial};
+// A full disk at every byte of a save: with a file-size limit of every
+// size from 0 up to the size of the new file, the save fails with the
+// disk-write message and changes nothing, in memory or on the disk; with
+// the limit at the new size it succeeds.
+TEST(MemoStore, AFullDiskAtEveryByteOfASaveChangesNothing) {
+    struct Case {
+        const char* name;
+        std::string file;  // "" for no memo file
+        int fileNumber;
+        std::string after;
+    } cases[] = {
+        {"first block", "", 7, MemoFileBytes({{7, 0}}, 1, {{0, 1, "new"}})},
+        {"new block", MemoFileBytes({{7, 0}}, 1, {{0, 5, "old"}}), 2,
+         MemoFileBytes({{7, 0}, {2, 1}}, 2, {{0, 5, "old"}, {1, 1, "new"}})},
+        {"rewritten block", MemoFileBytes({{7, 0}, {2, 1}}, 2, {{0, 5, "old"}, {1, 9, "two"}}), 7,
+         MemoFileBytes({{7, 0}, {2, 1}}, 2, {{0, 5, "old"}, {0, 1, "new"}, {1, 9, "two"}})},
+    };
+    std::size_t trials = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const rlim_t newSize = c.after.size();
+        const std::string report = ReportFromChild([&]() -> std::string {
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (!c.file.empty()) WriteFileBytes(dir.File("EIGAMEMO.KRN"), c.file);
+            for (rlim_t limit = 0; limit <= newSize; ++limit) {
+                const std::string where = "limit " + std::to_string(limit) + ": ";
+                Fixture f(dir);
+                LoadMemoBlock(f.store, c.fileNumber);
+                const auto mapBefore = f.store.memoMap;
+                SetFileSizeLimit(limit);
+                SaveMemo(f.store, f.ui, 1, "new", true);
+                SetFileSizeLimit(RLIM_INFINITY);
+                const std::string now = c.file.empty() && !std::filesystem::exists(dir.File("EIGAMEMO.KRN"))
+                                            ? std::string()
+                                            : ReadFileBytes(dir.File("EIGAMEMO.KRN"));
+                const auto messages = f.ui.Messages();
+                if (limit < newSize) {
+                    if (messages.size() != 1 || messages[0].text != Sjis("ディスクへ書き込めません")) return where + "no disk-write message";
+                    if (now != c.file) return where + "the file changed";
+                    if (f.store.memoMap != mapBefore) return where + "the map in memory changed";
+                } else if (!messages.empty() || now != c.after) {
+                    return where + "the save that fits did not store";
+                }
+                if (MemoEntry(f.store, 1) != "new") return where + "the memo in memory is gone";
+                const auto names = DirectoryNames(dir.path());
+                if (names.size() != (now.empty() ? 0u : 1u)) return where + "a temporary file was left";
+            }
+            return "";
+        });
+        EXPECT_EQ(report, "");
+        trials += newSize + 1;
+    }
+    std::cout << "full disk: " << trials << " limits tried\n";
+}
+
+// Memo saves in a fixed sequence: a first block, new blocks for ten more
+// data files, then rewrites of blocks in use.
+struct SaveStep {
+    int fileNumber, slot;
+    std::string memo;
+};
+std::vector<SaveStep> SaveSequence() {
+    std::vector<SaveStep> steps;
+    for (int i = 0; i < 44; ++i) steps.push_back({(i * 3) % 11, (i * 7) % 100, "memo " + std::to_string(i)});
+    return steps;
+}
+
+void Store(const TempDir& dir, const SaveStep& step, const std::function<bool(MemoSavePoint)>& savePoint = {}) {
+    Fixture f(dir);
+    f.store.savePoint = savePoint;
+    f.Save(step.fileNumber, step.slot, step.memo);
+}
+
+// A kill at each point of every save of the sequence: the kill interrupts
+// the save (the child dies by it, inside the save), the memo file is then
+// the one before the save or, once it was renamed, the one after, and the
+// next save stores the memo and removes the temporary file the kill left.
+TEST(MemoStore, AKillAtEachPointOfASaveLeavesTheOldFileOrTheNewOne) {
+    const std::vector<SaveStep> steps = SaveSequence();
+    // The file before each save and after the last; "" for none.
+    std::vector<std::string> states{""};
     {
         TempDir reference;
-        WriteFileBytes(reference.File("EIGAMEMO.KRN"), initial);
-        RunSaves(reference.path(), Saves, [&] { states.insert(ReadFileBytes(reference.File("EIGAMEMO.KRN"))); });
-        ASSERT_EQ(states.size(), static_cast<std::size_t>(Saves + 1));
-    }
-
-    for (useconds_t delay : {0, 100, 300, 1000, 2000, 3500, 5000, 8000, 13000, 21000, 34000}) {
-        SCOPED_TRACE(delay);
-        TempDir dir;
-        WriteFileBytes(dir.File("EIGAMEMO.KRN"), initial);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            RunSaves(dir.path(), Saves, [] {});
-            ::_exit(0);
+        for (const SaveStep& step : steps) {
+            Store(reference, step);
+            states.push_back(ReadFileBytes(reference.File("EIGAMEMO.KRN")));
         }
-        ::usleep(delay);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        EXPECT_EQ(states.count(ReadFileBytes(dir.File("EIGAMEMO.KRN"))), 1u);
     }
+    constexpr MemoSavePoint Points[] = {MemoSavePoint::Locked, MemoSavePoint::Read, MemoSavePoint::Written,
+                                        MemoSavePoint::Synced, MemoSavePoint::Committed};
+    int kills = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        for (MemoSavePoint point : Points) {
+            SCOPED_TRACE("save " + std::to_string(i) + ", point " + std::to_string(static_cast<int>(point)));
+            TempDir dir;
+            if (!states[i].empty()) WriteFileBytes(dir.File("EIGAMEMO.KRN"), states[i]);
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                Store(dir, steps[i], [point](MemoSavePoint reached) {
+                    if (reached == point) ::kill(::getpid(), SIGKILL);
+                    return true;
+                });
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the kill did not interrupt the save";
+            ++kills;
+            const bool renamed = point == MemoSavePoint::Committed;
+            const std::string& expected = renamed ? states[i + 1] : states[i];
+            const std::string now = std::filesystem::exists(dir.File("EIGAMEMO.KRN")) ? ReadFileBytes(dir.File("EIGAMEMO.KRN")) : "";
+            EXPECT_TRUE(SameBytes(now, expected));
+
+            Store(dir, steps[i]);
+            EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), states[i + 1]));
+            EXPECT_EQ(DirectoryNames(dir.path()), std::vector<std::string>{"EIGAMEMO.KRN"});
+        }
+    }
+    std::cout << "kills: " << kills << " saves interrupted\n";
 }
 
 }  // namespace

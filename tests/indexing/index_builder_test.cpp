@@ -54,10 +54,13 @@ void RunBuild(Engine& engine, BuildMode mode, const IndexPlan& plan, BuildResult
     }
 }
 
+// The files of `dir` and their bytes, without the writers' lock file that
+// a build leaves.
 std::map<std::string, std::string> DirectoryFiles(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    files.erase(".karuno.lock");
     return files;
 }
 

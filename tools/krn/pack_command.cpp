@@ -9,7 +9,6 @@
 // expects. With --append, those empty records at the end of the newest
 // data file are filled first.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -136,31 +135,17 @@ std::string EmptyRecord(int category) {
     return text + std::string(EndLineMark) + "\r\n";
 }
 
-// Writes `bytes` to a new temporary file beside `path`, synced; its name,
-// or an empty one with `error` set.
-std::string WriteTemporary(const std::string& path, const std::string& bytes, std::string& error) {
-    const TemporaryFile temporary = CreateTemporaryBeside(path);
-    if (temporary.fd < 0) {
+// Writes `bytes` into the temporary file of `out` and syncs it; false with
+// `error` set.
+bool WriteAndFinish(FileReplacement& out, const std::string& bytes, std::string& error) {
+    if (!out.IsOpen()) {
         error = "cannot create a file beside it: " + std::string(std::strerror(errno));
-        return {};
+        return false;
     }
-    const int fd = temporary.fd;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += static_cast<std::size_t>(written);
-    }
-    bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    if (!ok) error = "cannot write the file: " + std::string(std::strerror(errno != 0 ? errno : EIO));
-    if (::close(fd) != 0 && ok) {
-        error = "cannot write the file: " + std::string(std::strerror(errno));
-        ok = false;
-    }
-    if (ok) return temporary.path;
-    ::unlink(temporary.path.c_str());
-    return {};
+    errno = 0;
+    if (out.Write(bytes.data(), bytes.size()) && out.Finish()) return true;
+    error = "cannot write the file: " + std::string(std::strerror(errno != 0 ? errno : EIO));
+    return false;
 }
 
 // Writes `bytes` as `path`, which must not exist: a temporary file is
@@ -168,13 +153,12 @@ std::string WriteTemporary(const std::string& path, const std::string& bytes, st
 // taken meanwhile.
 bool WriteNewFile(const std::string& path, const std::string& bytes, std::string& error) {
     errno = 0;
-    const std::string temporary = WriteTemporary(path, bytes, error);
-    if (temporary.empty()) return false;
-    bool ok = ::link(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) error = errno == EEXIST ? "the file appeared meanwhile; it was left alone"
-                                     : "cannot name the file: " + std::string(std::strerror(errno));
-    ::unlink(temporary.c_str());
-    return ok;
+    FileReplacement out(path);
+    if (!WriteAndFinish(out, bytes, error)) return false;
+    if (out.CommitCreating()) return true;
+    error = errno == EEXIST ? "the file appeared meanwhile; it was left alone"
+                            : "cannot name the file: " + std::string(std::strerror(errno));
+    return false;
 }
 
 // Replaces the existing file `path` by `bytes`: a temporary file with the
@@ -187,14 +171,11 @@ bool ReplaceExistingFile(const std::string& path, const std::string& bytes, std:
         error = std::strerror(errno);
         return false;
     }
-    const std::string temporary = WriteTemporary(path, bytes, error);
-    if (temporary.empty()) return false;
-    bool ok = ::chmod(temporary.c_str(), status.st_mode & 07777) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = "cannot put the new file in its place: " + std::string(std::strerror(errno));
-        ::unlink(temporary.c_str());
-    }
-    return ok;
+    FileReplacement out(path);
+    if (!WriteAndFinish(out, bytes, error)) return false;
+    if (::chmod(out.TemporaryPath().c_str(), status.st_mode & 07777) == 0 && out.CommitReplacing()) return true;
+    error = "cannot put the new file in its place: " + std::string(std::strerror(errno));
+    return false;
 }
 
 // The newest data file of a category, ready to take records in the empty
