@@ -1,10 +1,15 @@
 // The program "karuno": a reader for the review notes of its collection.
+#include <csignal>
+
 #include "platform/desktop_start.h"
 #include "platform/platform.h"
 #include "ui/command_line.h"
 #include "ui/win_main.h"
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit then fails like one to a full disk:
+    // reported, and its temporary file removed.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (std::optional<int> answered = karuno::ui::AnswerCommandLine(argc, argv, stdout)) return *answered;
     std::unique_ptr<QApplication> application = karuno::platform::OpenDesktop(karuno::ui::ProgramName, KARUNO_VERSION);
     karuno::platform::WindowSystem windowSystem;
