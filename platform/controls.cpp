@@ -152,10 +152,15 @@ void AcceptEdit(WindowHandle window, const QString& edited) {
     if (insertion.kept.size() != insertion.length) {
         result.replace(insertion.at, insertion.length, insertion.kept);
         line->setText(result);
-        line->setModified(true);
         line->setCursorPosition(static_cast<int>(insertion.at + insertion.kept.size()));
     }
     if (insertion.refused) QApplication::beep();
+    // Input that was refused as a whole changes nothing, not even the
+    // modified state, which Qt set for the attempt.
+    const bool changed = result != record->acceptedText;
+    record->acceptedModified = record->acceptedModified || changed;
+    line->setModified(record->acceptedModified);
+    if (!changed) return;
     record->acceptedText = result;
     NotifyParent(window, WM_COMMAND, static_cast<WordParam>(record->id), MakeLong(0, EN_CHANGE));
 }
@@ -177,6 +182,10 @@ void AcceptMultiLineEdit(WindowHandle window) {
         record->settingText = false;
     }
     if (insertion.refused) QApplication::beep();
+    const bool changed = edit->toPlainText() != record->acceptedText;
+    record->acceptedModified = record->acceptedModified || changed;
+    edit->document()->setModified(record->acceptedModified);
+    if (!changed) return;
     record->acceptedText = edit->toPlainText();
     NotifyParent(window, WM_COMMAND, static_cast<WordParam>(record->id), MakeLong(0, EN_CHANGE));
 }
@@ -330,6 +339,7 @@ MessageResult EditMessage(WindowRecord& record, unsigned message, WordParam word
         case EM_LIMITTEXT: record.textLimit = wordParam; return 0;
         case EM_GETMODIFY: return multiLine ? edit->document()->isModified() : line->isModified();
         case EM_SETMODIFY:
+            record.acceptedModified = wordParam != 0;
             if (multiLine) {
                 edit->document()->setModified(wordParam != 0);
             } else {
@@ -521,6 +531,7 @@ bool SetControlText(WindowRecord& record, std::string_view text) {
     switch (record.kind) {
         case WindowKind::SingleLineEdit:
             record.acceptedText = shown;
+            record.acceptedModified = false;
             static_cast<QLineEdit*>(record.widget.data())->setText(shown);  // clears the modified state
             return true;
         case WindowKind::MultiLineEdit: {
@@ -530,6 +541,7 @@ bool SetControlText(WindowRecord& record, std::string_view text) {
             edit->document()->setModified(false);
             record.settingText = false;
             record.acceptedText = edit->toPlainText();
+            record.acceptedModified = false;
             return true;
         }
         case WindowKind::PushButton:

@@ -77,6 +77,7 @@ struct WindowRecord {
 
     std::size_t textLimit = 0;  // edit controls, in bytes; 0: none
     QString acceptedText;       // single-line edits: the text as last accepted
+    bool acceptedModified = false;  // edits: the modified state that goes with acceptedText
     bool settingText = false;   // the layer itself is changing an edit's text
 
     bool dialogEnded = false;

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 
 #include <filesystem>
 
 #include "collection/collection_files.h"
+#include "platform/inspect.h"
+#include "tests/support/temp_dir.h"
 #include "resources/resource_ids.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
@@ -93,6 +97,57 @@ TEST_F(ProgramTest, EndMarkOfAShortenedListIsNeverOpened) {
     Command(resources::CmdBack);
     const RecordRef last = Hit(200);
     EXPECT_EQ(StoredMemo(0, last.fileNumber, last.slot), Sjis("最後"));
+}
+
+// Input the memo box refuses leaves the memo unmodified, so that leaving
+// the record writes nothing.
+TEST_F(ProgramTest, RefusedMemoInputDoesNotMarkTheMemoModified) {
+    struct Case {
+        const char* name;
+        int clientWidth;
+        std::string stored;  // the memo the record has; "" for none
+        QString entered;
+    } cases[] = {
+        {"an emoji", 800, "", QStringLiteral("\U0001F600")},
+        {"a character past 58 bytes", 800, std::string(58, 'm'), QStringLiteral("x")},
+        {"a character past the box's width", 300, std::string(40, 'W'), QStringLiteral("W")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(FixtureCollection(), c.clientWidth);
+        OpenCategory(0);
+        OpenHit(2);
+        auto* line = qobject_cast<QLineEdit*>(WidgetOf(app->windows.memoEdit));
+        ASSERT_NE(line, nullptr);
+        auto enter = [&](const QString& text) {
+            line->setFocus();
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(line, &commit);
+        };
+        if (!c.stored.empty()) {
+            // What the box takes of the memo: all of it, or what its width shows.
+            enter(QString::fromStdString(c.stored));
+            ASSERT_NE(SendMessage(app->windows.memoEdit, EM_GETMODIFY), 0);
+            Command(resources::CmdPrev);
+            Command(resources::CmdNext);
+        }
+        const std::string shown = GetWindowText(app->windows.memoEdit);
+        const std::optional<std::string> path = FindCollectionFile(MemoFile(0));
+        const std::string before = path ? ReadFileBytes(*path) : "";
+
+        enter(c.entered);
+        EXPECT_EQ(GetWindowText(app->windows.memoEdit), shown) << "the input was refused";
+        EXPECT_EQ(SendMessage(app->windows.memoEdit, EM_GETMODIFY), 0);
+        Command(resources::CmdBack);
+        EXPECT_EQ(FindCollectionFile(MemoFile(0)).has_value(), path.has_value());
+        if (path) {
+            EXPECT_EQ(ReadFileBytes(*path), before);
+        }
+        TearDown();
+        if (path) std::filesystem::remove(*path);
+        SetUp();
+    }
 }
 
 TEST_F(ProgramTest, KeysReachTheMainWindowAfterAToolbarClick) {
