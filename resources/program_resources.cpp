@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "collection/categories.h"
 #include "platform/resources.h"
 
 namespace karuno::resources {
@@ -37,6 +38,9 @@ bool RegisterProgramResources() {
         platform::RegisterIconResource(IconName, icon);
     platform::RegisterMenuResource(MenuName, KarMenu());
     platform::RegisterDialogResource(MkIndexDialogName, MkIndexDialog());
+    for (int category = 0; category < CategoryTotal; ++category)
+        platform::RegisterDialogResource(Categories[category].prefix, ConditionDialog(category));
+    platform::RegisterDialogResource(SearchAllDialogName, SearchAllDialog());
     return complete;
 }
 

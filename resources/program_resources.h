@@ -1,6 +1,7 @@
 #pragma once
 // The program's named resources: the toolbar bitmaps, the icon "KarWin",
-// the menu "KARMENU" and the dialog "MKINDEX".
+// the menu "KARMENU", the condition dialogs (named by the category
+// prefixes), "SEARCHALL" and "MKINDEX".
 
 #include <array>
 #include <string_view>
@@ -17,9 +18,14 @@ inline constexpr std::array<std::string_view, 9> ToolbarBitmapNames = {
 inline constexpr std::string_view IconName = "KarWin";
 inline constexpr std::string_view MenuName = "KARMENU";
 inline constexpr std::string_view MkIndexDialogName = "MKINDEX";
+inline constexpr std::string_view SearchAllDialogName = "SEARCHALL";
 
 platform::MenuTemplate KarMenu();
 platform::DialogTemplate MkIndexDialog();
+// The condition dialog of category 0..5, registered under the category's
+// prefix.
+platform::DialogTemplate ConditionDialog(int category);
+platform::DialogTemplate SearchAllDialog();
 
 // Puts every resource above into the windowing layer's registry. Needs a
 // live WindowSystem; false when an embedded picture cannot be read.

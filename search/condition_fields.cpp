@@ -228,68 +228,68 @@ constexpr GenreWord ZatuWords[] = {
 };
 
 constexpr ConditionField EigaFields[] = {
-    {0, "\x91\xE8\x96\xBC\x81\x46", FieldControl::TextBox, 101, {}},  // 題名：
-    {1, "\x8C\xB4\x91\xE8\x81\x46", FieldControl::TextBox, 102, {}},  // 原題：
-    {2, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, 120, EigaWords},  // 分類：
-    {3, "\x8A\xC4\x93\xC2\x81\x46", FieldControl::TextBox, 104, {}},  // 監督：
-    {4, "\x8F\x6F\x89\x89\x81\x46", FieldControl::TextBox, 105, {}},  // 出演：
-    {5, "\x82\x72\x82\x73\x81\x46", FieldControl::TextBox, 106, {}},  // ＳＴ：
-    {6, "\x94\x4E\x81\x40\x81\x46", FieldControl::TextBox, 107, {}},  // 年　：
-    {7, "\x8D\x91\x81\x40\x81\x46", FieldControl::TextBox, 108, {}},  // 国　：
-    {8, "\x8E\x9E\x8A\xD4\x81\x46", FieldControl::TextBox, 109, {}},  // 時間：
-    {9, "\x90\xBB\x8D\xEC\x81\x46", FieldControl::TextBox, 110, {}},  // 製作：
-    {10, "\x94\x7D\x91\xCC\x81\x46", FieldControl::TextBox, 111, {}},  // 媒体：
-    {11, "\x94\xF5\x8D\x6C\x81\x46", FieldControl::TextBox, 112, {}},  // 備考：
-    {12, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, 113, {}},  // ＩＤ：
-    {13, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, 114, {}},  // メモ：
+    {0, "\x91\xE8\x96\xBC\x81\x46", FieldControl::TextBox, {}},  // 題名：
+    {1, "\x8C\xB4\x91\xE8\x81\x46", FieldControl::TextBox, {}},  // 原題：
+    {2, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, EigaWords},  // 分類：
+    {3, "\x8A\xC4\x93\xC2\x81\x46", FieldControl::TextBox, {}},  // 監督：
+    {4, "\x8F\x6F\x89\x89\x81\x46", FieldControl::TextBox, {}},  // 出演：
+    {5, "\x82\x72\x82\x73\x81\x46", FieldControl::TextBox, {}},  // ＳＴ：
+    {6, "\x94\x4E\x81\x40\x81\x46", FieldControl::TextBox, {}},  // 年　：
+    {7, "\x8D\x91\x81\x40\x81\x46", FieldControl::TextBox, {}},  // 国　：
+    {8, "\x8E\x9E\x8A\xD4\x81\x46", FieldControl::TextBox, {}},  // 時間：
+    {9, "\x90\xBB\x8D\xEC\x81\x46", FieldControl::TextBox, {}},  // 製作：
+    {10, "\x94\x7D\x91\xCC\x81\x46", FieldControl::TextBox, {}},  // 媒体：
+    {11, "\x94\xF5\x8D\x6C\x81\x46", FieldControl::TextBox, {}},  // 備考：
+    {12, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, {}},  // ＩＤ：
+    {13, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, {}},  // メモ：
 };
 
 constexpr ConditionField MusicFields[] = {
-    {0, "\x8E\xE5\x91\xE8\x81\x46", FieldControl::TextBox, 101, {}},  // 主題：
-    {1, "\x96\xBC\x91\x4F\x81\x46", FieldControl::TextBox, 102, {}},  // 名前：
-    {2, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, 120, MusicWords},  // 分類：
-    {3, "\x94\x4E\x8C\x8E\x81\x46", FieldControl::TextBox, 104, {}},  // 年月：
-    {4, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, 105, {}},  // ＩＤ：
-    {5, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, 106, {}},  // メモ：
+    {0, "\x8E\xE5\x91\xE8\x81\x46", FieldControl::TextBox, {}},  // 主題：
+    {1, "\x96\xBC\x91\x4F\x81\x46", FieldControl::TextBox, {}},  // 名前：
+    {2, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, MusicWords},  // 分類：
+    {3, "\x94\x4E\x8C\x8E\x81\x46", FieldControl::TextBox, {}},  // 年月：
+    {4, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, {}},  // ＩＤ：
+    {5, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, {}},  // メモ：
 };
 
 constexpr ConditionField BookFields[] = {
-    {0, "\x8F\x91\x96\xBC\x81\x46", FieldControl::TextBox, 101, {}},  // 書名：
-    {1, "\x95\x9B\x91\xE8\x81\x46", FieldControl::TextBox, 102, {}},  // 副題：
-    {2, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, 120, BookWords},  // 分類：
-    {3, "\x92\x98\x8E\xD2\x81\x46", FieldControl::TextBox, 104, {}},  // 著者：
-    {4, "\x8F\x6F\x94\xC5\x81\x46", FieldControl::TextBox, 105, {}},  // 出版：
-    {5, "\x89\xBF\x8A\x69\x81\x46", FieldControl::TextBox, 106, {}},  // 価格：
-    {6, "\x94\xAD\x8D\x73\x81\x46", FieldControl::TextBox, 107, {}},  // 発行：
-    {7, "\x94\xF5\x8D\x6C\x81\x46", FieldControl::TextBox, 108, {}},  // 備考：
-    {8, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, 109, {}},  // ＩＤ：
-    {9, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, 110, {}},  // メモ：
+    {0, "\x8F\x91\x96\xBC\x81\x46", FieldControl::TextBox, {}},  // 書名：
+    {1, "\x95\x9B\x91\xE8\x81\x46", FieldControl::TextBox, {}},  // 副題：
+    {2, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, BookWords},  // 分類：
+    {3, "\x92\x98\x8E\xD2\x81\x46", FieldControl::TextBox, {}},  // 著者：
+    {4, "\x8F\x6F\x94\xC5\x81\x46", FieldControl::TextBox, {}},  // 出版：
+    {5, "\x89\xBF\x8A\x69\x81\x46", FieldControl::TextBox, {}},  // 価格：
+    {6, "\x94\xAD\x8D\x73\x81\x46", FieldControl::TextBox, {}},  // 発行：
+    {7, "\x94\xF5\x8D\x6C\x81\x46", FieldControl::TextBox, {}},  // 備考：
+    {8, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, {}},  // ＩＤ：
+    {9, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, {}},  // メモ：
 };
 
 constexpr ConditionField VisitFields[] = {
-    {0, "\x96\xBC\x8F\xCC\x81\x46", FieldControl::TextBox, 101, {}},  // 名称：
-    {1, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, 120, VisitKinds},  // 分類：
-    {2, "\x8F\xEA\x8F\x8A\x81\x46", FieldControl::RadioButtons, 140, Prefectures},  // 場所：
-    {3, "\x93\x64\x98\x62\x81\x46", FieldControl::TextBox, 104, {}},  // 電話：
-    {5, "\x8C\xF0\x92\xCA\x81\x46", FieldControl::TextBox, 105, {}},  // 交通：
-    {6, "\x89\x63\x8B\xC6\x81\x46", FieldControl::TextBox, 106, {}},  // 営業：
-    {7, "\x94\xF5\x8D\x6C\x81\x46", FieldControl::TextBox, 107, {}},  // 備考：
-    {8, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, 108, {}},  // ＩＤ：
-    {9, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, 109, {}},  // メモ：
+    {0, "\x96\xBC\x8F\xCC\x81\x46", FieldControl::TextBox, {}},  // 名称：
+    {1, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, VisitKinds},  // 分類：
+    {2, "\x8F\xEA\x8F\x8A\x81\x46", FieldControl::RadioButtons, Prefectures},  // 場所：
+    {3, "\x93\x64\x98\x62\x81\x46", FieldControl::TextBox, {}},  // 電話：
+    {5, "\x8C\xF0\x92\xCA\x81\x46", FieldControl::TextBox, {}},  // 交通：
+    {6, "\x89\x63\x8B\xC6\x81\x46", FieldControl::TextBox, {}},  // 営業：
+    {7, "\x94\xF5\x8D\x6C\x81\x46", FieldControl::TextBox, {}},  // 備考：
+    {8, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, {}},  // ＩＤ：
+    {9, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, {}},  // メモ：
 };
 
 constexpr ConditionField CookFields[] = {
-    {0, "\x96\xBC\x8F\xCC\x81\x46", FieldControl::TextBox, 101, {}},  // 名称：
-    {1, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, 120, CookWords},  // 分類：
-    {2, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, 103, {}},  // ＩＤ：
-    {3, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, 104, {}},  // メモ：
+    {0, "\x96\xBC\x8F\xCC\x81\x46", FieldControl::TextBox, {}},  // 名称：
+    {1, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, CookWords},  // 分類：
+    {2, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, {}},  // ＩＤ：
+    {3, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, {}},  // メモ：
 };
 
 constexpr ConditionField ZatuFields[] = {
-    {0, "\x91\xE8\x96\xBC\x81\x46", FieldControl::TextBox, 101, {}},  // 題名：
-    {1, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, 120, ZatuWords},  // 分類：
-    {2, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, 103, {}},  // ＩＤ：
-    {3, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, 104, {}},  // メモ：
+    {0, "\x91\xE8\x96\xBC\x81\x46", FieldControl::TextBox, {}},  // 題名：
+    {1, "\x95\xAA\x97\xDE\x81\x46", FieldControl::CheckBoxes, ZatuWords},  // 分類：
+    {2, "\x82\x68\x82\x63\x81\x46", FieldControl::TextBox, {}},  // ＩＤ：
+    {3, "\x83\x81\x83\x82\x81\x46", FieldControl::TextBox, {}},  // メモ：
 };
 
 constexpr ConditionDialogInfo Dialogs[CategoryTotal] = {

@@ -24,11 +24,12 @@ enum class FieldControl {
     RadioButtons,  // one group of radio buttons: at most one word
 };
 
+// Where the controls stand and which ids they have is the dialog
+// templates' affair (resources/condition_layouts.h).
 struct ConditionField {
     int slot;                        // condition slot the control fills
     const char* label;               // static text left of the control ("題名：")
     FieldControl control;
-    int controlId;                   // the text box, or the first box of the group
     std::span<const GenreWord> words;  // the group's words in box order; empty for a text box
 };
 

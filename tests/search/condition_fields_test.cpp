@@ -62,12 +62,9 @@ TEST(ConditionFields, EveryDialogFillsItsSlotsUpToTheMemo) {
     EXPECT_EQ(std::string(visit.caption), Sjis("条件設定（探訪）"));
     ASSERT_EQ(visit.fields.size(), 9U);
     EXPECT_EQ(visit.fields[2].control, FieldControl::RadioButtons);
-    EXPECT_EQ(visit.fields[2].controlId, 140);
     EXPECT_EQ(visit.fields[3].slot, 3);
     EXPECT_EQ(visit.fields[4].slot, 5) << "field line 4 has no box";
     EXPECT_EQ(std::string(visit.fields[4].label), Sjis("交通："));
-    EXPECT_EQ(visit.fields[4].controlId, 105);
-    EXPECT_EQ(visit.fields[8].controlId, 109);
     const ConditionDialogInfo& movie = ConditionDialogFor(0);
     EXPECT_EQ(movie.fields[2].control, FieldControl::CheckBoxes);
     EXPECT_EQ(movie.fields[2].words.size(), 30U);
