@@ -1,4 +1,5 @@
-# krn, run in-process on generated collections.
+# krn, run in-process on generated collections, and as the installed
+# program where its process matters (standard output, exit status).
 karuno_add_test(NAME krn_test
   SOURCES
     krn/krn_fixture.cpp
@@ -6,5 +7,13 @@ karuno_add_test(NAME krn_test
     krn/search_test.cpp
     krn/index_memo_test.cpp
     krn/pack_export_test.cpp
+    krn/command_line_test.cpp
+    krn/machine_rows_test.cpp
+    krn/round_trip_test.cpp
   LIBS karuno_krn karuno_generator
 )
+add_dependencies(krn_test krn)
+target_compile_definitions(krn_test PRIVATE
+  KRN_BINARY="$<TARGET_FILE:krn>"
+  KARUNO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  KARUNO_VERSION="${PROJECT_VERSION}")

@@ -139,7 +139,7 @@ int RunIndex(Context& context) {
     }
     if (action != "set" && action != "refresh")
         throw UsageError{"krn index DIR takes set, refresh or status, not \"" + action + "\""};
-    if (action != "status" && context.args.Has(Flag::RowFormat))
+    if (action != "status" && context.args.Value(Flag::RowFormat))
         throw UsageError{"--format belongs to krn index status"};
     const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
     engine.view.curCategory = category;

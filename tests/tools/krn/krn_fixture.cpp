@@ -44,6 +44,17 @@ std::vector<std::string> HitSerials(const Engine& engine) {
     return serials;
 }
 
+std::string Python(const std::string& script, const std::string& path) {
+    const std::string command = "PYTHONIOENCODING=utf-8 python3 -c '" + script + "' < " + path;
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "no python3";
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
 generator::GeneratorOptions KrnCollection::Options() {
     generator::GeneratorOptions options;
     options.seed = 7;

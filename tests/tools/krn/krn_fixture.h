@@ -28,6 +28,10 @@ std::vector<std::string> RowSerials(const std::string& rows);
 // The FFSS of each hit of the engine's hit list.
 std::vector<std::string> HitSerials(const Engine& engine);
 
+// Runs python3 on `script` with the bytes of `path` on standard input;
+// returns what it prints (UTF-8).
+std::string Python(const std::string& script, const std::string& path);
+
 class KrnCollection : public ::testing::Test {
 protected:
     // Data files 0, 1 and 3 of every category (plain years, so that both

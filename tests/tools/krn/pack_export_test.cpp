@@ -101,19 +101,6 @@ TEST(KrnPack, RecordsJustBelowTheLimitAreTaken) {
 
 class KrnExport : public KrnCollection {};
 
-// Runs python3 on `script` with the text of `path` on standard input;
-// returns what it prints.
-std::string Python(const std::string& script, const std::string& path) {
-    const std::string command = "PYTHONIOENCODING=utf-8 python3 -c '" + script + "' < " + path;
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "no python3";
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    pclose(pipe);
-    return output;
-}
-
 TEST_F(KrnExport, JsonLinesAndCsvHoldEveryRecordOnceWithItsFieldsCommentAndMemo) {
     ASSERT_EQ(Krn({"memo", dir.path(), "TAMB", "0105", "また行く, \"ぜひ\""}).code, 0);
     for (const char* format : {"jsonl", "csv"}) {

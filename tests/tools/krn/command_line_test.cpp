@@ -1,0 +1,205 @@
+// The forms of the command line against exit codes and standard error, the
+// collection krn finds without DIR, the installed program's standard output
+// (/dev/full, a closed pipe, a closed descriptor) and the man page.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "tests/support/sjis.h"
+#include "tests/tools/krn/krn_fixture.h"
+#include "tools/krn/help_text.h"
+
+namespace karuno::testing {
+namespace {
+
+using KrnForms = KrnCollection;
+
+// KARUNO_DIR set for the life of the object.
+class CollectionEnvironment {
+public:
+    explicit CollectionEnvironment(const std::string& dir) { ::setenv("KARUNO_DIR", dir.c_str(), 1); }
+    ~CollectionEnvironment() { ::unsetenv("KARUNO_DIR"); }
+};
+
+TEST_F(KrnForms, ArgumentFormsGiveTheirExitCodesAndMessages) {
+    const std::string d = dir.path();
+    const std::string rows = Krn({"list", d, "COOK", "--width", "40"}).out;
+    ASSERT_EQ(Lines(rows).size(), 300u);
+    struct Form {
+        std::vector<std::string> args;
+        int code;
+        std::string err;                 // a part of standard error; empty: nothing may be there
+        std::optional<std::string> out;  // standard output, when it matters
+        std::string input = "";
+    };
+    const std::vector<Form> forms = {
+        {{"list", d, "COOK", "--width=40"}, 0, "", rows},
+        {{"list", d, "--width", "40", "COOK"}, 0, "", rows},
+        {{"--width=40", "list", d, "COOK"}, 0, "", rows},
+        {{"-q", "--width", "40", "list", d, "COOK"}, 0, "", rows},
+        {{"list", "--", d, "COOK", "--width=40"}, 2, "unexpected argument \"--width=40\"", std::nullopt},
+        {{"--sjis", "list", d, "COOK", "--width=40"}, 0, "", Sjis(rows)},
+        {{"list", d, "COOK", "--sjis", "--width=40"}, 0, "", Sjis(rows)},
+        {{"grep", d, "COOK", "--", "--x"}, 1, "", std::nullopt},  // a text that begins with -
+        {{"grep", d, "COOK", "--x"}, 2, "krn grep: unknown option --x", std::nullopt},
+        {{"list", d, "COOK", "--count"}, 2, "krn list: krn list takes no option --count", std::nullopt},
+        {{"--count", "list", d, "COOK"}, 2, "takes no option --count", std::nullopt},
+        {{"list", d, "COOK", "--oldest=yes"}, 2, "--oldest takes no value", std::nullopt},
+        {{"list", d, "COOK", "--width"}, 2, "--width needs a value COLUMNS", std::nullopt},
+        {{"list", d, "COOK", "--format=xml"}, 2, "--format takes text|jsonl|tsv, not \"xml\"", std::nullopt},
+        {{"export", d, "COOK", "--format=tsv"}, 2, "--format takes jsonl|csv|pack", std::nullopt},
+        {{"--frob"}, 2, "krn: unknown option --frob", std::nullopt},
+        {{"frobnicate"}, 2, "unknown subcommand \"frobnicate\"", std::nullopt},
+        {{"--version"}, 0, "", "krn " KARUNO_VERSION "\n"},
+        {{"list", "--version"}, 0, "", "krn " KARUNO_VERSION "\n"},
+        {{"pack", "COOK", "x", "--version"}, 0, "", "krn " KARUNO_VERSION "\n"},
+        {{"help", "grep"}, 0, "", Krn({"grep", "--help"}).out},
+        // Counts only on a terminal or with -v; -q keeps standard error for errors.
+        {{"grep", d, "COOK", "肉"}, 0, "", std::nullopt},
+        {{"grep", "-v", d, "COOK", "肉"}, 0, " found in ", std::nullopt},
+        {{"-v", "-q", "grep", d, "COOK", "肉"}, 0, "", std::nullopt},
+        {{"-q", "grep", d, "COOK", "見つからない言葉"}, 1, "", std::nullopt},
+        {{"-q", "grep", d, "KINO", "x"}, 2, "unknown category", std::nullopt},
+        {{"search", "-v", d, "COOK", "名称=肉"}, 0, "through data files", std::nullopt},
+        // Strict UTF-8: the byte where it goes wrong, counted from 1.
+        {{"grep", d, "COOK", "\xE3\x81"}, 2, "krn grep: invalid UTF-8 at byte 1 of TEXT", std::nullopt},
+        {{"grep", d, "COOK", "ab\xC0\xAF"}, 2, "invalid UTF-8 at byte 3 of TEXT", std::nullopt},         // overlong '/'
+        {{"grep", d, "COOK", "\xED\xA0\x80"}, 2, "invalid UTF-8 at byte 1 of TEXT", std::nullopt},       // a surrogate
+        {{"grep", d, "COOK", "\xF4\x90\x80\x80"}, 2, "invalid UTF-8 at byte 1 of TEXT", std::nullopt},   // past U+10FFFF
+        {{"memo", d, "COOK", "0001", "メモ\xFF"}, 2, "invalid UTF-8 at byte 7 of the memo", std::nullopt},
+        {{"match", "x"}, 2, "invalid UTF-8 at byte 2 of input line 2", std::nullopt, "x\nx\x80\n"},
+        {{"grep", d, "COOK", "\xF0\x9F\x98\x80"}, 2, "(U+1F600), which code page 932 cannot hold", std::nullopt},
+        {{"--sjis", "grep", d, "COOK", "\x83\x5C\x83\x5C\x83\x5C"}, 1, "", std::nullopt},  // raw bytes are taken as they are
+        // System errors name the file and the reason.
+        {{"scan", d + "missing"}, 2, "no collection folder " + d + "missing: No such file or directory", std::nullopt},
+        {{"pack", "COOK", d + "none.txt", "-o", d}, 2, d + "none.txt: No such file or directory", std::nullopt},
+    };
+    for (const Form& form : forms) {
+        std::string shown;
+        for (const std::string& arg : form.args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const KrnResult result = Krn(form.args, form.input);
+        EXPECT_EQ(result.code, form.code);
+        if (form.err.empty()) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_NE(result.err.find(form.err), std::string::npos) << result.err;
+        }
+        if (form.out) {
+            EXPECT_EQ(result.out, *form.out);
+        }
+    }
+}
+
+TEST_F(KrnForms, WithoutDirTheCollectionComesFromKaruno_Dir) {
+    const std::string d = dir.path();
+    ASSERT_EQ(Krn({"memo", d, "ZATU", "0102", "覚え"}).code, 0);
+    const CollectionEnvironment environment(d);
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> same = {
+        {{"scan"}, {"scan", d}},
+        {{"list", "ZATU"}, {"list", d, "ZATU"}},
+        {{"show", "ZATU", "0102"}, {"show", d, "ZATU", "0102"}},
+        {{"memo", "ZATU", "0102"}, {"memo", d, "ZATU", "0102"}},
+        {{"search", "ZATU", "--memo", "覚え"}, {"search", d, "ZATU", "--memo", "覚え"}},
+        {{"search", "ZATU", "題名=の"}, {"search", d, "ZATU", "題名=の"}},
+        {{"grep", "ZATU", "の"}, {"grep", d, "ZATU", "の"}},
+        {{"index", "status"}, {"index", d, "status"}},
+        {{"export", "ZATU"}, {"export", d, "ZATU"}},
+    };
+    for (const auto& [without, with] : same) {
+        SCOPED_TRACE(without[0]);
+        const KrnResult a = Krn(without);
+        EXPECT_EQ(a.code, 0) << a.err;
+        EXPECT_EQ(a.out, Krn(with).out);
+        EXPECT_FALSE(a.out.empty());
+    }
+    EXPECT_NE(Krn({"-v", "scan"}).err.find("krn: collection " + d + " (from KARUNO_DIR)"), std::string::npos);
+    // A memo stored without DIR lands in the collection of KARUNO_DIR.
+    ASSERT_EQ(Krn({"memo", "ZATU", "0103", "二つ目"}).code, 0);
+    EXPECT_EQ(Krn({"memo", d, "ZATU", "0103"}).out, "二つ目\n");
+}
+
+TEST_F(KrnForms, AFailedMemoWriteNamesTheFileAndTheReason) {
+    // Files may grow to 1000 bytes only: the memo file (7000 bytes) cannot
+    // be written, and the system says why.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const KrnResult tooLarge = Krn({"memo", dir.path(), "EIGA", "0001", "x"});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(tooLarge.code, 2);
+    EXPECT_NE(tooLarge.err.find("ディスクへ書き込めません: " + dir.File("EIGAMEMO.KRN") + ": File too large"),
+              std::string::npos)
+        << tooLarge.err;
+
+    // Where the engine gives no reason, the file is still named.
+    std::filesystem::create_directory(dir.File("BOOKMEMO.KRN"));
+    const KrnResult directory = Krn({"memo", dir.path(), "BOOK", "0001", "x"});
+    EXPECT_EQ(directory.code, 2);
+    EXPECT_NE(directory.err.find("メモファイルが開けません: " + dir.File("BOOKMEMO.KRN")), std::string::npos)
+        << directory.err;
+}
+
+// The installed program, run by the shell; its exit code and standard error.
+struct ShellResult {
+    int code = -1;
+    std::string err;
+};
+
+ShellResult Shell(const TempDir& scratch, const std::string& command) {
+    const std::string errPath = scratch.File("stderr.txt");
+    const std::string line = "( " + command + " ) 2> " + errPath;
+    const int status = std::system(line.c_str());
+    ShellResult result;
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = ReadFileBytes(errPath);
+    return result;
+}
+
+TEST_F(KrnForms, TheProgramReportsOutputThatCannotBeWritten) {
+    TempDir scratch;
+    const std::string krn = std::string(KRN_BINARY) + " ";
+    const ShellResult full = Shell(scratch, krn + "list " + dir.path() + " EIGA > /dev/full");
+    EXPECT_EQ(full.code, 2);
+    EXPECT_EQ(full.err, "krn: cannot write output: No space left on device\n");
+
+    const ShellResult small = Shell(scratch, krn + "--version > /dev/full");
+    EXPECT_EQ(small.code, 2);  // a short output fails at the close
+    EXPECT_EQ(small.err, "krn: cannot write output: No space left on device\n");
+
+    const ShellResult closed = Shell(scratch, krn + "scan " + dir.path() + " >&-");
+    EXPECT_EQ(closed.code, 2);
+    EXPECT_EQ(closed.err, "krn: cannot write output: Bad file descriptor\n");
+
+    // A reader that stops early (| head) ends krn without a word. The
+    // export is larger than any pipe buffer.
+    const ShellResult piped =
+        Shell(scratch, krn + "export " + dir.path() + " EIGA 2> " + scratch.File("krn.txt") + " | head -c 10 > /dev/null");
+    EXPECT_EQ(piped.code, 0);
+    EXPECT_EQ(ReadFileBytes(scratch.File("krn.txt")), "");
+
+    const ShellResult fine = Shell(scratch, krn + "scan " + dir.path() + " > /dev/null");
+    EXPECT_EQ(fine.code, 0);
+    EXPECT_EQ(fine.err, "");
+}
+
+TEST(KrnManPage, TheManPageIsTheOneKrnMakes) {
+    EXPECT_EQ(ReadFileBytes(std::string(KARUNO_SOURCE_DIR) + "/docs/man/krn.1"), krn::ManPage())
+        << "make it again: krn --generate man > docs/man/krn.1";
+    EXPECT_EQ(Krn({"--generate", "man"}).out, krn::ManPage());
+    // Every subcommand and option is in it.
+    for (const char* word : {".SS pack", ".SS export", "\\-\\-append", "\\-\\-keys=KEYS", "KARUNO_DIR", "original_title"})
+        EXPECT_NE(krn::ManPage().find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace karuno::testing

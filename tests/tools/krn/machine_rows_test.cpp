@@ -1,0 +1,192 @@
+// Rows for machines: --format jsonl and tsv parsed back and compared with
+// the engine's hits, and exports holding every character whose second byte
+// is 0x5C, in both encodings.
+#include <filesystem>
+
+#include "matching/fold_text.h"
+#include "search/searches.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/sjis.h"
+#include "tests/tools/krn/krn_fixture.h"
+#include "views/record_text.h"
+
+namespace karuno::testing {
+namespace {
+
+using KrnRows = KrnCollection;
+
+// Prints each row as file|slot|serial|year_key|title|row.
+const std::string JsonRowsScript =
+    "import sys, json\n"
+    "for line in sys.stdin:\n"
+    "    r = json.loads(line)\n"
+    "    print(\"|\".join(str(r[k]) for k in (\"file\", \"slot\", \"serial\", \"year_key\", \"title\", \"row\")))\n";
+const std::string TsvRowsScript =
+    "import sys, csv\n"
+    "rows = list(csv.reader(sys.stdin, delimiter=\"\\t\", quoting=csv.QUOTE_NONE))\n"
+    "assert rows[0] == [\"file\", \"slot\", \"serial\", \"year_key\", \"title\", \"row\"], rows[0]\n"
+    "for r in rows[1:]:\n"
+    "    r[3] = r[3] or \"None\"\n"
+    "    print(\"|\".join(r))\n";
+
+// The rows the engine's hit list should give, in the same form.
+std::vector<std::string> ExpectedRows(Engine& engine, const std::vector<std::string>& textRows) {
+    std::vector<std::string> rows;
+    const int category = engine.view.curCategory;
+    for (std::size_t i = 0; i < engine.hits.hitCount; ++i) {
+        const int file = engine.hits.fileNumbers[i];
+        const int slot = engine.hits.slotNumbers[i];
+        OpenDataFile(engine.openData, engine.collection, category, file);
+        EXPECT_TRUE(SeekRecordText(engine.openData, slot));
+        const RecordLines record = ReadRecordLines(category, engine.openData.dataStream);
+        const int yearField = Categories[category].yearField;
+        const std::string year =
+            yearField == NoYearField ? "None" : std::to_string(YearKey(record.fields[static_cast<std::size_t>(yearField)].c_str()));
+        char serial[8];
+        std::snprintf(serial, sizeof serial, "%02d%02d", file, slot);
+        rows.push_back(std::to_string(file) + "|" + std::to_string(slot) + "|" + serial + "|" + year + "|" +
+                       Utf8(record.fields[0]) + "|" + (i < textRows.size() ? textRows[i] : "?"));
+    }
+    CloseDataFile(engine.openData);
+    return rows;
+}
+
+std::string Folded(const std::string& sjis) {
+    std::string text = sjis;
+    FoldText(text.data(), text.c_str());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
+}
+
+std::vector<std::string> Parsed(const TempDir& dir, const std::string& script, const std::string& output) {
+    WriteFileBytes(dir.File("rows.txt"), output);
+    return Lines(Python(script, dir.File("rows.txt")));
+}
+
+TEST_F(KrnRows, JsonLinesAndTsvHoldTheEngineHitsWithTheirRows) {
+    struct Case {
+        int category;
+        std::vector<std::string> args;  // after DIR CATEGORY
+    };
+    const std::vector<Case> cases = {
+        {0, {}}, {4, {"--oldest"}}, {1, {"--width=50"}}, {0, {"ロック"}}, {5, {"ｼｽﾃﾑ", "--fuzzy"}},
+    };
+    for (const Case& c : cases) {
+        const bool grep = !c.args.empty() && !c.args[0].starts_with("--");
+        std::vector<std::string> args = {grep ? "grep" : "list", dir.path(), Categories[c.category].prefix};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args[0] + " " + args[2] + (c.args.empty() ? "" : " " + c.args[0]));
+
+        Engine engine;
+        OpenEngine(engine, c.category);
+        if (grep) {
+            std::string pattern = c.args.size() > 1 ? Folded(Sjis(c.args[0])) : Sjis(c.args[0]);
+            engine.conditions.SetSlot(0, pattern.c_str());
+            engine.conditions.Slot(1)[0] = c.args.size() > 1 ? 1 : 0;
+            RecordingUi ui;
+            RunWholeTextSearch(engine, ui);
+        } else if (!c.args.empty() && c.args[0] == "--oldest") {
+            CmdOldestFirst(engine);
+        } else {
+            CmdNewestFirst(engine);
+        }
+        ASSERT_GT(engine.hits.hitCount, 0u);
+        const std::vector<std::string> expected = ExpectedRows(engine, Lines(Krn(args).out));
+
+        for (const auto& [format, script] : {std::pair{"jsonl", JsonRowsScript}, std::pair{"tsv", TsvRowsScript}}) {
+            SCOPED_TRACE(format);
+            std::vector<std::string> formatted = args;
+            formatted.push_back(std::string("--format=") + format);
+            const KrnResult result = Krn(formatted);
+            ASSERT_EQ(result.code, 0) << result.err;
+            EXPECT_EQ(Parsed(dir, script, result.out), expected);
+        }
+    }
+}
+
+TEST_F(KrnRows, SearchRowsFollowTheTextRows) {
+    const std::vector<std::string> args = {"search", dir.path(), "EIGA", "分類=人間"};
+    const std::vector<std::string> text = RowSerials(Krn(args).out);
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> serials;
+    for (const std::string& row : Parsed(dir, JsonRowsScript, Krn({"search", dir.path(), "EIGA", "分類=人間", "--format", "jsonl"}).out))
+        serials.push_back(row.substr(row.find('|', row.find('|') + 1) + 1, 4));
+    EXPECT_EQ(serials, text);
+}
+
+TEST_F(KrnRows, ScanAndIndexStatusRows) {
+    const std::string scanScript =
+        "import sys, json\n"
+        "for line in sys.stdin:\n"
+        "    r = json.loads(line)\n"
+        "    print(r[\"category\"], r[\"name\"], r[\"records\"], r[\"files\"])\n";
+    const std::vector<std::string> scan = Parsed(dir, scanScript, Krn({"scan", dir.path(), "--format=jsonl"}).out);
+    EXPECT_EQ(scan, (std::vector<std::string>{"EIGA 映画 300 3", "MUS_ 音楽 300 3", "BOOK 書籍 300 3",
+                                              "TAMB 探訪 300 3", "COOK 料理 300 3", "ZATU 雑学 300 3"}));
+    EXPECT_EQ(Lines(Krn({"scan", dir.path(), "--format=tsv"}).out)[1], "EIGA\t映画\t300\t3");
+
+    ASSERT_EQ(Krn({"index", dir.path(), "set", "BOOK", "著者"}).code, 0);
+    std::filesystem::copy_file(dir.File("BOOK0000.KRN"), dir.File("BOOK0009.KRN"));
+    EXPECT_EQ(Krn({"index", dir.path(), "status", "--format", "tsv"}).out,
+              "category\tfile\tline\tfield\tstale\n"
+              "BOOK\tBOOKIDX4.KRN\t3\tauthor\ttrue\n"
+              "BOOK\tBOOKIDX7.KRN\t6\tpublished\ttrue\n");
+    EXPECT_EQ(Lines(Krn({"index", dir.path(), "status", "--format", "jsonl"}).out)[0],
+              "{\"category\":\"BOOK\",\"file\":\"BOOKIDX4.KRN\",\"line\":3,\"field\":\"author\",\"stale\":true}");
+    EXPECT_EQ(Krn({"index", dir.path(), "refresh", "BOOK", "--format=jsonl"}).code, 2);
+}
+
+// Every double-byte character of JIS X 0208 rows whose second byte is 0x5C
+// (ソ 表 能 十 予 ...), as Shift-JIS.
+std::string TrailBackslashCharacters() {
+    std::string text;
+    for (int lead = 0x81; lead <= 0xEA; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        const std::string character{static_cast<char>(lead), '\x5C'};
+        if (!Utf8(character).empty()) text += character;
+    }
+    return text;
+}
+
+TEST(KrnExportEscapes, TrailBytes0x5CSurviveJsonAndCsvInBothEncodings) {
+    const std::string wide = TrailBackslashCharacters();
+    ASSERT_GT(wide.size(), 40u);
+    for (const char* character : {"ソ", "表", "能", "十", "予"}) ASSERT_NE(Utf8(wide).find(character), std::string::npos);
+    // 料理: name, genre, ID; then the comment. ASCII backslashes and quotes too.
+    const std::string name = wide;
+    const std::string genre = Sjis("ソ\\表\"能\"");
+    const std::string id = "a\\\"b";
+    const std::string comment1 = Sjis("十\\予,") + "\t";
+    const std::string comment2 = wide + "\\";
+    TempDir source;
+    TempDir out;
+    WriteFileBytes(source.File("cook.txt"), name + "\n" + genre + "\n" + id + "\n\n" + comment1 + "\n" + comment2 + "\n---\n");
+    ASSERT_EQ(Krn({"pack", "--sjis", "COOK", source.File("cook.txt"), "-o", out.path()}).code, 0);
+
+    const std::string expected = Utf8(name) + "|" + Utf8(genre) + "|" + id + "|" + Utf8(comment1) + "/" + Utf8(comment2);
+    for (const bool sjis : {false, true}) {
+        for (const std::string format : {"jsonl", "csv"}) {
+            SCOPED_TRACE(format + (sjis ? " --sjis" : ""));
+            std::vector<std::string> args = {"export", out.path(), "COOK", "--format", format, "--keys=ascii"};
+            if (sjis) args.push_back("--sjis");
+            const KrnResult exported = Krn(args);
+            ASSERT_EQ(exported.code, 0) << exported.err;
+            const std::string decode = std::string("text = sys.stdin.buffer.read().decode(\"") + (sjis ? "cp932" : "utf-8") + "\")\n";
+            const std::string script =
+                "import sys, json, csv, io\n" + decode +
+                (format == "jsonl" ? "rows = [json.loads(line) for line in text.splitlines()]\n"
+                                   : "rows = list(csv.DictReader(io.StringIO(text, newline=\"\")))\n") +
+                "r = rows[0]\n"
+                "print(len(rows), r[\"serial\"], r[\"memo\"] == \"\")\n"
+                "print(\"|\".join([r[\"name\"], r[\"genre\"], r[\"id\"], r[\"comment\"].replace(\"\\n\", \"/\")]))\n";
+            WriteFileBytes(out.File("export.txt"), exported.out);
+            const std::vector<std::string> printed = Lines(Python(script, out.File("export.txt")));
+            ASSERT_EQ(printed.size(), 2u) << exported.out.substr(0, 300);
+            EXPECT_EQ(printed[0], "100 0000 True");
+            EXPECT_EQ(printed[1], expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace karuno::testing
