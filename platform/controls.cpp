@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "platform/internal/geometry.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 #include "platform/internal/widgets.h"
@@ -493,7 +494,7 @@ WindowRecord* CreateControl(std::string_view className, std::string_view text, u
     if ((style & WS_DISABLED) != 0) widget->setEnabled(false);
     if (record.kind == WindowKind::OwnerDrawButton) {
         FitSurface(record);
-        InvalidateRegion(record, record.surface.rect(), true);
+        InvalidateRegion(record, LogicalRect(record.surface), true);
     }
     if ((style & WS_VISIBLE) != 0) widget->show();
     return FindWindowRecord(handle);

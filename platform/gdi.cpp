@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -114,11 +115,15 @@ bool Transfer(DeviceContext target, const QRect& to, DeviceContext source, const
     QImage* sourceImage = TargetOf(*sourceContext);
     if (sourceImage == nullptr || sourceImage->isNull()) return false;
     if (rop != SRCCOPY && rop != SRCAND) return false;
-    QImage picture = sourceImage->copy(from);  // the source may be the target
+    QImage picture = sourceImage->copy(DeviceRect(*sourceImage, from));  // the source may be the target
     return Draw(target, [&](QPainter& painter, DeviceContextRecord&) {
         painter.setCompositionMode(rop == SRCAND ? QPainter::RasterOp_SourceAndDestination
                                                  : QPainter::CompositionMode_Source);
-        painter.drawImage(to, picture, QRect(QPoint(0, 0), from.size()));
+        // A picture enlarged by a whole factor keeps its square pixels; at
+        // other scales it is smoothed rather than given uneven pixels.
+        const qreal scale = painter.device()->devicePixelRatioF() * to.width() / std::max(1, picture.width());
+        if (scale != std::floor(scale)) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(to), picture, QRectF(picture.rect()));
         return to;
     });
 }
@@ -141,7 +146,7 @@ DeviceContext BeginPaint(WindowHandle window, PaintStruct& paint) {
             Color background = brush != nullptr ? brush->color : GetSysColor(COLOR_WINDOW);
             QPainter painter(&record->surface);
             painter.setClipRegion(record->invalid);
-            painter.fillRect(record->surface.rect(), ToQColor(background));
+            painter.fillRect(LogicalRect(record->surface), ToQColor(background));
         }
     }
     record->invalid = QRegion();

@@ -68,7 +68,7 @@ void ApplyScrollBar(WindowRecord& record) {
 }  // namespace
 
 QRect ClientRectOf(const WindowRecord& record) {
-    if (record.Paints()) return QRect(QPoint(0, 0), record.surface.size());
+    if (record.Paints()) return LogicalRect(record.surface);
     if (record.client) return record.client->rect();
     return {};
 }
@@ -113,9 +113,11 @@ void FitSurface(WindowRecord& record) {
     QWidget* shown = record.kind == WindowKind::Painted ? record.client.data() : record.widget.data();
     if (shown == nullptr) return;
     QSize size = shown->size();
-    if (size == record.surface.size()) return;
-    QImage surface(size, QImage::Format_RGB32);
+    qreal ratio = shown->devicePixelRatioF();
+    if (size == LogicalSize(record.surface) && ratio == record.surface.devicePixelRatio()) return;
+    QImage surface(size * ratio, QImage::Format_RGB32);
     if (!surface.isNull()) {
+        surface.setDevicePixelRatio(ratio);
         Color background = record.kind == WindowKind::OwnerDrawButton ? GetSysColor(COLOR_BTNFACE)
                                                                       : GetSysColor(COLOR_WINDOW);
         if (BrushRecord* brush = FindBrush(record.background); brush != nullptr && !brush->hollow) {
@@ -124,7 +126,7 @@ void FitSurface(WindowRecord& record) {
         surface.fill(ToQColor(background));
         if (!record.surface.isNull()) {
             QPainter painter(&surface);
-            painter.drawImage(0, 0, record.surface);
+            painter.drawImage(QPointF(0, 0), record.surface);
         }
     }
     record.surface = std::move(surface);
@@ -134,7 +136,7 @@ void FitSurface(WindowRecord& record) {
 void SendSize(WindowHandle window) {
     WindowRecord* record = FindWindowRecord(window);
     if (record == nullptr || record->kind != WindowKind::Painted) return;
-    QSize size = record->surface.size();
+    QSize size = LogicalSize(record->surface);
     SendMessage(window, WM_SIZE, 0, MakeLong(static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height())));
 }
 
@@ -142,7 +144,10 @@ void ClientResized(WindowHandle window) {
     WindowRecord* record = FindWindowRecord(window);
     if (record == nullptr || record->moving || !record->Paints()) return;
     QWidget* shown = record->kind == WindowKind::Painted ? record->client.data() : record->widget.data();
-    if (shown == nullptr || shown->size() == record->surface.size()) return;
+    if (shown == nullptr || (shown->size() == LogicalSize(record->surface) &&
+                             shown->devicePixelRatioF() == record->surface.devicePixelRatio())) {
+        return;
+    }
     FitSurface(*record);
     InvalidateRegion(*record, ClientRectOf(*record), true);
     SendSize(window);
@@ -184,7 +189,7 @@ void PaintWindow(WindowHandle window) {
     if (button->hasFocus()) item.itemState |= ODS_FOCUS;
     item.item = window;
     item.dc = dc;
-    item.itemRect = FromQRect(QRect(QPoint(0, 0), record->surface.size()));
+    item.itemRect = FromQRect(LogicalRect(record->surface));
     SendMessage(record->parent, WM_DRAWITEM, static_cast<WordParam>(record->id), reinterpret_cast<LongParam>(&item));
     state.contexts.erase(dc.value);
     if ((record = FindWindowRecord(window)) != nullptr && record->widget) record->widget->update();
@@ -248,7 +253,7 @@ bool ScrollWindow(WindowHandle window, int dx, int dy, const Rect* scroll, const
         QPainter painter(&record->surface);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setClipRect(bounds);
-        painter.drawImage(source.topLeft() + QPoint(dx, dy), before, source);
+        painter.drawImage(QPointF(source.topLeft() + QPoint(dx, dy)), before, DeviceRect(before, source));
     }
     // What moved away is uncovered; what lay invalid moves with the contents.
     QRegion moved = QRegion(source.translated(dx, dy)).intersected(bounds);

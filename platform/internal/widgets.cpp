@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "platform/internal/geometry.h"
 #include "platform/internal/state.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -28,7 +29,9 @@ void PaintSurface(QWidget& widget, WindowHandle window, QPaintEvent& event) {
         painter.fillRect(event.rect(), widget.palette().window());
         return;
     }
-    painter.drawImage(event.rect(), record->surface, event.rect());
+    // One surface pixel to each device pixel, whatever the scale.
+    const QRect shown = event.rect();
+    painter.drawImage(QPointF(shown.topLeft()), record->surface, DeviceRect(record->surface, shown));
 }
 
 LongParam MousePosition(const QMouseEvent& event) {
@@ -336,7 +339,7 @@ OwnerDrawButton::OwnerDrawButton(WindowHandle window, QWidget* parent) : QAbstra
 void OwnerDrawButton::Redraw() {
     WindowRecord* record = FindWindowRecord(window_);
     if (record == nullptr) return;
-    InvalidateRegion(*record, record->surface.rect(), false);
+    InvalidateRegion(*record, LogicalRect(record->surface), false);
     if (!isVisible()) return;
     PaintWindow(window_);
     repaint();
@@ -356,7 +359,7 @@ void OwnerDrawButton::resizeEvent(QResizeEvent*) { ClientResized(window_); }
 
 void OwnerDrawButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
-        if (WindowRecord* record = FindWindowRecord(window_)) InvalidateRegion(*record, record->surface.rect(), false);
+        if (WindowRecord* record = FindWindowRecord(window_)) InvalidateRegion(*record, LogicalRect(record->surface), false);
     }
     QAbstractButton::changeEvent(event);
 }
