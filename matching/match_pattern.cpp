@@ -223,6 +223,10 @@ bool ContainsTermStripped(std::string_view text, std::string_view term) {
 
 }  // namespace
 
+PreparedPattern::Term PreparedPattern::Prepare(std::string_view bytes) { return PrepareTerm(bytes); }
+
+bool PreparedPattern::Contains(std::string_view text, const Term& term) { return ContainsTerm(text, term); }
+
 std::string_view TermAt(const char* start) {
     const char* end = start;
     if (*end != '\0') ++end;  // the first byte belongs to the term, a comma too

@@ -39,6 +39,7 @@ struct NumericRange {
 // sign stands in it.
 std::optional<NumericRange> ReadRange(const char* pattern);
 
+
 // True when the zero-terminated text satisfies the zero-terminated pattern.
 bool MatchPattern(const char* text, const char* pattern);
 
@@ -56,6 +57,11 @@ public:
         std::size_t rarest = 0;  // its rarest byte
         std::size_t second = 0;  // the rarest of the others
     };
+
+    static Term Prepare(std::string_view bytes);
+    // Whether the term (at least one byte) occurs in `text`: the term search
+    // of MatchPattern, which looks first for the term's rarest bytes.
+    static bool Contains(std::string_view text, const Term& term);
 
 private:
     std::vector<Term> terms_;

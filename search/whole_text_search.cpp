@@ -2,8 +2,7 @@
 // folded (fuzzy) or only stripped of blanks and line breaks, in place.
 #include <cstring>
 
-#include "matching/fold_text.h"
-#include "matching/folded_term_filter.h"
+#include "matching/folded_search.h"
 #include "matching/match_pattern.h"
 #include "search/search_messages.h"
 #include "search/searches.h"
@@ -30,8 +29,8 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     const int yearField = Categories[category].yearField;
     const bool fuzzy = engine.conditions.Slot(1)[0] == 1;
     const char* pattern = engine.conditions.Slot(0);
-    // Most records cannot hold the folded pattern; they are left unfolded.
-    const FoldedTermFilter mayHoldPattern(pattern);
+    // Records are folded only around the places where a term may stand.
+    FoldedPatternSearch foldedSearch(pattern);
 
     for (int f = 0; f < FilesPerCategory; ++f) {
         if (!DataFileExists(engine.collection, category, f)) continue;
@@ -47,13 +46,13 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
                 ExtractLine(line, record, yearField);
                 key = YearKey(line);
             }
+            bool matched = false;
             if (fuzzy) {
-                if (!mayHoldPattern.MayMatch(text, std::strlen(text))) continue;
-                FoldText(text, text);
+                matched = foldedSearch.Matches(text, std::strlen(text));
+            } else {
+                // Matched as stripped of blanks, without stripping it first.
+                matched = MatchStrippedText(text, pattern);
             }
-            // Without folding the record is matched as stripped of blanks,
-            // without stripping it first.
-            const bool matched = fuzzy ? MatchPattern(text, pattern) : MatchStrippedText(text, pattern);
             if (!matched) continue;
             if (yearField != NoYearField)
                 InsertByYear(engine.hits, f, s, key);

@@ -1,0 +1,163 @@
+#include "matching/folded_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "matching/byte_frequencies.h"
+#include "matching/fold_table.h"
+#include "matching/fold_text.h"
+
+namespace karuno {
+
+namespace {
+
+// Bytes after which a step of the fold must begin: a byte that is no lead
+// byte and no byte but the last of a key of several bytes ends every step
+// it stands in (a copied character of one byte or two, a row's key, a
+// blank passed over).
+constexpr std::array<bool, 256> StepBeginsAfterBytes() {
+    std::array<bool, 256> after{};
+    for (int byte = 0; byte < 256; ++byte) after[byte] = !IsFoldLeadByte(static_cast<std::uint8_t>(byte));
+    for (std::span<const FoldRow> section : FoldTable)
+        for (const FoldRow& row : section)
+            for (std::size_t k = 0; k + 1 < row.keyLength; ++k) after[row.key[k]] = false;
+    return after;
+}
+
+constexpr std::array<bool, 256> StepBeginsAfter = StepBeginsAfterBytes();
+
+bool StepBeginsAt(const char* text, std::size_t at) {
+    return at == 0 || StepBeginsAfter[static_cast<std::uint8_t>(text[at - 1])];
+}
+
+// The nearest place at or before `at` where a step must begin.
+std::size_t StepStartAtOrBefore(const char* text, std::size_t at) {
+    while (!StepBeginsAt(text, at)) --at;
+    return at;
+}
+
+// The nearest place at or after `at` (at most `length`) where a step must
+// begin; the end of the text is one.
+std::size_t StepStartAtOrAfter(const char* text, std::size_t length, std::size_t at) {
+    while (at < length && !StepBeginsAt(text, at)) ++at;
+    return std::min(at, length);
+}
+
+// How many places of a text a source may stop at, roughly: the byte looked
+// for first, by its rank (a rank is about eight times the logarithm).
+double SourceCost(std::uint8_t rarerByte) { return std::exp2(ByteFrequencyRank[rarerByte] / 8.0); }
+
+}  // namespace
+
+FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern) : pattern_(foldedPattern) {
+    if (ReadRange(foldedPattern)) {
+        foldWhole_ = true;  // the range reads the folded text's first bytes
+        return;
+    }
+    EveryTerm(foldedPattern, [this](std::string_view term) {
+        if (term.empty()) {
+            foldWhole_ = true;  // never found; folding whole gives MatchPattern's answer
+            return false;
+        }
+        // The term's byte whose sources stop the search at the fewest places.
+        SearchedTerm best{PreparedPattern::Prepare(term), {}};
+        double bestCost = 0;
+        for (char chosen : term) {
+            const auto byte = static_cast<std::uint8_t>(chosen);
+            std::vector<Source> sources{{{byte, 0}, 1}};
+            double cost = SourceCost(byte);
+            for (std::span<const FoldRow> section : FoldTable) {
+                for (const FoldRow& row : section) {
+                    const std::uint8_t* end = row.replacement + row.replacementLength;
+                    if (std::find(row.replacement, end, byte) == end) continue;
+                    Source source{{row.key[0], row.key[1]}, static_cast<std::uint8_t>(std::min<int>(row.keyLength, 2))};
+                    const std::uint8_t rarer = source.length == 1 || ByteFrequencyRank[source.bytes[0]] <=
+                                                                         ByteFrequencyRank[source.bytes[1]]
+                                                   ? source.bytes[0]
+                                                   : source.bytes[1];
+                    cost += SourceCost(rarer);
+                    sources.push_back(source);
+                }
+            }
+            if (best.sources.empty() || cost < bestCost) {
+                best.sources = std::move(sources);
+                bestCost = cost;
+            }
+        }
+        terms_.push_back(std::move(best));
+        return true;
+    });
+}
+
+bool FoldedPatternSearch::Matches(char* text, std::size_t length) {
+    if (!foldWhole_) {
+        std::size_t budget = length;  // bytes the stretches may fold before folding whole is cheaper
+        const auto found = [&](const SearchedTerm& term) { return FindTerm(term, text, length, budget); };
+        std::optional<bool> all = true;
+        for (auto term = terms_.begin(); term != terms_.end() && all == true; ++term) all = found(*term);
+        if (all) return *all;
+    }
+    FoldText(text, text);
+    return MatchPattern(text, pattern_);
+}
+
+std::optional<bool> FoldedPatternSearch::FindTerm(const SearchedTerm& term, char* text, std::size_t length,
+                                                  std::size_t& budget) {
+    for (const Source& source : term.sources) {
+        const bool secondRarer =
+            source.length == 2 && ByteFrequencyRank[source.bytes[1]] < ByteFrequencyRank[source.bytes[0]];
+        const std::size_t lookedFor = secondRarer ? 1 : 0;
+        const auto byte = static_cast<char>(source.bytes[lookedFor]);
+        for (std::size_t p = lookedFor; p < length; ++p) {
+            const void* found = std::memchr(text + p, byte, length - p);
+            if (found == nullptr) break;
+            p = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+            const std::size_t at = p - lookedFor;  // where the source begins
+            // Both bytes of a pair; text[length] is the terminator, which no key holds.
+            if (source.length == 2 && (text[at] != static_cast<char>(source.bytes[0]) ||
+                                       text[at + 1] != static_cast<char>(source.bytes[1])))
+                continue;
+            const std::optional<bool> there = FoundAround(term, text, length, at, budget);
+            if (!there || *there) return there;
+        }
+    }
+    return false;
+}
+
+std::size_t FoldedPatternSearch::FoldPart(char* text, std::size_t from, std::size_t to, std::size_t into) {
+    // Folding stops at a zero byte: one stands at `to` while the part is
+    // folded. No step crosses `to`, so the part folds as within the text.
+    const char kept = text[to];
+    text[to] = '\0';
+    FoldText(stretch_.data() + into, text + from);
+    text[to] = kept;
+    return std::strlen(stretch_.data() + into);
+}
+
+std::optional<bool> FoldedPatternSearch::FoundAround(const SearchedTerm& term, char* text, std::size_t length,
+                                                     std::size_t at, std::size_t& budget) {
+    if (stretch_.size() < length + 1) stretch_.resize(length + 1);
+    // The step that wrote the chosen byte began in [low, high): at the
+    // source, or one before for the second byte of a character; a key is
+    // at most four bytes long.
+    const std::size_t low = at > 0 ? at - 1 : 0;
+    const std::size_t high = std::min(at + 4, length);
+    const std::size_t needed = term.bytes.bytes.size() - 1;  // folded bytes the term may reach out on either side
+    for (std::size_t margin = 2 * needed + 8;; margin *= 2) {
+        const std::size_t start = StepStartAtOrBefore(text, low > margin ? low - margin : 0);
+        const std::size_t middle = StepStartAtOrBefore(text, low);
+        const std::size_t after = StepStartAtOrAfter(text, length, high);
+        const std::size_t end = StepStartAtOrAfter(text, length, std::min(high + margin, length));
+        if (end - start > budget) return std::nullopt;
+        budget -= end - start;
+        const std::size_t before = FoldPart(text, start, middle, 0);
+        const std::size_t inside = FoldPart(text, middle, after, before);
+        const std::size_t behind = FoldPart(text, after, end, before + inside);
+        if ((before >= needed || start == 0) && (behind >= needed || end == length))
+            return PreparedPattern::Contains(std::string_view(stretch_.data(), before + inside + behind), term.bytes);
+    }
+}
+
+}  // namespace karuno

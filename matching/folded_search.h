@@ -1,0 +1,69 @@
+#pragma once
+// The fuzzy whole-text match without folding the whole text: whether
+// FoldText of a text matches a folded pattern, found by folding only short
+// stretches around the places where a term's rarest byte can come from.
+//
+// Every byte of a folded text is written by one step of the fold, begun at
+// some place of the text: a copied character writes its own bytes, a row
+// writes its replacement. So each occurrence of a term's chosen byte in the
+// folded text comes from a copy of that byte (at its place or the one
+// before, when it is the second byte of a character) or from a row whose
+// replacement holds it (at the place where the row's key stands). Around
+// each such place a stretch is folded from and to places where a step must
+// begin (after a byte that ends every step it stands in), wide enough to
+// hold the term on either side; folding is a concatenation at such places,
+// so a term found in the stretch stands in the folded text, and a term of
+// the folded text is found around the place its chosen byte came from.
+// When the stretches of one text would add up to more than folding all of
+// it, the text is folded whole instead.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "matching/match_pattern.h"
+
+namespace karuno {
+
+class FoldedPatternSearch {
+public:
+    // `foldedPattern` as MatchPattern takes it, already folded; it must
+    // outlive the search.
+    explicit FoldedPatternSearch(const char* foldedPattern);
+
+    // MatchPattern(FoldText(text), pattern) for the zero-terminated text of
+    // `length` bytes. The text is left as it was, or folded in place.
+    bool Matches(char* text, std::size_t length);
+
+private:
+    // Bytes of the unfolded text where a step that writes the chosen byte
+    // of a term may begin: one or the first two of a row's key, or the
+    // chosen byte itself.
+    struct Source {
+        std::uint8_t bytes[2];
+        std::uint8_t length;
+    };
+    struct SearchedTerm {
+        PreparedPattern::Term bytes;
+        std::vector<Source> sources;
+    };
+
+    // Whether the term stands in the folded text; nothing when the
+    // stretches would cost more than the budget left.
+    std::optional<bool> FindTerm(const SearchedTerm& term, char* text, std::size_t length, std::size_t& budget);
+    // Folds a stretch around `at` and looks for the term in it.
+    std::optional<bool> FoundAround(const SearchedTerm& term, char* text, std::size_t length, std::size_t at,
+                                    std::size_t& budget);
+    // Folds text[from, to), where steps begin, into stretch_ from `into`;
+    // returns the bytes written.
+    std::size_t FoldPart(char* text, std::size_t from, std::size_t to, std::size_t into);
+
+    const char* pattern_;
+    bool foldWhole_ = false;  // a range pattern, or an empty term
+    std::vector<SearchedTerm> terms_;
+    std::vector<char> stretch_;  // folded stretches
+};
+
+}  // namespace karuno
