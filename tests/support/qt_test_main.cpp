@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("ASAN_OPTIONS")) qputenv("ASAN_OPTIONS", SanitizerOptions);
+#ifdef KARUNO_TEST_SCALE_FACTOR
+    // A suite that draws for a screen of this many device pixels per pixel.
+    qputenv("QT_SCALE_FACTOR", KARUNO_TEST_SCALE_FACTOR);
+#endif
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

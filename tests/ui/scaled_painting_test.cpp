@@ -1,4 +1,4 @@
-// The painted windows at twice the size (run with QT_SCALE_FACTOR=2): text
+// The painted windows at twice the size (its main sets QT_SCALE_FACTOR=2): text
 // is drawn at the screen's resolution, not drawn small and enlarged.
 #include <QPixmap>
 #include <QWidget>
@@ -42,7 +42,7 @@ TEST_F(ScaledPaintingTest, TextEdgesAreSharpAtScaleTwo) {
     const Shown windows[] = {{"result list", app->windows.boxList}, {"main window", app->windows.main}};
     for (const Shown& shown : windows) {
         QWidget* widget = WidgetOf(shown.window);
-        ASSERT_EQ(widget->devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
+        ASSERT_EQ(widget->devicePixelRatioF(), 2.0) << "QT_SCALE_FACTOR=2 is set by the main";
         const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shot.size(), widget->size() * 2) << shown.what;
         // Only the text: the rows of the list, the heading and status line
