@@ -1,7 +1,9 @@
 # Fails when a folder includes a header of a folder it may not use. Each
 # layer may use those below it: text <- collection <- matching <- search <-
-# indexing <- views; the windowing layer sees text/ only, and the tools
-# everything without Qt. ui/, tests/ and bench/ may use every folder.
+# indexing <- views; the windowing layer sees text/ only, the resources
+# the windowing layer and the engine (the dialog templates take their
+# labels and words from the engine's tables), and the tools everything
+# without Qt. ui/, tests/ and bench/ may use every folder.
 # Run as: cmake -DSOURCE_DIR=<source tree> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(may_use_text text)
@@ -11,7 +13,7 @@ set(may_use_search search ${may_use_matching})
 set(may_use_indexing indexing ${may_use_search})
 set(may_use_views views ${may_use_indexing})
 set(may_use_platform platform text)
-set(may_use_resources resources ${may_use_platform})
+set(may_use_resources resources ${may_use_platform} ${may_use_indexing})
 set(may_use_tools tools ${may_use_views})
 
 set(faults 0)
