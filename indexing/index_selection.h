@@ -1,7 +1,9 @@
 #pragma once
-// Which fields get index files: the INDEX dialog's boxes as data, the plan
-// made from the ticked boxes, and the refresh question asked when a
-// category is opened with stale index files. Texts are Shift-JIS bytes.
+// Which fields get index files: the INDEX dialog's boxes (which field of
+// which category each one stands for; their places in the dialog are the
+// template's), the plan made from the ticked boxes, and the refresh
+// question asked when a category is opened with stale index files. Texts
+// are Shift-JIS bytes.
 
 #include <array>
 #include <span>
@@ -12,35 +14,19 @@
 
 namespace karuno {
 
-// One check box of the INDEX dialog: automatic, 30 x 12 dialog units, tab stop.
+// One check box of the INDEX dialog, in the order of categories and fields.
 struct IndexBox {
     int id;
     const char* caption;  // short field name ("題名")
     int category;
     int fieldNumber;      // 1-based: the index file of field line fieldNumber - 1
-    int x;
-    int y;
-};
-
-// A group box around one category's boxes.
-struct IndexGroup {
-    const char* caption;  // the category's name ("映画")
-    int x;
-    int y;
-    int width;
-    int height;
 };
 
 inline constexpr int IndexBoxTotal = 41;
-inline constexpr int IndexBoxWidth = 30;
-inline constexpr int IndexBoxHeight = 12;
 
-extern const char* const IndexDialogCaption;   // "インデックス設定"
-extern const char* const IndexCancelCaption;   // "ｷｬﾝｾﾙ"
 extern const char* const RefreshQuestionText;  // "インデックスを更新しますか？"
 
 std::span<const IndexBox> IndexBoxes();
-std::span<const IndexGroup, CategoryTotal> IndexGroups();
 
 using IndexTicks = std::array<bool, IndexBoxTotal>;
 

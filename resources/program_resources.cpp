@@ -41,6 +41,7 @@ bool RegisterProgramResources() {
     for (int category = 0; category < CategoryTotal; ++category)
         platform::RegisterDialogResource(Categories[category].prefix, ConditionDialog(category));
     platform::RegisterDialogResource(SearchAllDialogName, SearchAllDialog());
+    platform::RegisterDialogResource(IndexDialogName, IndexDialog());
     return complete;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's named resources: the toolbar bitmaps, the icon "KarWin",
 // the menu "KARMENU", the condition dialogs (named by the category
-// prefixes), "SEARCHALL" and "MKINDEX".
+// prefixes), "SEARCHALL", "INDEX", "AboutBox" and "MKINDEX".
 
 #include <array>
 #include <string_view>
@@ -19,6 +19,8 @@ inline constexpr std::string_view IconName = "KarWin";
 inline constexpr std::string_view MenuName = "KARMENU";
 inline constexpr std::string_view MkIndexDialogName = "MKINDEX";
 inline constexpr std::string_view SearchAllDialogName = "SEARCHALL";
+inline constexpr std::string_view IndexDialogName = "INDEX";
+inline constexpr std::string_view AboutBoxName = "AboutBox";
 
 platform::MenuTemplate KarMenu();
 platform::DialogTemplate MkIndexDialog();
@@ -26,6 +28,7 @@ platform::DialogTemplate MkIndexDialog();
 // prefix.
 platform::DialogTemplate ConditionDialog(int category);
 platform::DialogTemplate SearchAllDialog();
+platform::DialogTemplate IndexDialog();
 
 // Puts every resource above into the windowing layer's registry. Needs a
 // live WindowSystem; false when an embedded picture cannot be read.

@@ -36,11 +36,6 @@ TEST(IndexBoxes, FollowTheFieldNumbersOfEachCategory) {
     EXPECT_EQ(ids.count(136), 0U) << "探訪 has no box for field number 5";
     const IndexBox& staff = IndexBoxes()[static_cast<std::size_t>(BoxIndex(106))];
     EXPECT_EQ(std::string(staff.caption), Sjis("ｽﾀｯﾌ"));
-    EXPECT_EQ(staff.x, 12);
-    EXPECT_EQ(staff.y, 22);
-    const IndexBox& visitId = IndexBoxes()[static_cast<std::size_t>(BoxIndex(140))];
-    EXPECT_EQ(visitId.x, 240);
-    EXPECT_EQ(visitId.y, 22);
 }
 
 TEST(IndexPlan, FromTheTickedBoxesWithTheYearField) {

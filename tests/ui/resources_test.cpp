@@ -227,5 +227,55 @@ TEST(ResourcesTest, GenreBoxesCarryTheirCaptionsInBoxOrder) {
     }
 }
 
+TEST(ResourcesTest, IndexDialogPlacesEveryBoxAsTabled) {
+    const DialogTemplate dialog = resources::IndexDialog();
+    EXPECT_EQ(dialog.caption, Sjis("インデックス設定"));
+    EXPECT_EQ((Place{dialog.x, dialog.y, dialog.width, dialog.height}), (Place{3, 15, 343, 121}));
+    EXPECT_EQ(dialog.style & (WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU),
+              WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+    // Each category: its first box id, how many boxes, the rows' y and the first x.
+    const struct {
+        int firstId, boxes, x;
+        std::vector<int> rows;
+        const char* group;
+        Place groupRect;
+    } categories[] = {
+        {101, 13, 12, {10, 22, 34}, "映画", {6, 2, 162, 48}},  {115, 5, 12, {60}, "音楽", {6, 52, 162, 24}},
+        {121, 9, 12, {86, 98}, "書籍", {6, 78, 162, 36}},      {132, 8, 180, {10, 22}, "探訪", {173, 2, 162, 36}},
+        {150, 3, 180, {48}, "料理", {174, 40, 162, 24}},       {160, 3, 180, {74}, "雑学", {174, 66, 162, 24}},
+    };
+    int boxTotal = 0;
+    for (const auto& c : categories) {
+        SCOPED_TRACE(c.group);
+        for (int place = 0; place < c.boxes; ++place) {
+            // 探訪 has no box 136: its later boxes are one id further on.
+            const int id = c.firstId + place + (c.firstId == 132 && place >= 4 ? 1 : 0);
+            const DialogControl* box = ControlOf(dialog, id);
+            ASSERT_NE(box, nullptr) << id;
+            EXPECT_EQ(PlaceOf(*box), (Place{c.x + 30 * (place % 5), c.rows[static_cast<std::size_t>(place / 5)], 30, 12}))
+                << id;
+            EXPECT_EQ(box->style & BS_KINDMASK, BS_AUTOCHECKBOX);
+            EXPECT_NE(box->style & WS_TABSTOP, 0u);
+            ++boxTotal;
+        }
+        auto group = std::find_if(dialog.controls.begin(), dialog.controls.end(),
+                                  [&](const DialogControl& control) { return control.text == Sjis(c.group); });
+        ASSERT_NE(group, dialog.controls.end());
+        EXPECT_EQ(PlaceOf(*group), c.groupRect);
+        EXPECT_EQ(group->style & (BS_KINDMASK | WS_TABSTOP), BS_GROUPBOX);
+    }
+    EXPECT_EQ(ControlOf(dialog, 136), nullptr);
+    EXPECT_EQ(ControlOf(dialog, 107)->text, Sjis("年"));
+    EXPECT_EQ(ControlOf(dialog, 106)->text, Sjis("ｽﾀｯﾌ"));
+    const DialogControl* ok = ControlOf(dialog, IDOK);
+    const DialogControl* cancel = ControlOf(dialog, IDCANCEL);
+    ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(ok->text, "OK");
+    EXPECT_EQ(cancel->text, Sjis("ｷｬﾝｾﾙ"));
+    EXPECT_EQ(PlaceOf(*ok), (Place{216, 98, 54, 18}));
+    EXPECT_EQ(PlaceOf(*cancel), (Place{276, 98, 54, 18}));
+    EXPECT_EQ(dialog.controls.size(), static_cast<std::size_t>(boxTotal + 6 + 2));
+}
+
 }  // namespace
 }  // namespace karuno::testing

@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include "platform/inspect.h"
 
 namespace karuno::testing {
 
@@ -69,6 +72,24 @@ void ReleaseButton(QAbstractButton* button) {
     QMouseEvent release(QEvent::MouseButtonRelease, inside, button->mapToGlobal(inside), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(button, &release);
+}
+
+bool ClickDialogButton(WindowHandle dialog, int id) {
+    auto* button = qobject_cast<QAbstractButton*>(WidgetOf(GetDlgItem(dialog, id)));
+    if (button == nullptr) return false;
+    button->click();
+    return true;
+}
+
+void PressKey(WindowHandle window, int qtKey) {
+    QWidget* widget = WidgetOf(window);
+    if (widget == nullptr) return;
+    QWidget* target = widget->window()->focusWidget();
+    if (target == nullptr) target = widget;
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 }  // namespace karuno::testing

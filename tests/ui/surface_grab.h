@@ -26,4 +26,11 @@ bool SameColour(QRgb pixel, platform::Color color);
 void PressButton(QAbstractButton* button);
 void ReleaseButton(QAbstractButton* button);
 
+// A click on the button (push button, check box) `id` of a dialog; false
+// when the dialog has no such button.
+bool ClickDialogButton(platform::WindowHandle dialog, int id);
+// A key pressed and released in `window`'s top-level widget, delivered to
+// the widget with the keyboard focus there (Qt::Key values).
+void PressKey(platform::WindowHandle window, int qtKey);
+
 }  // namespace karuno::testing

@@ -1,0 +1,11 @@
+#pragma once
+// The About box (command 103): only its button "確認", or Enter, closes it.
+
+#include "platform/platform.h"
+
+namespace karuno::ui {
+
+bool AboutDlgProc(platform::WindowHandle dialog, unsigned message, platform::WordParam wordParam,
+                  platform::LongParam longParam);
+
+}  // namespace karuno::ui

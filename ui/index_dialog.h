@@ -1,0 +1,13 @@
+#pragma once
+// The INDEX dialog (command 5): which fields get index files. Its boxes
+// start ticked where the index file exists; "OK" makes app.indexPlan from
+// the ticked boxes for the builder.
+
+#include "ui/application.h"
+
+namespace karuno::ui {
+
+bool IndexDlgProc(Application& app, platform::WindowHandle dialog, unsigned message, platform::WordParam wordParam,
+                  platform::LongParam longParam);
+
+}  // namespace karuno::ui
