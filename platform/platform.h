@@ -3,6 +3,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/help.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
 #include "platform/resources.h"

@@ -1,11 +1,8 @@
 #include "platform/system.h"
 
 #include <QCryptographicHash>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QUrl>
 
 #include <filesystem>
 #include <system_error>
@@ -25,13 +22,6 @@ std::string ProgramPath() {
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
-}
-
-bool WinHelp(WindowHandle, std::string_view helpFile, unsigned command, std::uintptr_t) {
-    if (command != HELP_INDEX) return command == HELP_QUIT;
-    QString path = QString::fromLocal8Bit(helpFile.data(), static_cast<qsizetype>(helpFile.size()));
-    if (!QFileInfo(path).isFile()) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 // The name of the local socket: one per user and collection folder.

@@ -1,6 +1,6 @@
 #pragma once
-// The rest of what the program asks of the system: its own path, the help
-// viewer and keeping to one running copy.
+// The rest of what the program asks of the system: its own path and
+// keeping to one running copy.
 
 #include <functional>
 #include <memory>
@@ -15,11 +15,6 @@ namespace karuno::platform {
 // The full path of the running program (/proc/self/exe), as the file
 // system spells it; empty if it cannot be read.
 std::string ProgramPath();
-
-// HELP_INDEX shows the help file with the desktop's viewer and does not
-// wait; nothing happens (false) when the file is missing. HELP_QUIT does
-// nothing.
-bool WinHelp(WindowHandle window, std::string_view helpFile, unsigned command, std::uintptr_t data = 0);
 
 // One running copy per collection folder and user.
 //

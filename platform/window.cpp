@@ -198,6 +198,7 @@ WindowSystem::~WindowSystem() {
     if (state->waitCursorShown) QApplication::restoreOverrideCursor();
     state->timers.clear();
     std::vector<QPointer<QWidget>> widgets = state->destroyedWidgets;
+    if (state->helpViewer && state->helpViewer->parentWidget() == nullptr) widgets.push_back(state->helpViewer);
     for (const auto& [value, record] : state->windows) {
         if (record->widget && record->widget->parentWidget() == nullptr) widgets.push_back(record->widget);
     }
