@@ -17,12 +17,8 @@ if(TARGET karuno)
 endif()
 install(TARGETS krn RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
 
-# The help file, when the resources have one, and the icon.
-foreach(help KARWIN.HLP help/KARWIN.HLP help/karwin.html help/index.html)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/resources/${help})
-    install(FILES ${PROJECT_SOURCE_DIR}/resources/${help} DESTINATION ${KARUNO_INSTALL_DIR})
-  endif()
-endforeach()
+# The help file (the help viewer looks for it beside the program) and the icon.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/KARWIN.HLP DESTINATION ${KARUNO_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png DESTINATION ${KARUNO_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME karuno.png)

@@ -47,7 +47,7 @@ platform::DialogTemplate IndexDialog() {
     dialog.width = 343;
     dialog.height = 121;
     // A visible modal pop-up with a caption and a system menu.
-    dialog.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+    dialog.style = DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
 
     const auto boxes = IndexBoxes();
     std::size_t next = 0;

@@ -42,6 +42,7 @@ bool RegisterProgramResources() {
         platform::RegisterDialogResource(Categories[category].prefix, ConditionDialog(category));
     platform::RegisterDialogResource(SearchAllDialogName, SearchAllDialog());
     platform::RegisterDialogResource(IndexDialogName, IndexDialog());
+    platform::RegisterDialogResource(AboutBoxName, AboutBox());
     return complete;
 }
 

@@ -29,6 +29,7 @@ platform::DialogTemplate MkIndexDialog();
 platform::DialogTemplate ConditionDialog(int category);
 platform::DialogTemplate SearchAllDialog();
 platform::DialogTemplate IndexDialog();
+platform::DialogTemplate AboutBox();
 
 // Puts every resource above into the windowing layer's registry. Needs a
 // live WindowSystem; false when an embedded picture cannot be read.

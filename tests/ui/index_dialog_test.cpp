@@ -24,10 +24,6 @@ protected:
         ProgramTest::SetUp();
         Start();
     }
-    void TearDown() override {
-        SetDialogHandler({});
-        ProgramTest::TearDown();
-    }
 
     // Runs command 5; `use` acts on the INDEX dialog once it is up. The
     // builder's dialog that may follow runs to its end.

@@ -1,8 +1,13 @@
 // The program's resources as the windows load them.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,6 +280,34 @@ TEST(ResourcesTest, IndexDialogPlacesEveryBoxAsTabled) {
     EXPECT_EQ(PlaceOf(*ok), (Place{216, 98, 54, 18}));
     EXPECT_EQ(PlaceOf(*cancel), (Place{276, 98, 54, 18}));
     EXPECT_EQ(dialog.controls.size(), static_cast<std::size_t>(boxTotal + 6 + 2));
+}
+
+// The guide that the help command shows: UTF-8 HTML whose first page is
+// its table of contents, every link of which leads to a section of it.
+TEST(ResourcesTest, HelpFileLinksLeadToItsSections) {
+    QFile file(QStringLiteral(KARUNO_HELP_FILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString html = utf8(bytes);
+    ASSERT_FALSE(utf8.hasError());
+    EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>KARUNOの使い方</title>")));
+    EXPECT_LT(html.indexOf(QStringLiteral("目次")), html.indexOf(QStringLiteral("<hr>")))
+        << "the table of contents comes first";
+    std::set<QString> anchors;
+    for (const auto& match : QRegularExpression(QStringLiteral("name=\"([a-z]+)\"")).globalMatch(html))
+        anchors.insert(match.captured(1));
+    int links = 0;
+    for (const auto& match : QRegularExpression(QStringLiteral("href=\"#([a-z]+)\"")).globalMatch(html)) {
+        EXPECT_EQ(anchors.count(match.captured(1)), 1u) << match.captured(1).toStdString();
+        ++links;
+    }
+    EXPECT_GE(links, 9);
+    // What the guide has to explain.
+    for (const char* topic : {"1990-1995", "-1990", "1990-", "あいまい検索", "インデックスを更新しますか？",
+                              "メモ", "EIGA0007.KRN", "Esc"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(topic))) << topic;
 }
 
 }  // namespace
