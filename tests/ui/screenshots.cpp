@@ -1,11 +1,18 @@
-// Pictures of the three modes of the program on the sample collection, for
-// the README: karuno_screenshots OUTPUT_DIR (run offscreen).
+// Pictures of the three modes of the program and of its dialogs on the
+// sample collection, for the README: karuno_screenshots OUTPUT_DIR (run
+// offscreen).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/inspect.h"
 
 #include "resources/resource_ids.h"
 #include "tests/support/sjis.h"
@@ -24,6 +31,58 @@ bool Save(QWidget* top, const std::string& path) {
     const bool saved = top->grab().toImage().save(QString::fromStdString(path));
     if (!saved) std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return saved;
+}
+
+// One dialog's picture: `prepare` fills the dialog in, then the picture is
+// taken and the command `closeId` ends the dialog.
+struct DialogPicture {
+    std::string path;
+    std::function<void(WindowHandle dialog)> prepare;
+    int closeId;
+};
+
+// Runs `command` and takes a picture of each dialog it opens, in turn (the
+// builder's follows INDEX).
+bool SaveDialogs(WindowHandle main, int command, const std::vector<DialogPicture>& pictures) {
+    bool saved = true;
+    std::size_t next = 0;
+    SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) {
+        if (next >= pictures.size()) return;
+        const DialogPicture& picture = pictures[next++];
+        if (picture.prepare) picture.prepare(dialog);
+        saved = Save(WidgetOf(dialog), picture.path) && saved;
+        SendMessage(dialog, WM_COMMAND, static_cast<WordParam>(picture.closeId));
+    });
+    SendMessage(main, WM_COMMAND, static_cast<WordParam>(command));
+    SetDialogHandler({});
+    return saved && next == pictures.size();
+}
+
+// Lets the dialog's timer run until its control `id` shows `text`.
+void WaitForText(WindowHandle dialog, int id, const std::string& text) {
+    QElapsedTimer timer;
+    timer.start();
+    while (GetDlgItemText(dialog, id).find(text) == std::string::npos && timer.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        DispatchPendingMessages();
+    }
+}
+
+bool SaveIndexAboutAndHelp(WindowHandle main, const std::string& outputDir) {
+    const auto tickSome = [](WindowHandle dialog) {
+        for (int id : {101, 104, 105, 115, 116, 132, 134}) CheckDlgButton(dialog, id, BST_CHECKED);
+    };
+    const auto progressShown = [](WindowHandle dialog) {
+        WaitForText(dialog, resources::ProgressTextId, testing::Sjis("件"));
+    };
+    bool saved = SaveDialogs(main, resources::CmdIndex,
+                             {{outputDir + "/index_dialog.png", tickSome, IDOK},
+                              {outputDir + "/index_build_dialog.png", progressShown, resources::StopButtonId}});
+    saved = SaveDialogs(main, resources::CmdAbout, {{outputDir + "/about_box.png", {}, IDOK}}) && saved;
+    SetHelpFolder(std::filesystem::path(KARUNO_HELP_FILE).parent_path().string());
+    SendMessage(main, WM_COMMAND, resources::CmdHelp);
+    QWidget* viewer = HelpViewerWindow();
+    return viewer != nullptr && Save(viewer, outputDir + "/help_viewer.png") && saved;
 }
 
 int TakeScreenshots(const std::string& outputDir) {
@@ -53,6 +112,7 @@ int TakeScreenshots(const std::string& outputDir) {
     SendMessage(main, WM_KEYDOWN, VK_RETURN, 1);
     SetWindowText(app.windows.memoEdit, testing::Sjis("字幕版で見た。もう一度見たい"));
     saved = Save(top, outputDir + "/record_view.png") && saved;
+    saved = SaveIndexAboutAndHelp(main, outputDir) && saved;
     return saved ? 0 : 1;
 }
 
