@@ -17,3 +17,11 @@ target_compile_definitions(krn_test PRIVATE
   KRN_BINARY="$<TARGET_FILE:krn>"
   KARUNO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KARUNO_VERSION="${PROJECT_VERSION}")
+
+# krn memo as a process of its own, under a file-size limit and failing reads.
+karuno_add_test(NAME krn_memo_process_test
+  SOURCES krn/krn_fixture.cpp krn/memo_process_test.cpp
+  LIBS karuno_krn karuno_generator
+)
+add_dependencies(krn_memo_process_test krn)
+target_compile_definitions(krn_memo_process_test PRIVATE KRN_BINARY="$<TARGET_FILE:krn>")

@@ -1,0 +1,123 @@
+// krn memo as a process of its own, under faults that only a real process
+// meets: a file-size limit, and reads that fail in the kernel (injected
+// with strace).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "collection/memo_store.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/krn/krn_fixture.h"
+
+namespace karuno::testing {
+namespace {
+
+std::string KrnBuilt() { return KRN_BINARY; }
+
+struct Outcome {
+    bool exited = false;  // false: ended by a signal
+    int code = -1;
+};
+
+// Runs `argv` with its output thrown away, under a file-size limit when one
+// is given (SIGXFSZ left as the child gets it).
+Outcome RunProcess(const std::vector<std::string>& argv, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (fileSizeLimit) {
+            rlimit limit{*fileSizeLimit, *fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+class KrnMemoProcess : public KrnCollection {
+protected:
+    std::string MemoPath() const { return dir.File("EIGAMEMO.KRN"); }
+    void Store(const std::string& record, const std::string& memo) {
+        ASSERT_EQ(Krn({"memo", dir.path(), "EIGA", record, memo}).code, 0);
+    }
+    std::string Memo(const std::string& record) const {
+        std::string out = Krn({"memo", dir.path(), "EIGA", record}).out;
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    // The names in the collection folder that are neither data files nor
+    // the writers' lock: the memo file and any temporary file left.
+    std::vector<std::string> OtherNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename();
+            if (name.find("MEMO") != std::string::npos) names.push_back(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(KrnMemoProcess, AWritePastAFileSizeLimitIsReportedAndLeavesNoTemporaryFile) {
+    Store("0001", "one");
+    const std::string before = ReadFileBytes(MemoPath());
+    // The save writes a whole new file of 13000 bytes: past the limit.
+    const Outcome outcome = RunProcess({KrnBuilt(), "memo", dir.path(), "EIGA", "0101", "two"}, 10000);
+    EXPECT_TRUE(outcome.exited) << "krn died by SIGXFSZ";
+    EXPECT_NE(outcome.code, 0);
+    EXPECT_EQ(ReadFileBytes(MemoPath()), before);
+    EXPECT_EQ(OtherNames(), std::vector<std::string>{"EIGAMEMO.KRN"});
+}
+
+// Reads of the memo file that fail with EIO, the n-th one (or every one
+// from the first on): a failed read before the save only hides memos from
+// krn's view, as the save reads the file again; a failed read of the save
+// itself refuses it, and nothing is written.
+TEST_F(KrnMemoProcess, AFailedReadNeverErasesMemos) {
+    if (RunProcess({"strace", "-o", "/dev/null", "true"}).code != 0) GTEST_SKIP() << "strace cannot trace here";
+    Store("0001", "one");
+    Store("0102", "two");
+    Store("0003", "three");
+    struct Case {
+        const char* when;  // which reads of the memo file fail
+        bool saved;
+    } cases[] = {
+        {"1", true},   // the map, read when the category opens
+        {"2", true},   // the block of data file 0
+        {"3", false},  // the save's own read
+        {"1+", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("failing reads: ") + c.when);
+        const std::string before = ReadFileBytes(MemoPath());
+        const Outcome outcome = RunProcess({"strace", "-o", "/dev/null", "-P", MemoPath(), "-e", "trace=pread64", "-e",
+                                     std::string("inject=pread64:error=EIO:when=") + c.when, KrnBuilt(), "memo",
+                                     dir.path(), "EIGA", "0004", std::string("four ") + c.when});
+        ASSERT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.code == 0, c.saved);
+        EXPECT_EQ(Memo("0001"), "one");
+        EXPECT_EQ(Memo("0102"), "two");
+        EXPECT_EQ(Memo("0003"), "three");
+        if (c.saved) {
+            EXPECT_EQ(Memo("0004"), std::string("four ") + c.when);
+        } else {
+            EXPECT_EQ(ReadFileBytes(MemoPath()), before);
+        }
+        EXPECT_EQ(OtherNames(), std::vector<std::string>{"EIGAMEMO.KRN"});
+    }
+}
+
+}  // namespace
+}  // namespace karuno::testing
