@@ -216,6 +216,19 @@ TEST(IndexBuilder, StoppedBetweenTicksLeavesTheFinishedFilesComplete) {
     EXPECT_EQ(std::count(built.begin(), built.end(), '\n'), 201);
 }
 
+TEST(IndexBuilder, ABuildRemovesTheLeftoversOfKilledBuildsOfItsFile) {
+    TestCollection c;
+    c.WriteDataFile(4, 0);
+    Engine& e = c.Start(4);
+    for (const char* name : {".COOKIDX1.KRN.0badf00d", ".COOKIDX1.KRN.12345678", ".COOKIDX2.KRN.0badf00d"})
+        WriteFileBytes(c.dir.File(name), "left");
+    BuildResult result;
+    RunBuild(e, BuildMode::PlanMode, PlanOf({{4, 1}}), result);
+    EXPECT_EQ(result.outcome, TickOutcome::Finished);
+    // A build removes the leftovers of its own file only.
+    EXPECT_EQ(IndexNames(c.dir.path()), (std::vector<std::string>{".COOKIDX2.KRN.0badf00d", "COOKIDX1.KRN"}));
+}
+
 TEST(IndexBuilder, DataFilesRemovedSinceStartUpGiveTheLinesThatAreLeft) {
     TestCollection c;
     c.WriteDataFile(5, 0);
