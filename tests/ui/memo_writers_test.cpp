@@ -3,7 +3,6 @@
 #include <QProcess>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -20,10 +19,7 @@ constexpr int Cook = 4;
 constexpr int DataFiles = 15;
 constexpr int Writers = 3;  // the program takes every third record, each krn one of the others
 
-std::string KrnBuilt() {
-    const char* buildDir = std::getenv("KARUNO_BUILD_DIR");
-    return std::string(buildDir ? buildDir : ".") + "/tools/krn/krn";
-}
+std::string KrnBuilt() { return KRN_BINARY; }
 
 std::string Serial(int file, int slot) {
     char serial[8];
