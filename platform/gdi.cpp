@@ -105,6 +105,12 @@ DeviceContext AddContext(DeviceContextRecord context) {
     DeviceContext dc{state.NewHandle()};
     if (!context.font) context.font = state.systemFont;
     if (!context.brush) context.brush = state.stockBrushes.at(StockBrush::White);
+    // Text on a window follows the colour scheme until the program sets
+    // colours of its own.
+    if (context.window) {
+        context.textColor = GetSysColor(COLOR_WINDOWTEXT);
+        context.backColor = GetSysColor(COLOR_WINDOW);
+    }
     state.contexts.emplace(dc.value, context);
     return dc;
 }
@@ -249,25 +255,41 @@ bool DeleteObject(BitmapHandle bitmap) {
     return state.bitmaps.erase(bitmap.value) != 0;
 }
 
+namespace {
+
+Color FromQColor(const QColor& color) {
+    return Rgb(static_cast<unsigned>(color.red()), static_cast<unsigned>(color.green()),
+               static_cast<unsigned>(color.blue()));
+}
+
+}  // namespace
+
+// The system colours as a Windows colour scheme sets them, taken from the
+// desktop's palette: light or dark, the painted windows match the menus
+// and edits. The desktop background has no part in the palette.
 Color GetSysColor(int index) {
+    const QPalette palette = QApplication::palette();
+    auto role = [&palette](QPalette::ColorRole r, QPalette::ColorGroup group = QPalette::Active) {
+        return FromQColor(palette.color(group, r));
+    };
     switch (index) {
-        case COLOR_SCROLLBAR: return Rgb(192, 192, 192);
+        case COLOR_SCROLLBAR: return role(QPalette::Button);
         case COLOR_BACKGROUND: return Rgb(0, 128, 128);
-        case COLOR_ACTIVECAPTION: return Rgb(0, 0, 128);
-        case COLOR_INACTIVECAPTION: return Rgb(128, 128, 128);
-        case COLOR_MENU: return Rgb(255, 255, 255);
-        case COLOR_WINDOW: return Rgb(255, 255, 255);
-        case COLOR_WINDOWFRAME: return Rgb(0, 0, 0);
-        case COLOR_MENUTEXT: return Rgb(0, 0, 0);
-        case COLOR_WINDOWTEXT: return Rgb(0, 0, 0);
-        case COLOR_CAPTIONTEXT: return Rgb(255, 255, 255);
-        case COLOR_HIGHLIGHT: return Rgb(0, 0, 128);
-        case COLOR_HIGHLIGHTTEXT: return Rgb(255, 255, 255);
-        case COLOR_BTNFACE: return Rgb(192, 192, 192);
-        case COLOR_BTNSHADOW: return Rgb(128, 128, 128);
-        case COLOR_GRAYTEXT: return Rgb(128, 128, 128);
-        case COLOR_BTNTEXT: return Rgb(0, 0, 0);
-        case COLOR_BTNHIGHLIGHT: return Rgb(255, 255, 255);
+        case COLOR_ACTIVECAPTION: return role(QPalette::Highlight);
+        case COLOR_INACTIVECAPTION: return role(QPalette::Highlight, QPalette::Inactive);
+        case COLOR_MENU: return role(QPalette::Window);
+        case COLOR_WINDOW: return role(QPalette::Base);
+        case COLOR_WINDOWFRAME: return role(QPalette::WindowText);
+        case COLOR_MENUTEXT: return role(QPalette::WindowText);
+        case COLOR_WINDOWTEXT: return role(QPalette::Text);
+        case COLOR_CAPTIONTEXT: return role(QPalette::HighlightedText);
+        case COLOR_HIGHLIGHT: return role(QPalette::Highlight);
+        case COLOR_HIGHLIGHTTEXT: return role(QPalette::HighlightedText);
+        case COLOR_BTNFACE: return role(QPalette::Button);
+        case COLOR_BTNSHADOW: return role(QPalette::Dark);
+        case COLOR_GRAYTEXT: return role(QPalette::Text, QPalette::Disabled);
+        case COLOR_BTNTEXT: return role(QPalette::ButtonText);
+        case COLOR_BTNHIGHLIGHT: return role(QPalette::Light);
         default: return Rgb(0, 0, 0);
     }
 }

@@ -73,7 +73,8 @@ inline constexpr int COLOR_BTNSHADOW = 16;
 inline constexpr int COLOR_GRAYTEXT = 17;
 inline constexpr int COLOR_BTNTEXT = 18;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;
-// Colours of the desktop's palette; unknown indexes give black.
+// Colours of the desktop's palette (Base for COLOR_WINDOW, Text for
+// COLOR_WINDOWTEXT, Highlight, Button ...); unknown indexes give black.
 Color GetSysColor(int index);
 
 BrushHandle CreateSolidBrush(Color color);
@@ -82,8 +83,9 @@ bool FillRect(DeviceContext dc, const Rect& rect, BrushHandle brush);
 // --- Text -----------------------------------------------------------------
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
-// Each gives the previous value. A new context has black text on white,
-// opaque, in SYSTEM_FONT.
+// Each gives the previous value. A new context on a window has
+// COLOR_WINDOWTEXT on COLOR_WINDOW (black on white in a light scheme), a
+// memory context black on white; both opaque, in SYSTEM_FONT.
 Color SetTextColor(DeviceContext dc, Color color);
 Color SetBkColor(DeviceContext dc, Color color);
 int SetBkMode(DeviceContext dc, int mode);
