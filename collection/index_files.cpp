@@ -28,17 +28,22 @@ std::size_t DropCarriageReturns(char* dest, std::size_t length) {
 
 }  // namespace
 
+IndexFileState CheckIndexFile(const Collection& collection, int category, int fieldNumber) {
+    const std::string path = IndexFilePath(collection.dataDir, category, fieldNumber);
+    if (!FindCollectionFile(path)) return IndexFileState::Missing;
+    IndexFileReader reader;
+    if (!reader.Open(path)) return IndexFileState::Unreadable;
+    return reader.RecordCount() == collection.categoryCounts[category] ? IndexFileState::Current
+                                                                       : IndexFileState::Stale;
+}
+
 bool IndexIsStale(const Collection& collection, int category) {
-    const CategoryInfo& info = Categories[category];
-    for (int f = 1; f <= info.slotCount; ++f) {
-        auto path = FindCollectionFile(IndexFilePath(collection.dataDir, category, f));
-        if (!path) continue;
-        TextChannel channel(ControlZ::IsAByte);
-        if (!channel.Open(*path)) continue;
-        char line[CountLineMax + 1];
-        int got = channel.ReadLine(line, CountLineMax);
-        std::int32_t count = ReadDecimal(std::span<const char>(line, static_cast<std::size_t>(got)));
-        if (count != collection.categoryCounts[category]) return true;
+    for (int f = 1; f <= Categories[category].slotCount; ++f) {
+        // A file whose count line cannot be read holds no count: it was built
+        // for 0 records, as far as anyone can tell.
+        const IndexFileState state = CheckIndexFile(collection, category, f);
+        if (state == IndexFileState::Stale) return true;
+        if (state == IndexFileState::Unreadable && collection.categoryCounts[category] != 0) return true;
     }
     return false;
 }
@@ -46,13 +51,15 @@ bool IndexIsStale(const Collection& collection, int category) {
 bool IndexFileReader::Open(const std::string& path) {
     Close();
     auto found = FindCollectionFile(path);
+    recordCount_ = 0;
     if (!found) return false;
     fd_ = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(IndexReadPiece);
     char countLine[CountLineMax + 1];
     ReadRecordLine(countLine, CountLineMax);
-    return true;
+    recordCount_ = ReadDecimal(std::span<const char>(countLine, std::strlen(countLine)));
+    return !failed_;
 }
 
 void IndexFileReader::Close() {

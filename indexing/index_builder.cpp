@@ -4,7 +4,10 @@
 // stop, write error, crash or kill leaves an incomplete index file.
 #include "indexing/index_builder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -82,11 +85,10 @@ std::size_t IndexLineOf(char* folded) {
 
 // Writes the index file of field line `field` of every record of `category`.
 // False (and no file changed) when a write fails.
-bool BuildIndexFile(Engine& engine, int category, int field, const std::string& indexPath,
+bool BuildIndexFile(Engine& engine, int category, int field, const std::string& target,
                     IndexProgress& progress) {
     CloseDataFile(engine.openData);
     const Collection& collection = engine.collection;
-    const std::string target = CollectionFileForWriting(indexPath);
     IndexFileWriter out(target);
 
     const int count = collection.categoryCounts[category];
@@ -117,6 +119,13 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
     return out.Commit();
 }
 
+// Deletes an index file; a file that is not there counts as deleted.
+bool RemoveIndexFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    SyncDirectoryOf(path);
+    return true;
+}
+
 }  // namespace
 
 void BeginIndexBuild(IndexBuilder& builder, BuildMode mode, int curCategory) {
@@ -139,15 +148,24 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
     bool wanted = refresh;
     if (field < IndexPlanFieldsPerCategory && plan[IndexPlanFieldsPerCategory * category + field] != 0)
         wanted = true;
+    bool ok = true;
     if (wanted) {
+        // A refresh writes the file anew: the stale one goes first, so that
+        // neither a failure nor a kill can leave it for the searches. A build
+        // that fails leaves no file under the name either.
         const bool build = refresh ? existing.has_value() : !existing.has_value();
-        if (build && !BuildIndexFile(engine, category, field, path, progress)) {
-            ui.ShowMessageBox(WriteFailedText, BuilderCaption, MessageIcon::Exclamation, MessageButtons::Ok,
-                              MessageOwner::BuilderDialog);
-            return TickOutcome::Failed;
+        if (build) {
+            const std::string target = existing.value_or(path);
+            ok = (!existing || RemoveIndexFile(target)) && BuildIndexFile(engine, category, field, target, progress);
+            if (!ok) RemoveIndexFile(target);
         }
     } else if (existing) {
-        std::remove(existing->c_str());
+        ok = RemoveIndexFile(*existing);
+    }
+    if (!ok) {
+        ui.ShowMessageBox(WriteFailedText, BuilderCaption, MessageIcon::Exclamation, MessageButtons::Ok,
+                          MessageOwner::BuilderDialog);
+        return TickOutcome::Failed;
     }
 
     ++builder.buildField;

@@ -24,12 +24,16 @@ const CategoryInfo& Current(const Engine& engine) { return Categories[engine.vie
 
 int MemoSlot(const Engine& engine) { return Current(engine).slotCount - 1; }
 
-bool IndexFileExists(const Engine& engine, int fieldNumber) {
-    return FindCollectionFile(IndexFilePath(engine.collection.dataDir, engine.view.curCategory, fieldNumber))
-        .has_value();
+// An index file the search may read instead of the data files: present,
+// readable and built for the records the category has now.
+bool IndexFileUsable(const Engine& engine, int fieldNumber) {
+    return CheckIndexFile(engine.collection, engine.view.curCategory, fieldNumber) == IndexFileState::Current;
 }
 
-// highestSlot and the choice of way, from the slots that hold a pattern.
+// highestSlot and the choice of way, from the slots that hold a pattern. A
+// category with a stale index file is searched through its data files, even
+// when the files this search needs look current: a refresh that failed has
+// left the others as they were.
 bool ChooseWay(const Engine& engine, std::uint16_t& highestSlot) {
     bool useIndex = true;
     highestSlot = 0;
@@ -37,14 +41,14 @@ bool ChooseWay(const Engine& engine, std::uint16_t& highestSlot) {
     for (int k = memoSlot; k >= 0; --k) {
         if (!engine.conditions.HasPattern(k)) continue;
         if (k > highestSlot) highestSlot = static_cast<std::uint16_t>(k);
-        if (k != memoSlot && !IndexFileExists(engine, k + 1)) useIndex = false;
+        if (k != memoSlot && useIndex && !IndexFileUsable(engine, k + 1)) useIndex = false;
     }
     const int yearField = Current(engine).yearField;
     if (yearField != NoYearField) {
         if (yearField > highestSlot) highestSlot = static_cast<std::uint16_t>(yearField);
-        if (!IndexFileExists(engine, yearField + 1)) useIndex = false;
+        if (useIndex && !IndexFileUsable(engine, yearField + 1)) useIndex = false;
     }
-    return useIndex;
+    return useIndex && !IndexIsStale(engine.collection, engine.view.curCategory);
 }
 
 // The folded memo of `slot` in the memo block of data file `fileNumber`.
@@ -130,17 +134,19 @@ int SearchByDataFiles(Engine& engine, UserInterface& ui) {
     }
 }
 
-void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
+bool SearchByIndexFiles(Engine& engine, UserInterface& ui) {
     const int category = engine.view.curCategory;
     const CategoryInfo& info = Current(engine);
     const int memoSlot = MemoSlot(engine);
     const int highestSlot = engine.search.highestSlot;
+    const int count = engine.collection.categoryCounts[category];
 
     // The index files read, in slot order: those of the slots that hold a
-    // pattern and that of the year field.
+    // pattern and that of the year field. One that has gone, cannot be read
+    // or was replaced by a stale one since the way was chosen leaves the
+    // search to the data files.
     struct IndexCondition {
         IndexFileReader reader;
-        bool readable = false;  // a file that could not be opened reads as empty lines
         bool isYearField = false;
         std::optional<PreparedPattern> pattern;
     };
@@ -150,13 +156,14 @@ void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
         if (k == memoSlot) continue;
         if (!engine.conditions.HasPattern(k) && k != info.yearField) continue;
         IndexCondition& condition = conditions[opened++];
-        condition.readable = condition.reader.Open(IndexFilePath(engine.collection.dataDir, category, k + 1));
+        IndexFileReader& reader = condition.reader;
+        if (!reader.Open(IndexFilePath(engine.collection.dataDir, category, k + 1)) || reader.RecordCount() != count)
+            return false;
         condition.isYearField = k == info.yearField;
         if (engine.conditions.HasPattern(k)) condition.pattern.emplace(engine.conditions.Slot(k));
     }
     const bool memoCondition = memoSlot <= highestSlot && engine.conditions.HasPattern(memoSlot);
 
-    const int count = engine.collection.categoryCounts[category];
     int r = 0;
     int n = 0;
     while (n < count) {
@@ -180,8 +187,8 @@ void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
             // not; a record that failed one condition is not matched further.
             char otherLine[IndexLineMax + 1];
             char* line = condition.isYearField ? yearLine : otherLine;
-            line[0] = '\0';
-            if (condition.readable) condition.reader.ReadRecordLine(line, IndexLineMax);
+            condition.reader.ReadRecordLine(line, IndexLineMax);
+            if (condition.reader.Failed()) return false;
             if (ok && condition.pattern && !condition.pattern->Matches(line)) ok = false;
         }
         if (ok && memoCondition && !MemoMatches(engine, fileNumber, slot, engine.conditions.Slot(memoSlot)))
@@ -193,6 +200,7 @@ void SearchByIndexFiles(Engine& engine, UserInterface& ui) {
     }
     engine.view.shownCount = engine.hits.hitCount;
     engine.view.totalCount = static_cast<std::uint16_t>(n);
+    return true;
 }
 
 bool RunConditionSearch(Engine& engine, UserInterface& ui) {
@@ -218,9 +226,9 @@ bool RunConditionSearch(Engine& engine, UserInterface& ui) {
     ClearHitList(engine.hits);
     ui.ShowWaitCursor();
 
-    if (useIndex) {
-        SearchByIndexFiles(engine, ui);
-    } else {
+    state.throughIndex = useIndex && SearchByIndexFiles(engine, ui);
+    if (!state.throughIndex) {
+        ClearHitList(engine.hits);
         while (SearchByDataFiles(engine, ui) != 0) {
         }
     }

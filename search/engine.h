@@ -17,6 +17,7 @@ struct SearchState {
     std::uint16_t searchFile = 0;
     std::uint16_t searchSlot = 0;
     bool passing = false;  // a data file is being passed over
+    bool throughIndex = false;  // the last condition search read the index files
 };
 
 struct Engine {

@@ -18,11 +18,16 @@ void CmdOldestFirst(Engine& engine);
 // Condition search (command 204) from its step 3 on: false when no slot holds
 // a pattern (after the message), true when the search ran.
 bool RunConditionSearch(Engine& engine, UserInterface& ui);
-// Whether the search would go through index files.
+// Whether the search would go through index files: every index file it needs
+// is present, readable and current, and no index file of the category is
+// stale. (engine.search.throughIndex tells afterwards which way was taken.)
 bool ConditionSearchUsesIndex(const Engine& engine);
 // One call: 1 after adding a hit, 0 when all data files have been gone through.
 int SearchByDataFiles(Engine& engine, UserInterface& ui);
-void SearchByIndexFiles(Engine& engine, UserInterface& ui);
+// The whole search through the index files; false, with the hit list to be
+// cleared, when an index file cannot be opened or read or holds another
+// record count, so that the data files are searched instead.
+bool SearchByIndexFiles(Engine& engine, UserInterface& ui);
 
 // Whole-text search (command 212) from its step 3 on: false when slot 0 is
 // empty (after the message), true when the search ran.

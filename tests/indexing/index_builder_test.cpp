@@ -14,11 +14,13 @@
 #include "collection/index_files.h"
 #include "matching/fold_text.h"
 #include "tests/search/collection_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sjis.h"
 
 namespace karuno {
 namespace {
 
+using testing::InChild;
 using testing::MakeRecord;
 using testing::ReadFileBytes;
 using testing::RecordingUi;
@@ -244,19 +246,6 @@ TEST(IndexBuilder, DataFilesRemovedSinceStartUpGiveTheLinesThatAreLeft) {
     EXPECT_EQ(std::count(built.begin(), built.end(), '\n'), 101);
 }
 
-// Runs `work` in a child process and returns its wait status.
-template <typename Work>
-int InChild(Work work) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 // Every file named like an index file is complete: its count line and then
 // exactly that many lines.
 void ExpectOnlyCompleteIndexFiles(const std::string& dir) {
@@ -295,15 +284,12 @@ TEST(IndexBuilder, AFullDiskShowsTheMessageAndLeavesNoIncompleteFile) {
                             messages[0].icon == MessageIcon::Exclamation &&
                             messages[0].buttons == MessageButtons::Ok &&
                             messages[0].owner == MessageOwner::BuilderDialog && result.ticks == 1;
-            _exit(ok ? 0 : 1);
+            return ok ? 0 : 1;
         });
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the child saw the wrong outcome";
         auto after = DirectoryFiles(c.dir.path());
-        if (mode == BuildMode::RefreshMode) {
-            EXPECT_EQ(after["EIGAIDX1.KRN"], "1\r\nx\r\n") << "the old file stays as it was";
-            after.erase("EIGAIDX1.KRN");
-        }
+        EXPECT_FALSE(after.contains("EIGAIDX1.KRN")) << "a refresh that fails leaves no stale file either";
         EXPECT_EQ(after, before) << "data files untouched, no index or temporary file added";
         std::remove(c.dir.File("EIGAIDX1.KRN").c_str());
     }
@@ -333,12 +319,16 @@ TEST(IndexBuilder, AKillDuringABuildLeavesNoIncompleteIndexFile) {
                     if (count == killAt) kill(getpid(), SIGKILL);
                 };
                 RunBuild(e, mode, PlanOf({{0, 1}, {0, 2}, {0, 3}, {0, 7}}), result);
+                return 0;
             });
             // A refresh shows fewer texts: then the child ends the build.
             ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
             ExpectOnlyCompleteIndexFiles(c.dir.path());
+            // The refresh deletes the stale file before it writes the new one.
+            const bool gone = !std::filesystem::exists(c.dir.File("EIGAIDX3.KRN"));
             const std::string third = ReadFileBytes(c.dir.File("EIGAIDX3.KRN"));
-            EXPECT_TRUE(third == stale || third.starts_with("400\r\n\r\n")) << "old or new, never in between";
+            EXPECT_TRUE(third == stale || third.starts_with("400\r\n\r\n") || (mode == BuildMode::RefreshMode && gone))
+                << "old, new or gone, never in between";
             for (const auto& [name, bytes] : dataFiles) EXPECT_EQ(ReadFileBytes(c.dir.File(name)), bytes);
             Collection scanned;
             scanned.dataDir = c.dir.path();

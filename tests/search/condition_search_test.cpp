@@ -251,22 +251,26 @@ TEST(ConditionSearch, ShortOrDamagedIndexFilesReadAsEmptyLines) {
     TestCollection c;
     c.WriteDataFile(4, 0, {MakeRecord(4, {"abc"}), MakeRecord(4, {"abc"}), MakeRecord(4, {"abc"})});
     Engine& e = c.Start(4);
+    const std::vector<std::pair<int, int>> allThree = {{0, 0}, {0, 1}, {0, 2}};
     const struct {
         const char* name;
         std::string bytes;
+        bool throughIndex;
         std::vector<std::pair<int, int>> hits;
     } cases[] = {
-        {"two record lines only", "100\r\nABC\r\nABC\r\n", {{0, 0}, {0, 1}}},
-        {"count line only", "100\r\n", {}},
-        {"empty file", "", {}},
-        {"binary garbage", std::string("\x00\xFF\x1A\x81\r\nABC", 10), {{0, 0}}},
-        {"line without its end", "100\r\nABC", {{0, 0}}},
+        {"two record lines only", "100\r\nABC\r\nABC\r\n", true, {{0, 0}, {0, 1}}},
+        {"count line only", "100\r\n", true, {}},
+        {"line without its end", "100\r\nABC", true, {{0, 0}}},
+        // No count line, or another count: stale, so the data files are read.
+        {"empty file", "", false, allThree},
+        {"binary garbage", std::string("\x00\xFF\x1A\x81\r\nABC", 10), false, allThree},
+        {"built for another count", "200\r\nABC\r\n", false, allThree},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         testing::WriteFileBytes(c.dir.File("COOKIDX1.KRN"), testCase.bytes);
         c.SetFoldedSlot(0, "abc");
-        ASSERT_TRUE(ConditionSearchUsesIndex(e));
+        ASSERT_EQ(ConditionSearchUsesIndex(e), testCase.throughIndex);
         RecordingUi ui;
         ASSERT_TRUE(RunConditionSearch(e, ui));
         EXPECT_EQ(Hits(e.hits), testCase.hits);

@@ -29,7 +29,8 @@ const std::vector<Subcommand> Table = {
          "The condition search. FIELD is a label of the category's condition dialog (題名, 年, 国, 分類, "
          "メモ, ...), of the record view, or a field line 0, 1, ... Genre fields take their box words "
          "joined by commas (分類=ＳＦ,ホラー).\n\n"
-         "Index files are used when all that are needed exist. Prints the hits as list rows, or their "
+         "Index files are used when all that are needed exist and no index file of the category is "
+         "stale (a note on standard error says so then). Prints the hits as list rows, or their "
          "number with --count. Exit 1 when nothing is found.",
          {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
         {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy] [--count] [--width COLUMNS] [--format FORMAT]"},

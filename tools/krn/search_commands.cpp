@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "collection/index_files.h"
 #include "search/condition_fields.h"
 #include "search/searches.h"
 #include "text/cp932.h"
@@ -120,10 +121,16 @@ int RunSearch(Context& context) {
     for (int k = 0; k < ConditionSlots; ++k) any = any || engine.conditions.HasPattern(k);
     if (!any) throw UsageError{"give at least one condition FIELD=TEXT or --memo TEXT (an empty text is no condition)"};
 
-    const bool throughIndex = ConditionSearchUsesIndex(engine);
+    const int category = engine.view.curCategory;
+    if (IndexIsStale(engine.collection, category)) {
+        const std::string prefix = Categories[category].prefix;
+        context.Note("the index files of " + prefix + " are stale, so the data files are searched (krn index " +
+                     "DIR refresh " + prefix + " rewrites them)");
+    }
     ConsoleUi ui(context, &engine.view);
     RunConditionSearch(engine, ui);
-    return ReportHits(context, engine, ui, throughIndex ? " through index files" : " through data files");
+    return ReportHits(context, engine, ui,
+                      engine.search.throughIndex ? " through index files" : " through data files");
 }
 
 int RunGrep(Context& context) {

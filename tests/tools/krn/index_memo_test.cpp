@@ -1,8 +1,12 @@
 // index and memo: the files they write, compared with what the program writes.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 
 #include "collection/index_files.h"
 #include "collection/memo_store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
 
@@ -11,6 +15,7 @@ namespace {
 
 using KrnIndex = KrnCollection;
 using KrnMemo = KrnCollection;
+using KrnSearch = KrnCollection;
 
 std::vector<std::string> IndexFiles(const std::string& dir) {
     std::vector<std::string> names;
@@ -44,6 +49,42 @@ TEST_F(KrnIndex, SetMakesTheNamedFieldsAndTheYearAndKeepsOtherCategories) {
     EXPECT_EQ(std::count(index.begin(), index.end(), '\n'), 301);
 
     EXPECT_EQ(Krn({"index", dir.path(), "set", "TAMB", "4"}).code, 2);  // no box for it
+}
+
+TEST_F(KrnIndex, AFolderThatCannotBeWrittenFailsWithTheBuildersMessage) {
+    ASSERT_EQ(Krn({"index", dir.path(), "set", "ZATU", "分類"}).code, 0);
+    ::chmod(dir.path().c_str(), 0555);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"a file to delete", {"index", dir.path(), "set", "ZATU"}},
+        {"a file to write", {"index", dir.path(), "set", "COOK", "名称"}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const int status = AsUnprivilegedUser([&] {
+            const KrnResult result = Krn(testCase.args);
+            return result.code == 2 && result.err.find("ディスクへ書き込めません") != std::string::npos ? 0 : 1;
+        });
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == CannotDropRights) GTEST_SKIP() << "cannot run as an unprivileged user";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "exit 2 with the builder's message";
+        EXPECT_EQ(IndexFiles(dir.path()), (std::vector<std::string>{"ZATUIDX2.KRN"}));
+    }
+    ::chmod(dir.path().c_str(), 0700);
+}
+
+TEST_F(KrnSearch, AStaleCategoryIsSearchedThroughItsDataFilesWithANote) {
+    ASSERT_EQ(Krn({"index", dir.path(), "set", "COOK", "名称"}).code, 0);
+    const KrnResult fresh = Krn({"search", dir.path(), "COOK", "名称=a", "-v"});
+    EXPECT_NE(fresh.err.find("through index files"), std::string::npos) << fresh.err;
+    std::filesystem::copy_file(dir.File("COOK0000.KRN"), dir.File("COOK0007.KRN"));
+
+    const KrnResult stale = Krn({"search", dir.path(), "COOK", "名称=a", "-v"});
+    EXPECT_NE(stale.err.find("through data files"), std::string::npos) << stale.err;
+    EXPECT_NE(stale.err.find("the index files of COOK are stale"), std::string::npos) << stale.err;
+    EXPECT_EQ(RowSerials(stale.out).size(), RowSerials(fresh.out).size() * 4 / 3) << "file 7 repeats file 0";
 }
 
 TEST_F(KrnIndex, StatusShowsStaleFilesAndRefreshRewritesThem) {
