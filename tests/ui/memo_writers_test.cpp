@@ -22,7 +22,7 @@ constexpr int Writers = 3;  // the program takes every third record, each krn on
 std::string KrnBuilt() { return KRN_BINARY; }
 
 std::string Serial(int file, int slot) {
-    char serial[8];
+    char serial[24];
     std::snprintf(serial, sizeof serial, "%02d%02d", file, slot);
     return serial;
 }
