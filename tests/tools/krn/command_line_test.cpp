@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -66,6 +67,9 @@ TEST_F(KrnForms, ArgumentFormsGiveTheirExitCodesAndMessages) {
         {{"-q", "grep", d, "COOK", "見つからない言葉"}, 1, "", std::nullopt},
         {{"-q", "grep", d, "KINO", "x"}, 2, "unknown category", std::nullopt},
         {{"search", "-v", d, "COOK", "名称=肉"}, 0, "through data files", std::nullopt},
+        {{"index", d, "set", "ZATU", "分類"}, 0, "", std::nullopt},
+        {{"index", d, "set", "ZATU", "分類", "-v"}, 0, "　項目(", std::nullopt},
+        {{"index", "-q", d, "set", "ZATU", "分類", "-v"}, 0, "", std::nullopt},
         // Strict UTF-8: the byte where it goes wrong, counted from 1.
         {{"grep", d, "COOK", "\xE3\x81"}, 2, "krn grep: invalid UTF-8 at byte 1 of TEXT", std::nullopt},
         {{"grep", d, "COOK", "ab\xC0\xAF"}, 2, "invalid UTF-8 at byte 3 of TEXT", std::nullopt},         // overlong '/'
@@ -147,6 +151,40 @@ TEST_F(KrnForms, AFailedMemoWriteNamesTheFileAndTheReason) {
     EXPECT_EQ(directory.code, 2);
     EXPECT_NE(directory.err.find("メモファイルが開けません: " + dir.File("BOOKMEMO.KRN")), std::string::npos)
         << directory.err;
+}
+
+TEST_F(KrnForms, OnATerminalCountsShowAndProgressIsRedrawnAFewTimesASecondAtMost) {
+    const KrnResult grep = KrnOnTerminal({"grep", dir.path(), "COOK", "肉"});
+    EXPECT_NE(grep.err.find(" found in "), std::string::npos) << grep.err;
+    EXPECT_EQ(KrnOnTerminal({"-q", "grep", dir.path(), "COOK", "肉"}).err, "");
+
+    // The builder reports every field and every data file; on a terminal
+    // the line is redrawn in place, and not more often than every 250 ms.
+    const auto start = std::chrono::steady_clock::now();
+    const KrnResult build = KrnOnTerminal({"index", dir.path(), "set", "EIGA", "題名", "国", "監督", "出演"});
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(build.code, 0) << build.err;
+    const auto redraws = std::count(build.err.begin(), build.err.end(), '\r');
+    EXPECT_GE(redraws, 1);
+    EXPECT_LE(redraws, 1 + elapsed.count() / 250);
+    EXPECT_EQ(std::count(build.err.begin(), build.err.end(), '\n'), 1);  // the line ended once, at the end
+    EXPECT_TRUE(build.err.ends_with("\n"));
+}
+
+TEST_F(KrnForms, AFailedIndexWriteNamesTheFileAndTheReason) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1000;  // the title index of 300 records is larger
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const KrnResult build = Krn({"index", dir.path(), "set", "EIGA", "題名"});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(build.code, 2);
+    EXPECT_NE(build.err.find("ディスクへ書き込めません、処理を中止します.: " + dir.File("EIGAIDX1.KRN") + ": File too large"),
+              std::string::npos)
+        << build.err;
 }
 
 // The installed program, run by the shell; its exit code and standard error.

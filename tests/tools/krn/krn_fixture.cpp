@@ -6,17 +6,25 @@
 
 namespace karuno::testing {
 
-KrnResult Krn(const std::vector<std::string>& args, const std::string& input) {
+namespace {
+
+KrnResult Run(const std::vector<std::string>& args, const std::string& input, bool terminal) {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    krn::Streams streams{in, out, err, false};
+    krn::Streams streams{in, out, err, terminal};
     KrnResult result;
     result.code = krn::RunKrn(args, streams);
     result.out = out.str();
     result.err = err.str();
     return result;
 }
+
+}  // namespace
+
+KrnResult Krn(const std::vector<std::string>& args, const std::string& input) { return Run(args, input, false); }
+
+KrnResult KrnOnTerminal(const std::vector<std::string>& args) { return Run(args, "", true); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -20,6 +20,8 @@ struct KrnResult {
 };
 
 KrnResult Krn(const std::vector<std::string>& args, const std::string& input = "");
+// As Krn, with standard error taken for a terminal.
+KrnResult KrnOnTerminal(const std::vector<std::string>& args);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
