@@ -18,6 +18,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "collection/collection_home.h"
 #include "collection/file_replacement.h"
 #include "collection/index_files.h"
 #include "collection/memo_store.h"
@@ -218,8 +219,12 @@ int RunPack(Context& context) {
     for (std::size_t i = 1; i < positional.size(); ++i) ParseSource(context, category, positional[i], records);
     if (records.empty()) throw UsageError{"the sources hold no record"};
 
-    std::error_code ignored;
-    std::filesystem::create_directory(outDir, ignored);
+    if (out) {
+        std::error_code ignored;
+        std::filesystem::create_directory(outDir, ignored);
+    } else if (std::string error; !CreateCollectionDir(outDir, error)) {
+        throw UsageError{error};  // the collection folder is made on first use, as the program makes it
+    }
     Engine engine;
     StartEngine(engine, CollectionDir(outDir));
     const Collection& collection = engine.collection;
