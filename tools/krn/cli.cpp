@@ -295,7 +295,10 @@ bool ProgressPace::Due() {
 
 MessageAnswer ConsoleUi::ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon,
                                         MessageButtons buttons, MessageOwner) {
-    lastError_ = errno;  // the failure the message reports, before anything here changes it
+    // The failure a message about a file reports, taken before anything
+    // here changes errno; other messages (a search without a condition)
+    // have no system error to tell.
+    lastError_ = subject_.empty() ? 0 : errno;
     FinishProgress();
     ++messages_;
     context_.io.err << "krn: " << context_.Printed(caption) << ": " << context_.Printed(text);

@@ -140,8 +140,8 @@ public:
     void RepaintMainWindow(bool erase) override;
     void ShowWaitCursor() override {}
     int MessagesShown() const { return messages_; }
-    // The system's error number when the last message box was shown (0 for
-    // none): the reason of the failure it reports.
+    // The system's error number when the last message box about the subject
+    // file was shown (0 for none): the reason of the failure it reports.
     int LastError() const { return lastError_; }
     // Ends a line of progress left on standard error.
     void FinishProgress();
