@@ -12,9 +12,6 @@ namespace {
 constexpr char Cr = '\r';
 constexpr char Lf = '\n';
 constexpr int EndOfFileMark = 0x1A;
-// The offset table and what follows it: the part of a file's first bytes in
-// which the offsets are read.
-constexpr std::size_t HeaderReadSize = 1000;
 // The text channel reads the file in pieces of this size.
 constexpr std::size_t TextReadAhead = 32768;
 
@@ -34,7 +31,7 @@ bool SeekTo(std::FILE* file, std::int64_t offset) {
 
 void ReadOffsetsFromBuffer(const std::vector<char>& buffer, std::size_t bytesRead, std::int64_t fileSize,
                            SlotOffsets& offsets) {
-    ReadSlotOffsets(std::span<const char>(buffer.data(), std::min(bytesRead, HeaderReadSize)), offsets);
+    ReadSlotOffsets(std::span<const char>(buffer.data(), std::min<std::size_t>(bytesRead, HeaderReadSize)), offsets);
     MarkDamagedOffsets(offsets, fileSize);
 }
 
@@ -56,12 +53,14 @@ std::int32_t ReadDecimal(std::span<const char> text) {
 
 void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets) {
     for (int s = 0; s < SlotsPerFile; ++s) {
-        std::size_t field = static_cast<std::size_t>(8 * s);
+        const std::size_t field = OffsetFieldStart(s);
         // A field is read within its own 8 bytes: a blank field is no
         // record, never the number of the field after it.
-        std::int32_t number = field < header.size() ? ReadDecimal(header.subspan(field).first(
-                                                          std::min<std::size_t>(8, header.size() - field)))
-                                                    : 0;
+        std::int32_t number =
+            field < header.size()
+                ? ReadDecimal(header.subspan(field).first(
+                      std::min<std::size_t>(OffsetFieldWidth, header.size() - field)))
+                : 0;
         offsets[s] = static_cast<std::int32_t>(static_cast<std::uint32_t>(number) - 1u);
     }
 }
@@ -297,7 +296,7 @@ void EndRecordWindow(RecordWindow& window) {
 
 // ---- ExtractLine ----
 
-void ExtractLine(char* dest, std::span<const char> text, int n) {
+void ExtractLine(std::span<char, ExtractedLineMax + 1> dest, std::span<const char> text, int n) {
     dest[0] = '\0';
     const std::size_t skipEnd = std::min(text.size(), static_cast<std::size_t>(ExtractSkipMax));
     std::size_t position = 0;
@@ -310,7 +309,7 @@ void ExtractLine(char* dest, std::span<const char> text, int n) {
     const void* cr = position < copyEnd ? std::memchr(text.data() + position, Cr, copyEnd - position) : nullptr;
     const std::size_t copied =
         (cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : copyEnd) - position;
-    std::memcpy(dest, text.data() + position, copied);
+    std::memcpy(dest.data(), text.data() + position, copied);
     dest[copied] = '\0';
 }
 

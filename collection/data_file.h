@@ -1,9 +1,13 @@
 #pragma once
 // Data files: 100 Shift-JIS records headed by an 800-byte table of offsets.
 //
-//   bytes 0..799    offset table: field s (8 bytes at 8*s) holds, in ASCII
-//                   decimal, the 1-based position of record s's first byte
-//   800..           not interpreted, then records 0..99 back to back
+//   offset  size  meaning
+//   0       800   offset table (OffsetTableSize): field s, OffsetFieldWidth
+//                 (8) bytes at OffsetFieldStart(s), holds in ASCII decimal
+//                 the 1-based position of record s's first byte
+//   800     -     not interpreted, then records 0..99 back to back
+//
+// The offsets are read from the first HeaderReadSize (1000) bytes.
 //
 // A record is its field lines, comment lines and an end line beginning with
 // "---", every line ended by CR LF, and is shorter than WindowSize bytes.
@@ -32,11 +36,16 @@ namespace karuno {
 
 inline constexpr int WindowSize = 50000;
 inline constexpr int RecordBufferSize = 50010;
-inline constexpr int OffsetTableSize = 800;
+inline constexpr int OffsetFieldWidth = 8;
+inline constexpr int OffsetTableSize = OffsetFieldWidth * SlotsPerFile;  // 800
+inline constexpr int HeaderReadSize = 1000;
 inline constexpr int ExtractedLineMax = 80;   // ExtractLine copies at most this many bytes
 inline constexpr int ExtractSkipMax = 8000;   // and examines at most this many while skipping
 
 using SlotOffsets = std::array<std::int32_t, SlotsPerFile>;
+
+// Where the offset table's field of `slot` (0..99) starts.
+constexpr std::size_t OffsetFieldStart(int slot) { return static_cast<std::size_t>(OffsetFieldWidth * slot); }
 
 // Reads the number at the start of `text` as the offsets and counts are read:
 // leading white space skipped, an optional sign, decimal digits up to the
@@ -145,9 +154,12 @@ bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int c
 std::span<char> RecordInWindow(RecordWindow& window, int slot);
 void EndRecordWindow(RecordWindow& window);
 
-// Copies line n (0-based) of `text` into dest (at least 81 bytes): at most 80
-// bytes, ended at the first CR, NUL-terminated. The skip passes at most 8000
-// bytes; bytes past the end of `text` end both the skip and the copy.
-void ExtractLine(char* dest, std::span<const char> text, int n);
+// A line as ExtractLine gives it: at most ExtractedLineMax bytes and the NUL.
+using ExtractedLine = std::array<char, ExtractedLineMax + 1>;
+
+// Copies line n (0-based) of `text` into dest: at most 80 bytes, ended at the
+// first CR, NUL-terminated. The skip passes at most 8000 bytes; bytes past
+// the end of `text` end both the skip and the copy.
+void ExtractLine(std::span<char, ExtractedLineMax + 1> dest, std::span<const char> text, int n);
 
 }  // namespace karuno

@@ -107,10 +107,10 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
         BeginRecordWindow(engine.window, collection, category, fileNumber, false);
         bool written = true;
         for (int slot = 0; slot < SlotsPerFile && written; ++slot) {
-            char line[ExtractedLineMax + 1];
+            ExtractedLine line;
             char folded[ExtractedLineMax + 1];
             ExtractLine(line, RecordInWindow(engine.window, slot), field);
-            FoldText(folded, line);
+            FoldText(folded, line.data());
             written = out.Write(folded, IndexLineOf(folded)) && out.Write("\r\n", 2);
         }
         EndRecordWindow(engine.window);

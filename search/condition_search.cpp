@@ -61,11 +61,6 @@ bool MemoMatches(Engine& engine, int fileNumber, int slot, const char* pattern) 
     return MatchPattern(folded, pattern);
 }
 
-bool AddHit(Engine& engine, int fileNumber, int slot, std::uint16_t key) {
-    if (Current(engine).yearField != NoYearField) return InsertByYear(engine.hits, fileNumber, slot, key);
-    return AppendHit(engine.hits, fileNumber, slot);
-}
-
 // Every tested slot of the record at `text` matches.
 bool RecordMatches(Engine& engine, std::span<const char> text) {
     const SearchState& state = engine.search;
@@ -77,20 +72,16 @@ bool RecordMatches(Engine& engine, std::span<const char> text) {
             if (!MemoMatches(engine, state.searchFile, state.searchSlot, pattern)) return false;
             continue;
         }
-        char line[ExtractedLineMax + 1];
+        ExtractedLine line;
         char folded[1000];
         ExtractLine(line, text, k);
-        FoldText(folded, line);
+        FoldText(folded, line.data());
         if (!MatchPattern(folded, pattern)) return false;
     }
     return true;
 }
 
 }  // namespace
-
-std::uint16_t YearKey(const char* line) {
-    return static_cast<std::uint16_t>(ReadDecimal(std::span<const char>(line, std::strlen(line))));
-}
 
 bool ConditionSearchUsesIndex(const Engine& engine) {
     std::uint16_t highestSlot = 0;
@@ -100,7 +91,6 @@ bool ConditionSearchUsesIndex(const Engine& engine) {
 int SearchByDataFiles(Engine& engine, UserInterface& ui) {
     SearchState& state = engine.search;
     const int category = engine.view.curCategory;
-    const int yearField = Current(engine).yearField;
     for (;;) {
         if (!state.passing) {
             while (state.searchFile < FilesPerCategory &&
@@ -116,14 +106,10 @@ int SearchByDataFiles(Engine& engine, UserInterface& ui) {
             const bool hit = RecordMatches(engine, text);
             ++state.searchSlot;
             if (!hit) continue;
-            std::uint16_t key = 0;
-            if (yearField != NoYearField) {
-                char line[ExtractedLineMax + 1];
-                ExtractLine(line, text, yearField);
-                key = YearKey(line);
-            }
             // A full list takes no more hits; the pass goes on to keep the counts.
-            if (AddHit(engine, state.searchFile, state.searchSlot - 1, key)) return 1;
+            if (AddHitForCategory(engine.hits, category, state.searchFile, state.searchSlot - 1,
+                                  RecordYearKey(category, text)))
+                return 1;
         }
         EndRecordWindow(engine.window);
         state.passing = false;
@@ -194,7 +180,7 @@ bool SearchByIndexFiles(Engine& engine, UserInterface& ui) {
         if (ok && memoCondition && !MemoMatches(engine, fileNumber, slot, engine.conditions.Slot(memoSlot)))
             ok = false;
         // The year key is read for the hits only.
-        if (ok) AddHit(engine, fileNumber, slot, YearKey(yearLine));
+        if (ok) AddHitForCategory(engine.hits, category, fileNumber, slot, YearKey(yearLine));
         ++r;
         ++n;
     }

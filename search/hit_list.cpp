@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "collection/categories.h"
+#include "collection/data_file.h"
+
 namespace karuno {
 
 namespace {
@@ -75,6 +78,23 @@ bool InsertByYear(HitList& hits, int fileNumber, int slot, std::uint16_t key) {
     hits.yearKeys[p] = key;
     ++hits.hitCount;
     return true;
+}
+
+std::uint16_t YearKey(const char* line) {
+    return static_cast<std::uint16_t>(ReadDecimal(std::span<const char>(line, std::strlen(line))));
+}
+
+std::uint16_t RecordYearKey(int category, std::span<const char> record) {
+    const int yearField = Categories[category].yearField;
+    if (yearField == NoYearField) return 0;
+    ExtractedLine line;
+    ExtractLine(line, record, yearField);
+    return YearKey(line.data());
+}
+
+bool AddHitForCategory(HitList& hits, int category, int fileNumber, int slot, std::uint16_t yearKey) {
+    if (Categories[category].yearField != NoYearField) return InsertByYear(hits, fileNumber, slot, yearKey);
+    return AppendHit(hits, fileNumber, slot);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // hitCount up to maxRecords after every fill.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "collection/collection_files.h"
@@ -30,6 +31,17 @@ void ClearHitList(HitList& hits);
 // always take the end mark.
 bool AppendHit(HitList& hits, int fileNumber, int slot);
 bool InsertByYear(HitList& hits, int fileNumber, int slot, std::uint16_t key);
+
+// The year key of a year line: the leading decimal number, low 16 bits.
+std::uint16_t YearKey(const char* line);
+// The year key of the record at `record`: its yearField line as
+// ExtractLine gives it (unfolded), read by YearKey; 0 for a category
+// without a yearField.
+std::uint16_t RecordYearKey(int category, std::span<const char> record);
+// Adds a hit where both searches put it: by `yearKey` (InsertByYear) for a
+// category with a yearField, else at the end (AppendHit). False, and nothing
+// added, when the list is full.
+bool AddHitForCategory(HitList& hits, int category, int fileNumber, int slot, std::uint16_t yearKey);
 
 // The whole category, every existing data file in file and slot order
 // (newest first: from file 99 and slot 99 down). The list keeps the length

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace karuno {
 
@@ -24,6 +26,21 @@ struct SearchConditions {
         Slot(k)[PatternMax] = '\0';
     }
     void Clear() { bytes.fill('\0'); }
+
+    // fuzzyFlag, the first byte of slot 1: the whole-text search folds when
+    // it is 1, and only strips blanks for any other value.
+    bool FuzzyFlag() const { return Slot(1)[0] == 1; }
+    void SetFuzzyFlag(bool fuzzy) { Slot(1)[0] = fuzzy ? 1 : 0; }
 };
+
+// The whole-text search's pattern for `text`, prepared as that search
+// compares it with the records: folded when `fuzzy`, else stripped of
+// blanks, ideographic spaces and line breaks. Never longer than `text`.
+std::string WholeTextPattern(std::string_view text, bool fuzzy);
+
+// The slots as the whole-text dialog leaves them: all cleared, fuzzyFlag
+// set, and slot 0 holding WholeTextPattern(text, fuzzy), cut to PatternMax
+// bytes.
+void SetWholeTextPattern(SearchConditions& conditions, std::string_view text, bool fuzzy);
 
 }  // namespace karuno

@@ -33,7 +33,4 @@ bool SearchByIndexFiles(Engine& engine, UserInterface& ui);
 // empty (after the message), true when the search ran.
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui);
 
-// The year key of a year line: the leading decimal number, low 16 bits.
-std::uint16_t YearKey(const char* line);
-
 }  // namespace karuno

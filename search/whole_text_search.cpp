@@ -26,8 +26,7 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     ui.RepaintMainWindow(true);
 
     const int category = view.curCategory;
-    const int yearField = Categories[category].yearField;
-    const bool fuzzy = engine.conditions.Slot(1)[0] == 1;
+    const bool fuzzy = engine.conditions.FuzzyFlag();
     const char* pattern = engine.conditions.Slot(0);
     // Records are folded only around the places where a term may stand.
     FoldedPatternSearch foldedSearch(pattern);
@@ -40,12 +39,8 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
             // read, so the record's text ends inside it even when damaged.
             const std::span<char> record = RecordInWindow(engine.window, s);
             char* text = record.data();
-            std::uint16_t key = 0;
-            if (yearField != NoYearField) {
-                char line[ExtractedLineMax + 1];
-                ExtractLine(line, record, yearField);
-                key = YearKey(line);
-            }
+            // The year key is read before anything may change the text.
+            const std::uint16_t key = RecordYearKey(category, record);
             bool matched = false;
             if (fuzzy) {
                 matched = foldedSearch.Matches(text, std::strlen(text));
@@ -54,10 +49,7 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
                 matched = MatchStrippedText(text, pattern);
             }
             if (!matched) continue;
-            if (yearField != NoYearField)
-                InsertByYear(engine.hits, f, s, key);
-            else
-                AppendHit(engine.hits, f, s);
+            AddHitForCategory(engine.hits, category, f, s, key);
         }
         view.shownCount = engine.hits.hitCount;
         view.totalCount = static_cast<std::uint16_t>((f + 1) * SlotsPerFile);

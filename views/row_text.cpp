@@ -42,8 +42,8 @@ bool IsCategory(int category) { return category >= 0 && category < CategoryTotal
 
 
 std::string Line(std::span<const char> recordStart, int n) {
-    std::array<char, ExtractedLineMax + 1> line{};
-    ExtractLine(line.data(), recordStart, n);
+    ExtractedLine line;
+    ExtractLine(line, recordStart, n);
     return std::string(line.data());
 }
 

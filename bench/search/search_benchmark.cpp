@@ -12,7 +12,6 @@
 
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
-#include "matching/match_pattern.h"
 #include "search/searches.h"
 #include "text/cp932.h"
 #include "tools/generator/collection_generator.h"
@@ -90,14 +89,9 @@ void WholeTextSearch(benchmark::State& state, const std::string& dir, std::strin
     Engine engine;
     Start(engine, dir);
     SilentUi ui;
-    std::string pattern = Utf8ToCp932(utf8).value_or("");
-    if (fuzzy)
-        FoldText(pattern.data(), pattern.c_str());
-    else
-        StripBlanks(pattern.data(), pattern.c_str());
+    const std::string text = Utf8ToCp932(utf8).value_or("");
     for (auto _ : state) {
-        engine.conditions.SetSlot(0, pattern.c_str());
-        engine.conditions.Slot(1)[0] = fuzzy ? 1 : 0;
+        SetWholeTextPattern(engine.conditions, text, fuzzy);
         RunWholeTextSearch(engine, ui);
     }
     state.counters["hits"] = engine.hits.hitCount;

@@ -128,10 +128,10 @@ TEST(DataFile, ExtractLineCopiesOneLineOfAtMost80Bytes) {
         {std::string(8000, 'x') + "\nAB\r\n", 1, "\nAB"},     // one byte further it does not
     };
     for (const Case& c : cases) {
-        char dest[ExtractedLineMax + 1];
-        std::memset(dest, '?', sizeof dest);
+        ExtractedLine dest;
+        dest.fill('?');
         ExtractLine(dest, Bytes(c.text), c.n);
-        EXPECT_EQ(std::string(dest, c.line.size()), c.line) << "line " << c.n;
+        EXPECT_EQ(std::string(dest.data(), c.line.size()), c.line) << "line " << c.n;
         EXPECT_EQ(dest[c.line.size()], '\0') << "line " << c.n;
     }
 }

@@ -81,10 +81,10 @@ std::vector<std::string> IndexNames(const std::string& dir) {
 std::string ExpectedIndex(int count, const std::vector<std::string>& records, int field) {
     std::string file = std::to_string(count) + "\r\n";
     for (const std::string& record : records) {
-        char line[ExtractedLineMax + 1];
+        ExtractedLine line;
         char folded[ExtractedLineMax + 1];
         ExtractLine(line, record, field);
-        FoldText(folded, line);
+        FoldText(folded, line.data());
         file += std::string(folded) + "\r\n";
     }
     return file;

@@ -237,7 +237,7 @@ TEST(Searches, StopAddingHitsAtTheListsCapacity) {
         SCOPED_TRACE(wholeText ? "whole text" : "condition");
         RecordingUi ui;
         c.SetFoldedSlot(0, "filler");
-        e.conditions.Slot(1)[0] = wholeText ? 1 : 0;  // fuzzyFlag: folded record text
+        e.conditions.SetFuzzyFlag(wholeText);  // folded record text
         ASSERT_TRUE(wholeText ? RunWholeTextSearch(e, ui) : RunConditionSearch(e, ui));
         EXPECT_EQ(e.hits.hitCount, 199);
         EXPECT_EQ(e.view.shownCount, 199);
@@ -321,10 +321,10 @@ private:
     // One to three whole characters of the folded field line of a random record.
     std::string Piece(int slot) {
         const std::string& record = records_[static_cast<std::size_t>(Below(static_cast<int>(records_.size())))];
-        char line[ExtractedLineMax + 1];
+        ExtractedLine line;
         char folded[ExtractedLineMax + 1];
         ExtractLine(line, record, slot);
-        FoldText(folded, line);
+        FoldText(folded, line.data());
         std::vector<std::size_t> starts;
         const std::string_view text(folded);
         for (std::size_t i = 0; i < text.size();) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "matching/fold_text.h"
-#include "matching/match_pattern.h"
 #include "search/searches.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
@@ -16,15 +14,8 @@ using testing::Sjis;
 using testing::TestCollection;
 
 // Slot 0 and fuzzyFlag as the whole-text dialog leaves them.
-void SetWholeTextPattern(Engine& engine, std::string_view utf8, bool fuzzy) {
-    engine.conditions.Clear();
-    std::string text = Sjis(utf8);
-    if (fuzzy)
-        FoldText(text.data(), text.c_str());
-    else
-        StripBlanks(text.data(), text.c_str());
-    engine.conditions.SetSlot(0, text.c_str());
-    engine.conditions.Slot(1)[0] = fuzzy ? 1 : 0;
+void SetPattern(Engine& engine, std::string_view utf8, bool fuzzy) {
+    SetWholeTextPattern(engine.conditions, Sjis(utf8), fuzzy);
 }
 
 std::vector<int> HitSlots(const HitList& hits) {
@@ -70,7 +61,7 @@ TEST(WholeTextSearch, FindsWordsWithAndWithoutFolding) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(std::string(testCase.pattern) + (testCase.fuzzy ? " fuzzy" : " exact"));
-        SetWholeTextPattern(e, testCase.pattern, testCase.fuzzy);
+        SetPattern(e, testCase.pattern, testCase.fuzzy);
         RecordingUi ui;
         ASSERT_TRUE(RunWholeTextSearch(e, ui));
         EXPECT_EQ(HitSlots(e.hits), testCase.slots);
@@ -84,9 +75,29 @@ TEST(WholeTextSearch, NeverLooksAtTheMemo) {
     RecordingUi ui;
     LoadMemoBlock(e.memo, 0);
     SaveMemo(e.memo, ui, 0, "onlyinmemo", true);
-    SetWholeTextPattern(e, "onlyinmemo", true);
+    SetPattern(e, "onlyinmemo", true);
     ASSERT_TRUE(RunWholeTextSearch(e, ui));
     EXPECT_TRUE(Hits(e.hits).empty());
+}
+
+TEST(WholeTextSearch, PatternIsStoredAsTheDialogLeavesIt) {
+    SearchConditions conditions;
+    conditions.SetSlot(3, "left over");
+    conditions.Slot(1)[0] = 7;  // any value but 1 means no folding
+    EXPECT_FALSE(conditions.FuzzyFlag());
+
+    SetWholeTextPattern(conditions, Sjis("ガイド\r\n 本　"), true);
+    EXPECT_TRUE(conditions.FuzzyFlag());
+    EXPECT_FALSE(conditions.HasPattern(3)) << "every other slot is cleared";
+    EXPECT_STREQ(conditions.Slot(0), WholeTextPattern(Sjis("ガイド\r\n 本　"), true).c_str());
+    EXPECT_EQ(std::string(conditions.Slot(0)), Sjis("ｶﾞｲﾄﾞ本"));
+
+    SetWholeTextPattern(conditions, Sjis("Ａ b\r\n　c"), false);
+    EXPECT_FALSE(conditions.FuzzyFlag());
+    EXPECT_EQ(std::string(conditions.Slot(0)), Sjis("Ａbc")) << "stripped, not folded";
+
+    SetWholeTextPattern(conditions, std::string(100, 'x'), false);
+    EXPECT_EQ(std::string(conditions.Slot(0)), std::string(PatternMax, 'x'));
 }
 
 TEST(WholeTextSearch, EmptyPatternOnlyShowsTheMessage) {
@@ -94,7 +105,7 @@ TEST(WholeTextSearch, EmptyPatternOnlyShowsTheMessage) {
     c.WriteDataFile(5, 0);
     Engine& e = c.Start(5);
     BrowseNewestFirst(e.hits, e.view, e.collection);
-    e.conditions.Slot(1)[0] = 1;
+    e.conditions.SetFuzzyFlag(true);
     RecordingUi ui;
     EXPECT_FALSE(RunWholeTextSearch(e, ui));
     ASSERT_EQ(ui.calls.size(), 1U);
@@ -113,7 +124,7 @@ TEST(WholeTextSearch, RepaintsOncePerDataFileWithTheCountsByFileNumber) {
     e.view.topRow = 90;
     e.view.selectedRow = 95;
     e.view.visibleRows = 5;
-    SetWholeTextPattern(e, "filler 99", false);
+    SetPattern(e, "filler 99", false);
     RecordingUi ui;
     c.RecordCounts(ui);
     ASSERT_TRUE(RunWholeTextSearch(e, ui));
@@ -138,7 +149,7 @@ TEST(WholeTextSearch, OrdersByTheYearReadBeforeFolding) {
         MakeRecord(2, {"本", "", "", "", "", "", ""}, {"other"}),
     });
     Engine& e = c.Start(2);
-    SetWholeTextPattern(e, "ＷＯＲＤ", true);
+    SetPattern(e, "ＷＯＲＤ", true);
     RecordingUi ui;
     ASSERT_TRUE(RunWholeTextSearch(e, ui));
     // Full-width digits read as no year: after every real year.
@@ -156,7 +167,7 @@ TEST(WholeTextSearch, SeesWholeRecordsAcrossWindowBorders) {
     Engine& e = c.Start(5);
     for (int s : {0, 45, 46, 47, 48, 49, 50, 99}) {
         SCOPED_TRACE(s);
-        SetWholeTextPattern(e, "bend" + std::to_string(s) + "---", false);
+        SetPattern(e, "bend" + std::to_string(s) + "---", false);
         RecordingUi ui;
         ASSERT_TRUE(RunWholeTextSearch(e, ui));
         EXPECT_EQ(HitSlots(e.hits), std::vector<int>{s});

@@ -18,8 +18,8 @@ TEST(DataFileWriter, TableHoldsOneBasedPositionsAndBlanks) {
     const std::vector<std::string> records = {RecordText({"a"}), RecordText({"bb"}), RecordText({"ccc"})};
     const std::string file = BuildDataFile(records, {.gap = "xyz", .fieldOverrides = {}});
     EXPECT_EQ(file.substr(0, 24), "     804     812     821");
-    EXPECT_EQ(file.substr(24, TableSize - 24), std::string(TableSize - 24, ' '));
-    EXPECT_EQ(file.substr(TableSize), "xyz" + records[0] + records[1] + records[2]);
+    EXPECT_EQ(file.substr(24, OffsetTableSize - 24), std::string(OffsetTableSize - 24, ' '));
+    EXPECT_EQ(file.substr(OffsetTableSize), "xyz" + records[0] + records[1] + records[2]);
 
     SlotOffsets offsets;
     ReadSlotOffsets({file.data(), file.size()}, offsets);
@@ -37,7 +37,7 @@ TEST(DataFileWriter, OverridesAndLimits) {
 
     EXPECT_THROW(BuildDataFile(std::vector<std::string>(101, RecordText({}))), std::invalid_argument);
     EXPECT_THROW(BuildDataFile({}, {.gap = {}, .fieldOverrides = {{100, "1"}}}), std::invalid_argument);
-    EXPECT_EQ(BuildDataFile({}), std::string(TableSize, ' '));
+    EXPECT_EQ(BuildDataFile({}), std::string(OffsetTableSize, ' '));
 }
 
 }  // namespace

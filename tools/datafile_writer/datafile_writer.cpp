@@ -9,9 +9,9 @@ namespace karuno::datafile {
 namespace {
 
 void PutField(std::string& file, int slot, const std::string& text) {
-    std::string field = text.substr(0, FieldWidth);
-    field.resize(FieldWidth, ' ');
-    file.replace(static_cast<std::size_t>(slot * FieldWidth), FieldWidth, field);
+    std::string field = text.substr(0, OffsetFieldWidth);
+    field.resize(OffsetFieldWidth, ' ');
+    file.replace(OffsetFieldStart(slot), OffsetFieldWidth, field);
 }
 
 }  // namespace
@@ -23,13 +23,13 @@ std::string RecordText(const std::vector<std::string>& lines) {
 }
 
 std::string ExtendDataFile(std::string file, int firstSlot, const std::vector<std::string>& records) {
-    if (firstSlot < 0 || records.size() > static_cast<std::size_t>(TableFields - firstSlot))
+    if (firstSlot < 0 || records.size() > static_cast<std::size_t>(SlotsPerFile - firstSlot))
         throw std::invalid_argument("a data file holds at most 100 records");
-    if (file.size() < static_cast<std::size_t>(TableSize)) file.resize(TableSize, ' ');
+    if (file.size() < static_cast<std::size_t>(OffsetTableSize)) file.resize(OffsetTableSize, ' ');
     for (std::size_t s = 0; s < records.size(); ++s) {
         char number[32];
-        int width = std::snprintf(number, sizeof number, "%*zu", FieldWidth, file.size() + 1);
-        if (width > FieldWidth) throw std::invalid_argument("the data file is too large for its offset table");
+        int width = std::snprintf(number, sizeof number, "%*zu", OffsetFieldWidth, file.size() + 1);
+        if (width > OffsetFieldWidth) throw std::invalid_argument("the data file is too large for its offset table");
         PutField(file, firstSlot + static_cast<int>(s), number);
         file += records[s];
     }
@@ -37,9 +37,9 @@ std::string ExtendDataFile(std::string file, int firstSlot, const std::vector<st
 }
 
 std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout) {
-    std::string file = ExtendDataFile(std::string(TableSize, ' ') + layout.gap, 0, records);
+    std::string file = ExtendDataFile(std::string(OffsetTableSize, ' ') + layout.gap, 0, records);
     for (const auto& [slot, text] : layout.fieldOverrides) {
-        if (slot < 0 || slot >= TableFields) throw std::invalid_argument("no such table field");
+        if (slot < 0 || slot >= SlotsPerFile) throw std::invalid_argument("no such table field");
         PutField(file, slot, text);
     }
     return file;

@@ -3,19 +3,18 @@
 // For test fixtures, the packing tool and the sample generator; the program
 // itself never writes data files.
 //
-// Field s of the table holds record s's 1-based position in ASCII decimal,
-// right-aligned and padded with blanks to 8 bytes; slots without a record
-// hold blanks, which read as no record.
+// Field s of the table (collection/data_file.h gives its place and size)
+// holds record s's 1-based position in ASCII decimal, right-aligned and
+// padded with blanks to 8 bytes; slots without a record hold blanks, which
+// read as no record.
 
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace karuno::datafile {
+#include "collection/data_file.h"
 
-inline constexpr int TableSize = 800;
-inline constexpr int TableFields = 100;
-inline constexpr int FieldWidth = 8;
+namespace karuno::datafile {
 
 // The text of one record: each line followed by CR LF, then the end line
 // "---" and CR LF.

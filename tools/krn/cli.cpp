@@ -13,7 +13,6 @@
 #include "collection/collection_files.h"
 #include "collection/collection_home.h"
 #include "matching/fold_text.h"
-#include "matching/match_pattern.h"
 #include "text/cp932.h"
 #include "views/status_line.h"
 #include "tools/krn/command_table.h"
@@ -241,12 +240,6 @@ RecordRef ParseSerial(std::string_view text) {
 
 std::string Folded(std::string sjis) {
     FoldText(sjis.data(), sjis.c_str());
-    sjis.resize(std::char_traits<char>::length(sjis.c_str()));
-    return sjis;
-}
-
-std::string Stripped(std::string sjis) {
-    StripBlanks(sjis.data(), sjis.c_str());
     sjis.resize(std::char_traits<char>::length(sjis.c_str()));
     return sjis;
 }

@@ -99,9 +99,8 @@ RecordRef ParseSerial(std::string_view text);
 // A whole number in [min, max], or a UsageError naming `what`.
 int ParseNumber(std::string_view text, int min, int max, std::string_view what);
 
-// A text as FoldText and StripBlanks leave it.
+// A text as FoldText leaves it.
 std::string Folded(std::string sjis);
-std::string Stripped(std::string sjis);
 
 // "PATH: reason" for the system error `error` (an errno value).
 std::string SystemError(const std::string& path, int error);

@@ -140,12 +140,10 @@ int RunGrep(Context& context) {
     OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")));
     const bool fuzzy = context.args.Has(Flag::Fuzzy);
     const std::string text = context.ToSjis(context.args.At(1, "TEXT"), "TEXT");
-    const std::string pattern = fuzzy ? Folded(text) : Stripped(text);
+    const std::string pattern = WholeTextPattern(text, fuzzy);
     if (pattern.empty()) throw UsageError{"TEXT is empty once blanks are taken out: give a word to look for"};
     RequireSlotRoom(pattern, "TEXT");
-    engine.conditions.Clear();
-    engine.conditions.SetSlot(0, pattern.c_str());
-    engine.conditions.Slot(1)[0] = fuzzy ? 1 : 0;
+    SetWholeTextPattern(engine.conditions, text, fuzzy);
     ListWidth(context);  // a bad --width fails before the search runs
 
     ConsoleUi ui(context, &engine.view);

@@ -3,7 +3,6 @@
 // is 0x5C, in both encodings.
 #include <filesystem>
 
-#include "matching/fold_text.h"
 #include "search/searches.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sjis.h"
@@ -51,13 +50,6 @@ std::vector<std::string> ExpectedRows(Engine& engine, const std::vector<std::str
     return rows;
 }
 
-std::string Folded(const std::string& sjis) {
-    std::string text = sjis;
-    FoldText(text.data(), text.c_str());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
-}
-
 std::vector<std::string> Parsed(const TempDir& dir, const std::string& script, const std::string& output) {
     WriteFileBytes(dir.File("rows.txt"), output);
     return Lines(Python(script, dir.File("rows.txt")));
@@ -80,9 +72,7 @@ TEST_F(KrnRows, JsonLinesAndTsvHoldTheEngineHitsWithTheirRows) {
         Engine engine;
         OpenEngine(engine, c.category);
         if (grep) {
-            std::string pattern = c.args.size() > 1 ? Folded(Sjis(c.args[0])) : Sjis(c.args[0]);
-            engine.conditions.SetSlot(0, pattern.c_str());
-            engine.conditions.Slot(1)[0] = c.args.size() > 1 ? 1 : 0;
+            SetWholeTextPattern(engine.conditions, Sjis(c.args[0]), c.args.size() > 1);
             RecordingUi ui;
             RunWholeTextSearch(engine, ui);
         } else if (!c.args.empty() && c.args[0] == "--oldest") {

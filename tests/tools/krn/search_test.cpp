@@ -5,7 +5,6 @@
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
 #include "matching/fold_text.h"
-#include "matching/match_pattern.h"
 
 namespace karuno::testing {
 namespace {
@@ -151,13 +150,7 @@ TEST_F(KrnSearch, GrepFindsWhatTheWholeTextSearchFinds) {
 
         Engine engine;
         OpenEngine(engine, c.category);
-        std::string pattern = Sjis(c.text);
-        if (c.fuzzy)
-            FoldText(pattern.data(), pattern.c_str());
-        else
-            StripBlanks(pattern.data(), pattern.c_str());
-        engine.conditions.SetSlot(0, pattern.c_str());
-        engine.conditions.Slot(1)[0] = c.fuzzy ? 1 : 0;
+        SetWholeTextPattern(engine.conditions, Sjis(c.text), c.fuzzy);
         RecordingUi ui;
         RunWholeTextSearch(engine, ui);
         EXPECT_EQ(RowSerials(grep.out), HitSerials(engine));
