@@ -4,6 +4,7 @@
 #include "platform/window.h"
 #include "platform/inspect.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -141,6 +142,7 @@ void ForgetWindow(WindowHandle window) {
         it = it->first.window == window.value ? state.timers.erase(it) : std::next(it);
     }
     std::erase_if(state.pendingTicks, [&](const TimerKey& key) { return key.window == window.value; });
+    ForgetAccessibleRows(*record);
     DropQueuedMessages([&](const Message& message) { return message.window == window; });
     if (record->widget) {
         record->widget->hide();
@@ -191,10 +193,13 @@ WindowSystem::WindowSystem() {
     CreateStockObjects(*current);
     current->doubleClickGuard = std::make_unique<DoubleClickGuard>();
     QApplication::instance()->installEventFilter(current->doubleClickGuard.get());
+    QAccessible::installFactory(PaintedWindowAccessible);
 }
 
 WindowSystem::~WindowSystem() {
     State* state = current;
+    QAccessible::removeFactory(PaintedWindowAccessible);
+    for (const auto& [value, record] : state->windows) ForgetAccessibleRows(*record);
     if (state->waitCursorShown) QApplication::restoreOverrideCursor();
     state->timers.clear();
     std::vector<QPointer<QWidget>> widgets = state->destroyedWidgets;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "resources/resource_ids.h"
 #include "views/row_text.h"
@@ -19,8 +21,9 @@ void SetColours(DeviceContext dc, bool selected) {
 
 // One row: the start of the hit's record through the open data file. A
 // record that cannot be read (its data file gone, a damaged offset) gives
-// a row of blanks in the row's colours.
-void PaintRow(Application& app, DeviceContext dc, int hitNumber, int y) {
+// a row of blanks in the row's colours. Gives the row's text as assistive
+// technology reads it.
+std::string PaintRow(Application& app, DeviceContext dc, int hitNumber, int y) {
     Engine& engine = app.engine;
     const int category = engine.view.curCategory;
     const int file = engine.hits.fileNumbers[hitNumber - 1];
@@ -31,12 +34,14 @@ void PaintRow(Application& app, DeviceContext dc, int hitNumber, int y) {
     const int read = ReadRecordBytes(engine.openData, slot, RowReadSize(category));
     if (read <= 0) {
         TextOut(dc, 0, y, std::string(static_cast<std::size_t>(std::max(columns, 0)), ' '));
-        return;
+        return {};
     }
     const RowText row = ComposeRowText(category, hitNumber, file, slot,
                                        std::span<const char>(engine.openData.buffer.data(), read), columns);
     TextOut(dc, 0, y, row.left);
     TextOut(dc, app.metrics.listWidth - row.rightColumn * app.metrics.charWidth, y, row.right);
+    const std::size_t end = row.left.find_last_not_of(' ');
+    return (end == std::string::npos ? std::string() : row.left.substr(0, end + 1)) + " " + row.right;
 }
 
 void PaintList(Application& app, WindowHandle window) {
@@ -47,6 +52,8 @@ void PaintList(Application& app, WindowHandle window) {
     const HitList& hits = app.engine.hits;
     const int lineHeight = app.metrics.lineHeight;
     const bool categoryKnown = view.curCategory >= 0 && view.curCategory < CategoryTotal;
+    std::vector<std::string> rows;
+    int selected = -1;
     if (categoryKnown && hits.hitCount != 0 && lineHeight > 0) {
         const int first = std::max(view.topRow + 1, 1);
         const int last = view.topRow + app.VisibleRows() + 1;
@@ -54,10 +61,12 @@ void PaintList(Application& app, WindowHandle window) {
         for (int n = first; n <= last && n <= capacity; ++n) {
             if (hits.slotNumbers[n - 1] == NoRecord) break;
             SetColours(dc, n == view.selectedRow);
-            PaintRow(app, dc, n, (n - view.topRow - 1) * lineHeight);
+            if (n == view.selectedRow) selected = static_cast<int>(rows.size());
+            rows.push_back(PaintRow(app, dc, n, (n - view.topRow - 1) * lineHeight));
         }
     }
     EndPaint(window, paint);
+    SetAccessibleList(window, rows, selected, lineHeight);
 }
 
 void ScrollList(Application& app, unsigned code, int thumbPosition) {

@@ -1,8 +1,33 @@
 #include "ui/toolbar.h"
 
+#include <string>
+
+#include "resources/program_resources.h"
+
 namespace karuno::ui {
 
 using namespace platform;
+
+namespace {
+
+// GI_ALL's command 205 has no menu item: its name says what the two
+// list-all items have in common.
+constexpr const char* ToggleOrderName = "\x82\xB7\x82\xD7\x82\xC4\x93\xC7\x82\xDE";  // すべて読む
+
+// The text of the menu item with command `id` as the menu shows it, without
+// its mnemonic ("&S:通常検索" gives 通常検索); empty when there is none.
+std::string MenuText(const MenuTemplate& items, int id) {
+    for (const MenuItem& item : items) {
+        if (item.id == id && item.items.empty()) {
+            const std::size_t colon = item.text.find(':');
+            return item.text.rfind('&', 0) == 0 && colon != std::string::npos ? item.text.substr(colon + 1) : item.text;
+        }
+        if (std::string text = MenuText(item.items, id); !text.empty()) return text;
+    }
+    return {};
+}
+
+}  // namespace
 
 void DrawBitmap(DeviceContext dc, BitmapHandle bitmap, int x, int y, int width, int height, int andFlag) {
     const DeviceContext memory = CreateCompatibleDC(dc);
@@ -28,6 +53,10 @@ void CreateToolbar(Application& app) {
             CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, ToolbarButtonWidth * i, 0,
                          ToolbarButtonWidth, ToolbarHeight, app.windows.main, MenuHandle{}, ToolbarIds[i]);
         ShowWindow(button, SW_HIDE);
+        // The pictures have no text: assistive technology names each button
+        // after its command's menu item.
+        const std::string name = MenuText(resources::KarMenu(), ToolbarIds[i]);
+        SetAccessibleName(button, name.empty() ? ToggleOrderName : name);
         app.windows.toolbarButtons[i] = button;
     }
 }

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* MainClassName = "karuno";
 constexpr const char* ListClassName = "BoxList";
 constexpr const char* MainTitle = "KARUNO for Windows";
+constexpr const char* MemoEditName = "\x83\x81\x83\x82";  // メモ
 constexpr const char* CategoryButtonFormat = "%s (%4d\x8C\x8F)";  // %s (%4d件)
 
 bool RegisterWindowClasses(Application& app) {
@@ -57,6 +58,7 @@ void CreateChildren(Application& app) {
     // WS_TABSTOP: Tab reaches the memo from the record view.
     w.memoEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 0, 0, 0, w.main,
                               MenuHandle{}, resources::MemoEditId);
+    SetAccessibleName(w.memoEdit, MemoEditName);
 }
 
 }  // namespace

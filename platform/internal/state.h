@@ -23,6 +23,7 @@
 #include "platform/menus.h"
 #include "platform/window.h"
 
+class QAccessibleInterface;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -82,6 +83,13 @@ struct WindowRecord {
 
     bool dialogEnded = false;
     int dialogResult = 0;
+
+    // A painted list as assistive technology sees it (accessibility.h).
+    bool accessibleList = false;
+    std::vector<QString> accessibleRows;
+    int accessibleSelected = -1;
+    int accessibleRowHeight = 0;
+    std::vector<unsigned> accessibleRowIds;  // QAccessible::Id of each row's interface
 
     bool Paints() const { return kind == WindowKind::Painted || kind == WindowKind::OwnerDrawButton; }
 };
@@ -210,6 +218,12 @@ void WakeUp();
 void DropQueuedMessages(const std::function<bool(const Message&)>& drop);
 // The window's procedure, or the default one.
 MessageResult CallProcedure(WindowRecord& record, unsigned message, WordParam wordParam, LongParam longParam);
+
+// The accessibility interface of the windows of the program's classes
+// (accessibility.cpp), a factory for QAccessible::installFactory.
+QAccessibleInterface* PaintedWindowAccessible(const QString& className, QObject* object);
+// Drops the interfaces of a window's list rows.
+void ForgetAccessibleRows(WindowRecord& record);
 
 // Painting (painting.cpp).
 QRect ClientRectOf(const WindowRecord& record);
