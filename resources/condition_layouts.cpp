@@ -114,7 +114,7 @@ constexpr ConditionLayout Layouts[CategoryTotal] = {
 const ConditionLayout& ConditionLayoutFor(int category) { return Layouts[category]; }
 
 const SlotLayout* SlotLayoutFor(int category, int slot) {
-    for (const SlotLayout& layout : Layouts[category].slots)
+    for (const SlotLayout& layout : Layouts[category].places)
         if (layout.slot == slot) return &layout;
     return nullptr;
 }

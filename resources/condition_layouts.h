@@ -41,7 +41,7 @@ struct SlotLayout {
 struct ConditionLayout {
     int width;
     int height;
-    std::span<const SlotLayout> slots;  // in slot order
+    std::span<const SlotLayout> places;  // in slot order
 };
 
 // The layout of category 0..5's condition dialog.

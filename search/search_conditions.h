@@ -4,9 +4,12 @@
 // pattern and the first byte of slot 1 as fuzzyFlag.
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "text/sjis_bytes.h"
 
 namespace karuno {
 
@@ -20,10 +23,19 @@ struct SearchConditions {
     char* Slot(int k) { return bytes.data() + ConditionSlotSize * k; }
     const char* Slot(int k) const { return bytes.data() + ConditionSlotSize * k; }
     bool HasPattern(int k) const { return Slot(k)[0] != '\0'; }
-    // Stores a pattern, cut to 79 bytes, always NUL-terminated.
+    // Stores a pattern, cut to at most 79 bytes on a character boundary (a
+    // lead byte is never kept without its second byte), NUL-terminated.
     void SetSlot(int k, const char* pattern) {
-        std::strncpy(Slot(k), pattern, PatternMax);
-        Slot(k)[PatternMax] = '\0';
+        std::size_t length = 0;
+        while (pattern[length] != '\0') {
+            const bool pair = IsFoldLeadByte(static_cast<std::uint8_t>(pattern[length])) && pattern[length + 1] != '\0';
+            const std::size_t step = pair ? 2 : 1;
+            if (length + step > static_cast<std::size_t>(PatternMax)) break;
+            length += step;
+        }
+        char* slot = Slot(k);
+        std::memset(slot, 0, ConditionSlotSize);
+        std::memcpy(slot, pattern, length);
     }
     void Clear() { bytes.fill('\0'); }
 

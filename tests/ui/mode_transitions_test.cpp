@@ -42,7 +42,11 @@ const LeaveCase LeaveCases[] = {
      ViewMode::ResultMode, 0},
     // The condition dialog is cancelled: the memo is stored all the same.
     {"SearchCancelled",
-     [](ProgramTest&, ui::Application& app) { SendMessage(app.windows.main, WM_COMMAND, ids::CmdSearch); },
+     [](ProgramTest&, ui::Application& app) {
+         SetDialogHandler([](WindowHandle dialog, const DialogTemplate&) { SendMessage(dialog, WM_COMMAND, IDCANCEL); });
+         SendMessage(app.windows.main, WM_COMMAND, ids::CmdSearch);
+         SetDialogHandler({});
+     },
      ViewMode::RecordMode, OpenedHit},
     {"SystemClose",
      [](ProgramTest&, ui::Application& app) {

@@ -62,6 +62,8 @@ TEST_F(PixelsTest, ExactlyTheSelectedRowIsHighlighted) {
 TEST_F(PixelsTest, PressedToolbarButtonShowsTheSunkenFrameAndShiftsItsPicture) {
     Start();
     OpenCategory(0);
+    // Its release opens the condition dialog: cancelled at once.
+    SetDialogHandler([](WindowHandle dialog, const DialogTemplate&) { SendMessage(dialog, WM_COMMAND, IDCANCEL); });
     QWidget* top = Top();
     ASSERT_NE(top, nullptr);
     QAbstractButton* button = ButtonAt(top, app->windows.main, Rect{0, 0, 64, 32});
@@ -95,6 +97,7 @@ TEST_F(PixelsTest, PressedToolbarButtonShowsTheSunkenFrameAndShiftsItsPicture) {
     EXPECT_TRUE(SameColour(raised.pixel(2, 2), face));
     // Released, it is raised again.
     EXPECT_EQ(releasedAgain, raised);
+    SetDialogHandler({});
 }
 
 TEST_F(PixelsTest, GreyStripRunsToTheRightEdgeOutsideTheTitleScreen) {

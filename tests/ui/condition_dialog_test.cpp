@@ -1,0 +1,261 @@
+// The condition dialogs and "SEARCHALL" as the user fills them: which slot
+// each box writes, the genre words, cancelling, a second opening, the
+// place buttons' group, and what reaches a slot from a text box.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
+#include "platform/inspect.h"
+#include "tests/support/sjis.h"
+#include "tests/ui/program_fixture.h"
+#include "ui/dialogs.h"
+
+namespace karuno::testing {
+namespace {
+
+using namespace platform;
+
+std::string Folded(const std::string& sjis) {
+    std::string text = sjis;
+    FoldText(text.data(), text.c_str());
+    return text.c_str();
+}
+
+QLineEdit* Box(WindowHandle dialog, int id) { return qobject_cast<QLineEdit*>(WidgetOf(GetDlgItem(dialog, id))); }
+QAbstractButton* Button(WindowHandle dialog, int id) {
+    return qobject_cast<QAbstractButton*>(WidgetOf(GetDlgItem(dialog, id)));
+}
+
+void Type(WindowHandle dialog, int id, const std::string& sjis) {
+    QLineEdit* box = Box(dialog, id);
+    ASSERT_NE(box, nullptr) << id;
+    // One key press per character, carrying the character as its text.
+    const QString text = QString::fromStdString(Utf8(sjis));
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
+// A click on the box's indicator, as the user ticks it.
+void Tick(WindowHandle dialog, int id) {
+    QAbstractButton* button = Button(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+void Press(WindowHandle dialog, int id) { QTest::mouseClick(Button(dialog, id), Qt::LeftButton); }
+
+class ConditionDialogTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Start();
+    }
+    void TearDown() override {
+        SetDialogHandler({});
+        SetMessageBoxHandler({});
+        ProgramTest::TearDown();
+    }
+    // Runs the condition dialog of `category` with `user` acting inside it.
+    int RunCondition(int category, const std::function<void(WindowHandle)>& user) {
+        View().curCategory = category;
+        SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) { user(dialog); });
+        return ui::RunConditionDialog(*app);
+    }
+    int RunSearchAll(const std::function<void(WindowHandle)>& user) {
+        SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) { user(dialog); });
+        return ui::RunSearchAllDialog(*app);
+    }
+    std::string Slot(int k) const { return app->engine.conditions.Slot(k); }
+};
+
+// Every text box of every category lands in the slot of its record line
+// (探訪's 交通 in slot 5, its memo in slot 9, slot 4 empty), the genre
+// groups in theirs; the slots above the memo stay empty.
+TEST_F(ConditionDialogTest, EveryBoxFillsTheSlotOfItsLine) {
+    struct Group {
+        int slot;
+        int firstId;
+        const char* firstWord;
+    };
+    const struct {
+        int category;
+        std::vector<std::pair<int, int>> boxes;  // slot, text box id
+        std::vector<Group> groups;
+    } cases[] = {
+        {0, {{0, 101}, {1, 102}, {3, 104}, {4, 105}, {5, 106}, {6, 107}, {7, 108}, {8, 109}, {9, 110}, {10, 111},
+             {11, 112}, {12, 113}, {13, 114}},
+         {{2, 120, "人間"}}},
+        {1, {{0, 101}, {1, 102}, {3, 104}, {4, 105}, {5, 106}}, {{2, 120, "ﾛｯｸ"}}},
+        {2, {{0, 101}, {1, 102}, {3, 104}, {4, 105}, {5, 106}, {6, 107}, {7, 108}, {8, 109}, {9, 110}},
+         {{2, 120, "小説"}}},
+        {3, {{0, 101}, {3, 104}, {5, 105}, {6, 106}, {7, 107}, {8, 108}, {9, 109}},
+         {{1, 120, "飲"}, {2, 140, "北海道"}}},
+        {4, {{0, 101}, {2, 103}, {3, 104}}, {{1, 120, "殻"}}},
+        {5, {{0, 101}, {2, 103}, {3, 104}}, {{1, 120, "社会"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        // Each box gets a text of its own: "ａ" and the slot number.
+        auto entry = [](int slot) { return Sjis("ａ") + std::to_string(slot); };
+        EXPECT_EQ(RunCondition(c.category,
+                               [&](WindowHandle dialog) {
+                                   for (const auto& [slot, id] : c.boxes) Type(dialog, id, entry(slot));
+                                   for (const Group& group : c.groups) Tick(dialog, group.firstId);
+                                   Press(dialog, 1);
+                               }),
+                  1);
+        std::vector<std::string> expected(ConditionSlots);
+        for (const auto& [slot, id] : c.boxes) expected[static_cast<std::size_t>(slot)] = Folded(entry(slot));
+        for (const Group& group : c.groups) expected[static_cast<std::size_t>(group.slot)] = Folded(Sjis(group.firstWord));
+        for (int k = 0; k < ConditionSlots; ++k) EXPECT_EQ(Slot(k), expected[static_cast<std::size_t>(k)]) << "slot " << k;
+    }
+}
+
+TEST_F(ConditionDialogTest, AtMostFiveTickedWordsInBoxOrderAndTheStoredWordsNotTheCaptions) {
+    const struct {
+        int category;
+        std::vector<int> ticked;  // in the order the user ticks them
+        int slot;
+        const char* stored;
+    } cases[] = {
+        {0, {149, 120, 131, 122, 138, 139}, 2, "人間,恋愛,アクション,ＳＦ,ホラー"},
+        {4, {120}, 1, "殻"},
+        {1, {145}, 2, "洋"},
+        {1, {123}, 2, "ｸﾗｯｼｯｸ"},
+        {3, {126, 121}, 1, "食,泊"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        RunCondition(c.category, [&](WindowHandle dialog) {
+            for (int id : c.ticked) Tick(dialog, id);
+            Press(dialog, 1);
+        });
+        EXPECT_EQ(Slot(c.slot), Folded(Sjis(c.stored)));
+    }
+}
+
+TEST_F(ConditionDialogTest, CancellingLeavesTheSlotsAsTheyWere) {
+    app->engine.conditions.SetSlot(0, "ABC");
+    app->engine.conditions.SetSlot(13, "X");
+    const SearchConditions before = app->engine.conditions;
+    const std::function<void(WindowHandle)> cancels[] = {
+        [](WindowHandle dialog) { Press(dialog, 2); },
+        [](WindowHandle dialog) { QTest::keyClick(Box(dialog, 101), Qt::Key_Escape); },
+    };
+    for (const auto& cancel : cancels) {
+        EXPECT_EQ(RunCondition(0,
+                               [&](WindowHandle dialog) {
+                                   Type(dialog, 101, "zz");
+                                   Tick(dialog, 120);
+                                   cancel(dialog);
+                               }),
+                  0);
+        EXPECT_EQ(app->engine.conditions.bytes, before.bytes);
+    }
+}
+
+TEST_F(ConditionDialogTest, EnterConfirmsAndASecondOpeningShowsEmptyBoxes) {
+    EXPECT_EQ(RunCondition(3,
+                           [](WindowHandle dialog) {
+                               Type(dialog, 105, Sjis("バス"));
+                               Tick(dialog, 120);
+                               Tick(dialog, 150);
+                               QTest::keyClick(Box(dialog, 105), Qt::Key_Return);
+                           }),
+              1);
+    EXPECT_EQ(Slot(5), Folded(Sjis("バス")));
+    RunCondition(3, [](WindowHandle dialog) {
+        for (int id : {101, 104, 105, 106, 107, 108, 109}) EXPECT_EQ(Box(dialog, id)->text(), QString()) << id;
+        for (int id = 120; id <= 187; ++id)
+            if (QAbstractButton* box = Button(dialog, id)) {
+                EXPECT_FALSE(box->isChecked()) << id;
+            }
+        Press(dialog, 2);
+    });
+}
+
+TEST_F(ConditionDialogTest, ThePlaceButtonsAreOneGroupAndTheKindBoxesAreNot) {
+    RunCondition(3, [](WindowHandle dialog) {
+        Tick(dialog, 120);
+        Tick(dialog, 127);
+        EXPECT_TRUE(Button(dialog, 120)->isChecked()) << "kind boxes are ticked independently";
+        Tick(dialog, 140);
+        Tick(dialog, 187);
+        int chosen = 0;
+        for (int id = 140; id <= 187; ++id) chosen += Button(dialog, id)->isChecked() ? 1 : 0;
+        EXPECT_EQ(chosen, 1);
+        EXPECT_TRUE(Button(dialog, 187)->isChecked());
+        Tick(dialog, 187);
+        EXPECT_TRUE(Button(dialog, 187)->isChecked()) << "a chosen place cannot be cleared";
+        Press(dialog, 1);
+    });
+    EXPECT_EQ(Slot(1), Folded(Sjis("飲,店")));
+    EXPECT_EQ(Slot(2), Folded(Sjis("その他")));
+}
+
+// A slot holds at most 79 bytes: a longer entry is cut before a character,
+// never inside one. What the input method commits passes the same code page
+// 932 check as typing.
+TEST_F(ConditionDialogTest, ASlotGetsAtMost79BytesCutOnACharacterBoundary) {
+    std::string kanji;
+    for (int i = 0; i < 49; ++i) kanji += Sjis("漢");
+    RunCondition(0, [&](WindowHandle dialog) {
+        SetDlgItemText(dialog, 101, kanji + "a");  // 99 bytes
+        QLineEdit* box = Box(dialog, 114);
+        box->setFocus();
+        QInputMethodEvent preedit(QStringLiteral("字😀"), {});
+        QApplication::sendEvent(box, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("字😀"));
+        QApplication::sendEvent(box, &commit);
+        EXPECT_EQ(box->text(), QStringLiteral("字")) << "the character outside code page 932 is refused";
+        Press(dialog, 1);
+    });
+    EXPECT_EQ(Slot(0), kanji.substr(0, 78));
+    EXPECT_EQ(Slot(13), Folded(Sjis("字")));
+}
+
+TEST_F(ConditionDialogTest, SearchAllFoldsOnlyWithFuzzyMatching) {
+    const std::string typed = Sjis("ロック　ＳＦ x,ｙ");
+    for (bool fuzzy : {false, true}) {
+        SCOPED_TRACE(fuzzy);
+        app->engine.conditions.SetSlot(5, "old");
+        EXPECT_EQ(RunSearchAll([&](WindowHandle dialog) {
+                      Type(dialog, 101, typed);
+                      if (fuzzy) Tick(dialog, 120);
+                      Press(dialog, 1);
+                  }),
+                  1);
+        std::string expected = typed;
+        if (fuzzy)
+            FoldText(expected.data(), expected.c_str());
+        else
+            StripBlanks(expected.data(), expected.c_str());
+        EXPECT_EQ(Slot(0), std::string(expected.c_str()));
+        EXPECT_EQ(app->engine.conditions.Slot(1)[0], fuzzy ? 1 : 0) << "fuzzyFlag";
+        EXPECT_EQ(Slot(5), "") << "all slots were cleared";
+    }
+    EXPECT_NE(Slot(0), typed);
+    app->engine.conditions.SetSlot(0, "keep");
+    EXPECT_EQ(RunSearchAll([](WindowHandle dialog) {
+                  EXPECT_EQ(Box(dialog, 101)->text(), QString()) << "a second opening shows an empty box";
+                  EXPECT_FALSE(Button(dialog, 120)->isChecked());
+                  Press(dialog, 2);
+              }),
+              0);
+    EXPECT_EQ(Slot(0), "keep");
+}
+
+}  // namespace
+}  // namespace karuno::testing

@@ -1,0 +1,19 @@
+#pragma once
+// The whole-comment dialog "SEARCHALL" (command 212). Like the condition
+// dialogs it handles only the commands 1 (検索) and 2 (中止), so every
+// opening shows an empty box.
+
+#include "platform/platform.h"
+#include "search/search_conditions.h"
+#include "ui/application.h"
+
+namespace karuno::ui {
+
+// Clears all 16 slots, then writes box 101 into slot 0, folded when
+// "あいまい検索" is ticked and only stripped of blanks otherwise, with
+// fuzzyFlag (the first byte of slot 1) 1 or 0.
+void FillSearchAllSlots(platform::WindowHandle dialog, SearchConditions& conditions);
+bool SearchAllDlgProc(Application& app, platform::WindowHandle dialog, unsigned message,
+                      platform::WordParam wordParam, platform::LongParam longParam);
+
+}  // namespace karuno::ui
