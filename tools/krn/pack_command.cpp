@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 
 #include "collection/collection_home.h"
@@ -231,6 +232,15 @@ int RunPack(Context& context) {
 
     // With --append the newest file's empty records take the first records;
     // new files follow it. Without, new files start at the first free number.
+    // The newest file is read and rewritten under the collection's writer
+    // lock, so that two appends at once cannot both fill the same records.
+    std::optional<WriterLock> lock;
+    if (append) {
+        lock.emplace(DataFilePath(collection.dataDir, category, 0));
+        if (!lock->IsHeld())
+            throw UsageError{lock->TimedOut() ? "another program is writing the collection; try again"
+                                              : SystemError(LockFilePath(collection.dataDir), errno)};
+    }
     const AppendTarget target = append ? FindAppendTarget(collection, category) : AppendTarget{};
     const std::size_t appended = std::min(records.size(), static_cast<std::size_t>(SlotsPerFile - target.firstFree));
     int first = 0;
@@ -272,6 +282,7 @@ int RunPack(Context& context) {
         context.io.out << FileName(path) << ": " << Count(appended, "records added");
         if (left > 0) context.io.out << " and " << Count(left, "empty ones left");
         context.io.out << '\n';
+        lock.reset();
         LoadMemoBlock(memo, target.number);
         for (int slot = target.firstFree; slot < target.firstFree + static_cast<int>(appended); ++slot)
             if (MemoEntry(memo, slot)[0] != '\0') {
@@ -281,6 +292,7 @@ int RunPack(Context& context) {
             }
     }
 
+    lock.reset();  // new files are linked to their names, which fails if one was taken meanwhile
     for (std::size_t f = 0; f < fileTotal; ++f) {
         const int number = first + static_cast<int>(f);
         std::vector<std::string> texts;
