@@ -157,7 +157,13 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
         if (build) {
             const std::string target = existing.value_or(path);
             ok = (!existing || RemoveIndexFile(target)) && BuildIndexFile(engine, category, field, target, progress);
-            if (!ok) RemoveIndexFile(target);
+            if (!ok) {
+                // The message below reports why the build failed (krn prints
+                // errno's text with it): the cleanup must not change it.
+                const int failure = errno;
+                RemoveIndexFile(target);
+                errno = failure;
+            }
         }
     } else if (existing) {
         ok = RemoveIndexFile(*existing);
