@@ -66,13 +66,17 @@ void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets) {
 }
 
 void MarkDamagedOffsets(SlotOffsets& offsets, std::int64_t fileSize) {
-    std::int64_t lastKept = -1;
-    for (std::int32_t& offset : offsets) {
-        if (offset < 0 || offset >= fileSize || offset <= lastKept)
-            offset = -1;
-        else
-            lastKept = offset;
-    }
+    for (std::int32_t& offset : offsets)
+        if (offset < 0 || offset >= fileSize) offset = -1;
+}
+
+std::int64_t RecordEnd(const SlotOffsets& offsets, int slot, std::int64_t fileSize) {
+    const std::int32_t start = offsets[static_cast<std::size_t>(slot)];
+    if (start < 0) return start;
+    std::int64_t end = fileSize;
+    for (std::int32_t offset : offsets)
+        if (offset > start && offset < end) end = offset;
+    return end;
 }
 
 // ---- TextChannel ----
@@ -227,8 +231,12 @@ int LastSlotInWindow(const RecordWindow& window, int from) {
     return window.atEndOfFile ? last : last - 1;
 }
 
-bool InWindow(const RecordWindow& window, std::int32_t offset) {
-    return offset >= window.windowStart && offset - window.windowStart < window.bytesInWindow;
+// The record of `slot` lies wholly inside the window (or fills it).
+bool InWindow(const RecordWindow& window, int slot) {
+    const std::int32_t offset = window.slotOffsets[slot];
+    const std::int64_t windowEnd = static_cast<std::int64_t>(window.windowStart) + window.bytesInWindow;
+    return offset >= window.windowStart && offset < windowEnd &&
+           (window.recordEnds[slot] <= windowEnd || offset == window.windowStart);
 }
 
 std::span<char> EmptyRecord(RecordWindow& window) {
@@ -236,12 +244,6 @@ std::span<char> EmptyRecord(RecordWindow& window) {
     return {&window.buffer.back(), 0};
 }
 
-// The offset of the record that follows `slot`, or -1 for the last record.
-std::int32_t NextRecordOffset(const RecordWindow& window, int slot) {
-    for (int j = slot + 1; j < SlotsPerFile; ++j)
-        if (window.slotOffsets[j] >= 0) return window.slotOffsets[j];
-    return -1;
-}
 
 }  // namespace
 
@@ -258,6 +260,7 @@ bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int c
     ReadWindowAt(window, 0);
     ReadOffsetsFromBuffer(window.buffer, static_cast<std::size_t>(window.bytesInWindow), window.fileSize,
                           window.slotOffsets);
+    for (int s = 0; s < SlotsPerFile; ++s) window.recordEnds[s] = RecordEnd(window.slotOffsets, s, window.fileSize);
     window.firstSlot = 0;
     window.lastSlot = LastSlotInWindow(window, 0);
     return window.handle != nullptr;
@@ -267,8 +270,9 @@ std::span<char> RecordInWindow(RecordWindow& window, int slot) {
     if (slot < 0 || slot >= SlotsPerFile || window.slotOffsets[slot] < 0) return EmptyRecord(window);
     std::int32_t offset = window.slotOffsets[slot];
 
-    if (window.lastSlot < slot || !InWindow(window, offset)) {
-        // The next window begins with the record asked for. A record of
+    if (window.lastSlot < slot || !InWindow(window, slot)) {
+        // The next window begins with the record asked for (on a table out
+        // of order, also one that lies before the window). A record of
         // WindowSize bytes or more is the only one in its window: it counts
         // as inside (cut to the window), so the next slot moves on.
         window.firstSlot = slot;
@@ -277,12 +281,11 @@ std::span<char> RecordInWindow(RecordWindow& window, int slot) {
     }
 
     int start = offset - window.windowStart;
-    if (window.endRecords) {
-        std::int32_t next = NextRecordOffset(window, slot);
-        if (next >= 0) {
-            std::int64_t endLineFeed = static_cast<std::int64_t>(next) - window.windowStart - 1;
-            if (endLineFeed < window.bytesInWindow) window.buffer[static_cast<std::size_t>(endLineFeed)] = '\0';
-        }
+    // The record's last byte, its end line's LF, becomes its end; a record
+    // that runs to the end of the file ends at the NUL after the data read.
+    if (window.endRecords && window.recordEnds[slot] < window.fileSize) {
+        const std::int64_t endLineFeed = window.recordEnds[slot] - window.windowStart - 1;
+        if (endLineFeed < window.bytesInWindow) window.buffer[static_cast<std::size_t>(endLineFeed)] = '\0';
     }
     return {window.buffer.data() + start, static_cast<std::size_t>(window.bytesInWindow - start)};
 }

@@ -19,9 +19,10 @@
 // of their own, so that neither can disturb the other; a pass still begins
 // with no data file open, as the rest of the program expects.
 //
-// Damaged files never lead to a read outside a buffer: offsets that do not
-// ascend, are negative or point past the end read as empty records, and a
-// record of WindowSize bytes or more is read as its first WindowSize bytes.
+// Damaged files never lead to a read outside a buffer: offsets that are
+// negative or point past the end read as empty records, offsets out of order
+// still read their records (see RecordEnd), and a record of WindowSize bytes
+// or more is read as its first WindowSize bytes.
 
 #include <array>
 #include <cstdint>
@@ -57,12 +58,16 @@ std::int32_t ReadDecimal(std::span<const char> text);
 // end of `header` read as blanks.
 void ReadSlotOffsets(std::span<const char> header, SlotOffsets& offsets);
 
-// Sets to -1 (an empty record) every offset that is negative, does not lie
-// before the end of a file of `fileSize` bytes, or is not greater than the
-// last offset kept before it. What remains ascends strictly and lies inside
-// the file, so that every record kept runs from its offset to the next kept
-// offset (the last one to the end of the file).
+// Sets to -1 (an empty record) every offset that is negative or does not
+// lie before the end of a file of `fileSize` bytes. The offsets kept need
+// not ascend: a damaged table may name the records in any order.
 void MarkDamagedOffsets(SlotOffsets& offsets, std::int64_t fileSize);
+
+// Where record `slot` ends: at the next higher offset of the table, or at the
+// end of the file when none is higher, so that every record kept is read
+// whatever the order of the table (on an intact file, the offset of the next
+// slot). For an empty record, its own offset.
+std::int64_t RecordEnd(const SlotOffsets& offsets, int slot, std::int64_t fileSize);
 
 // A read-only text channel on a data or index file: every CR byte is dropped
 // and 0x1A ends the file (only the record view reads so; index files hold
@@ -131,6 +136,7 @@ struct RecordWindow {
     std::FILE* handle = nullptr;
     std::int64_t fileSize = 0;
     SlotOffsets slotOffsets{};  // damaged offsets marked -1
+    std::array<std::int64_t, SlotsPerFile> recordEnds{};  // RecordEnd of each slot
     std::int32_t windowStart = 0;
     int firstSlot = 0;
     int lastSlot = -1;

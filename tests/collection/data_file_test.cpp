@@ -76,6 +76,15 @@ TEST(DataFile, SlotOffsetsComeFromTheirOwnFieldsOnly) {
     EXPECT_EQ(offsets[2], -1);
 }
 
+TEST(DataFile, ARecordEndsAtTheNextHigherOffset) {
+    SlotOffsets offsets;
+    offsets.fill(-1);
+    const std::int32_t table[] = {800, 1400, 1000, 1000, -1, 1200};
+    std::copy(std::begin(table), std::end(table), offsets.begin());
+    const std::int64_t ends[] = {1000, 2000, 1200, 1200, -1, 1400};
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(RecordEnd(offsets, s, 2000), ends[s]) << s;
+}
+
 TEST(DataFile, DamagedOffsetsAreMarkedEmpty) {
     struct Case {
         std::vector<std::int32_t> offsets;  // the first slots; the rest are -1
@@ -83,8 +92,8 @@ TEST(DataFile, DamagedOffsetsAreMarkedEmpty) {
         std::vector<std::int32_t> kept;
     } cases[] = {
         {{800, 900, 1000}, 2000, {800, 900, 1000}},
-        {{800, 900, 850, 1000}, 2000, {800, 900, -1, 1000}},      // does not ascend
-        {{800, 900, 900, 1000}, 2000, {800, 900, -1, 1000}},      // repeats
+        {{800, 900, 850, 1000}, 2000, {800, 900, 850, 1000}},     // out of order: kept
+        {{800, 900, 900, 1000}, 2000, {800, 900, 900, 1000}},     // repeats: kept
         {{800, -51, 1000}, 2000, {800, -1, 1000}},                // negative
         {{800, 99999998, 1000}, 2000, {800, -1, 1000}},           // past the end
         {{800, 2000}, 2000, {800, -1}},                           // at the very end
@@ -375,7 +384,17 @@ std::vector<DamagedCase> DamagedCases() {
     std::vector<std::string> empty(100);
 
     std::vector<DamagedCase> cases;
-    cases.push_back({"offset that does not ascend", withField(5, field(3)), expectedWith({{4, records[4] + records[5]}, {5, ""}})});
+    // A table out of order still names its records: each runs to the next
+    // higher offset of the table.
+    cases.push_back({"offset that does not ascend", withField(5, field(3)),
+                     expectedWith({{4, records[4] + records[5]}, {5, records[3]}})});
+    cases.push_back({"two offsets swapped",
+                     datafile::BuildDataFile(records, {.gap = {}, .fieldOverrides = {{3, field(4)}, {4, field(3)}}}),
+                     expectedWith({{3, records[4]}, {4, records[3]}})});
+    datafile::Layout reversed;
+    for (int s = 0; s < 100; ++s) reversed.fieldOverrides.emplace_back(s, field(99 - s));
+    cases.push_back({"reversed table", datafile::BuildDataFile(records, reversed),
+                     std::vector<std::string>(records.rbegin(), records.rend())});
     cases.push_back({"negative offset", withField(7, "-50"), expectedWith({{6, records[6] + records[7]}, {7, ""}})});
     cases.push_back({"offset past the end", withField(9, "99999999"), expectedWith({{8, records[8] + records[9]}, {9, ""}})});
     cases.push_back({"offset field holding 0", withField(99, "0"), expectedWith({{98, records[98] + records[99]}, {99, ""}})});
@@ -405,9 +424,6 @@ TEST(DataFile, DamagedFilesGiveEmptyRecordsNeverWildReads) {
         TempDir dir;
         WriteFileBytes(dir.File("TAMB0001.KRN"), c.file);
         Collection collection = CollectionIn(dir.path());
-        int lastNonEmpty = -1;
-        for (int s = 0; s < 100; ++s)
-            if (!c.expected[s].empty()) lastNonEmpty = s;
 
         for (bool endRecords : {false, true}) {
             RecordWindow window;
@@ -420,7 +436,7 @@ TEST(DataFile, DamagedFilesGiveEmptyRecordsNeverWildReads) {
                     EXPECT_EQ(text.size(), 0u) << s;
                     EXPECT_EQ(text.data()[0], '\0') << s;
                 } else if (endRecords) {
-                    EXPECT_EQ(std::string(text.data()), EndRecordsText(expected, s == lastNonEmpty)) << s;
+                    EXPECT_EQ(std::string(text.data()), EndRecordsText(expected, c.file.ends_with(expected))) << s;
                 } else {
                     std::string head = expected.substr(0, WindowSize);
                     ASSERT_GE(text.size(), head.size()) << s;

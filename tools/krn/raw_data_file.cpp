@@ -9,13 +9,8 @@ namespace karuno::krn {
 std::string_view RawDataFile::Record(int slot) const {
     const std::int32_t start = offsets[static_cast<std::size_t>(slot)];
     if (start < 0) return {};
-    std::size_t end = bytes.size();
-    for (int next = slot + 1; next < SlotsPerFile; ++next) {
-        if (offsets[static_cast<std::size_t>(next)] < 0) continue;
-        end = static_cast<std::size_t>(offsets[static_cast<std::size_t>(next)]);
-        break;
-    }
-    return std::string_view(bytes).substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start));
+    const std::int64_t end = RecordEnd(offsets, slot, static_cast<std::int64_t>(bytes.size()));
+    return std::string_view(bytes).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
 bool ReadRawDataFile(const std::string& path, RawDataFile& file) {
