@@ -19,25 +19,11 @@ void SetColours(DeviceContext dc, bool selected) {
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
 }
 
-// One row: the start of the hit's record through the open data file. A
-// record that cannot be read (its data file gone, a damaged offset) gives
-// a row of blanks in the row's colours. Gives the row's text as assistive
-// technology reads it.
+// One row: the start of the hit's record through the open data file. Gives
+// the row's text as assistive technology reads it.
 std::string PaintRow(Application& app, DeviceContext dc, int hitNumber, int y) {
-    Engine& engine = app.engine;
-    const int category = engine.view.curCategory;
-    const int file = engine.hits.fileNumbers[hitNumber - 1];
-    const int slot = engine.hits.slotNumbers[hitNumber - 1];
     const int columns = app.metrics.charWidth > 0 ? app.metrics.listWidth / app.metrics.charWidth : 0;
-
-    OpenDataFile(engine.openData, engine.collection, category, file);
-    const int read = ReadRecordBytes(engine.openData, slot, RowReadSize(category));
-    if (read <= 0) {
-        TextOut(dc, 0, y, std::string(static_cast<std::size_t>(std::max(columns, 0)), ' '));
-        return {};
-    }
-    const RowText row = ComposeRowText(category, hitNumber, file, slot,
-                                       std::span<const char>(engine.openData.buffer.data(), read), columns);
+    const RowText row = HitRowText(app.engine, hitNumber, columns);
     TextOut(dc, 0, y, row.left);
     TextOut(dc, app.metrics.listWidth - row.rightColumn * app.metrics.charWidth, y, row.right);
     const std::size_t end = row.left.find_last_not_of(' ');

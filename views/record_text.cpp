@@ -1,6 +1,7 @@
 #include "views/record_text.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 #include <string_view>
 
@@ -76,6 +77,13 @@ struct ReadResult {
     bool ended = false;   // the file ended before a line feed
 };
 
+// A line ends at a NUL byte, as it does for the list, the searches and the
+// index files.
+ReadResult EndedAtNul(ReadResult result) {
+    result.text.resize(std::strlen(result.text.c_str()));
+    return result;
+}
+
 // One line as a read of at most `maxBytes` bytes gives it, without its line
 // feed. The rest of a longer line is passed over, so that one long line
 // never shifts the fields after it. A last line that the end of the file cuts
@@ -148,11 +156,11 @@ RecordLines ReadRecordLines(int category, TextChannel& channel, std::size_t comm
     for (int line = 0; line < fieldCount; ++line) {
         const bool country = category == 0 && line == EigaCountryLine;
         record.fields.push_back(
-            ReadShortLine(channel, country ? CountryReadMax : FieldReadMax).text);
+            EndedAtNul(ReadShortLine(channel, country ? CountryReadMax : FieldReadMax)).text);
     }
     std::size_t commentBytes = 0;
     while (true) {
-        ReadResult line = ReadCommentLine(channel);
+        ReadResult line = EndedAtNul(ReadCommentLine(channel));
         if (line.text.starts_with(EndLineMark)) break;
         // A last line without its line feed is still part of the comment.
         if (line.ended && line.text.empty()) break;

@@ -111,13 +111,26 @@ RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
     // The row sees only the first N bytes, whatever the caller read.
     recordStart = recordStart.first(std::min(recordStart.size(), std::size_t(layout.readSize)));
 
-    row.left = Format("%4.0d. %s", hitNumber, Title(layout, recordStart).c_str());
+    // No bytes at all: a record that could not be read has an empty title.
+    const std::string title = recordStart.empty() ? std::string() : Title(layout, recordStart);
+    row.left = Format("%4.0d. %s", hitNumber, title.c_str());
     row.left.resize(static_cast<std::size_t>(std::max(columns, 0)), ' ');
     BlankHalfCharacters(row.left);
     row.right = RightText(layout, fileNumber, slot, recordStart);
     BlankHalfCharacters(row.right);
     row.rightColumn = layout.rightColumn;
     return row;
+}
+
+RowText HitRowText(Engine& engine, int hitNumber, int columns) {
+    const int category = engine.view.curCategory;
+    const int file = engine.hits.fileNumbers[static_cast<std::size_t>(hitNumber - 1)];
+    const int slot = engine.hits.slotNumbers[static_cast<std::size_t>(hitNumber - 1)];
+    OpenDataFile(engine.openData, engine.collection, category, file);
+    const int read = ReadRecordBytes(engine.openData, slot, RowReadSize(category));
+    return ComposeRowText(category, hitNumber, file, slot,
+                          std::span<const char>(engine.openData.buffer.data(), static_cast<std::size_t>(read)),
+                          columns);
 }
 
 }  // namespace karuno

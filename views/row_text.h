@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "search/engine.h"
+
 namespace karuno {
 
 // How many bytes of a record's start a row of `category` is composed from
@@ -19,9 +21,16 @@ struct RowText {
 };
 
 // `recordStart` holds the bytes read from the record's start (at most
-// RowReadSize); `columns` is ListWidth / CharWidth.
+// RowReadSize; none for a record that could not be read, which gets an
+// empty title); `columns` is ListWidth / CharWidth.
 RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
                        std::span<const char> recordStart, int columns);
+
+// The row of hit `hitNumber` (1-based) of the engine's hit list, from the
+// record's start read through the open data file. A record that cannot be
+// read (its data file gone or unreadable, a damaged offset) still shows its
+// hit number and serial, with an empty title.
+RowText HitRowText(Engine& engine, int hitNumber, int columns);
 
 // Replaces with a blank every lead byte of a double-byte character whose
 // second byte was cut away, so that cut fields keep their column widths

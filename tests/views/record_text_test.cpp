@@ -76,6 +76,12 @@ TEST(RecordText, LastLineWithoutLineFeedIsShownWhole) {
     EXPECT_EQ(Compose(4, "name"), CrLf({"名称：name", "分類：", "ＩＤ：", ""}));
 }
 
+TEST(RecordText, EachLineEndsAtANulByte) {
+    using namespace std::string_literals;
+    EXPECT_EQ(Compose(4, "ab\0cd\r\nk\0\r\n\0id\r\nc\0omment\r\nnext\r\n---\r\n"s),
+              CrLf({"名称：ab", "分類：k", "ＩＤ：", "", "c", "next"}));
+}
+
 TEST(RecordText, StartsAtTheChannelPosition) {
     std::string first = CrLf({"a", "b", "c", "---"});
     EXPECT_EQ(Compose(4, first + CrLf({"d", "e", "f", "---"}), RecordBufferSize,

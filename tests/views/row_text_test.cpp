@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "search/hit_list.h"
 #include "tests/support/sjis.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datafile_writer/datafile_writer.h"
 
 namespace karuno {
 namespace {
@@ -88,6 +91,28 @@ TEST(RowText, HalfCharactersLeftByCutsShowAsBlanks) {
     // The row width falls inside 字.
     RowText cut = ComposeRowText(4, 1, 0, 0, RecordStart({Sjis("漢字")}), 9);
     EXPECT_EQ(cut.left, Sjis("   1. 漢 "));
+}
+
+TEST(RowText, ARecordThatCannotBeReadShowsItsNumberAndSerial) {
+    testing::TempDir dir;
+    std::vector<std::string> records;
+    for (int s = 0; s < 100; ++s) records.push_back(RecordStart({"name" + std::to_string(s), "kind"}));
+    // Slot 3 points past the end of the file; data file 7 does not exist.
+    datafile::WriteDataFile(dir.File("ZATU0000.KRN"), records, {.gap = {}, .fieldOverrides = {{3, "99999999"}}});
+    Engine engine;
+    StartEngine(engine, dir.path());
+    engine.view.curCategory = 5;
+    AppendHit(engine.hits, 0, 2);
+    AppendHit(engine.hits, 0, 3);
+    AppendHit(engine.hits, 7, 41);
+
+    EXPECT_EQ(HitRowText(engine, 1, 30).left, "   1. name2 (kind)" + std::string(12, ' '));
+    for (int hit : {2, 3}) {
+        const RowText row = HitRowText(engine, hit, 30);
+        EXPECT_EQ(row.left, "   " + std::to_string(hit) + ". " + std::string(24, ' '));
+        EXPECT_EQ(row.right, hit == 2 ? " [0003]  " : " [0741]  ");
+        EXPECT_EQ(row.rightColumn, 8);
+    }
 }
 
 TEST(RowText, UnknownCategoryGivesNothing) {

@@ -52,19 +52,13 @@ std::vector<Cell> HitCells(Engine& engine, int file, int slot, const std::string
 }  // namespace
 
 void PrintHitRows(const Context& context, Engine& engine, int columns) {
-    const int category = engine.view.curCategory;
     const HitList& hits = engine.hits;
     const RowFormat format = RowFormatOf(context);
     const MachineRows machine(context, format, HitColumns());
     for (std::size_t i = 0; i < hits.hitCount && hits.slotNumbers[i] != NoRecord; ++i) {
         const int file = hits.fileNumbers[i];
         const int slot = hits.slotNumbers[i];
-        OpenDataFile(engine.openData, engine.collection, category, file);
-        const int read = ReadRecordBytes(engine.openData, slot, RowReadSize(category));
-        const RowText row = ComposeRowText(category, static_cast<int>(i) + 1, file, slot,
-                                           std::span<const char>(engine.openData.buffer.data(),
-                                                                 static_cast<std::size_t>(read)),
-                                           columns);
+        const RowText row = HitRowText(engine, static_cast<int>(i) + 1, columns);
         const std::string laid = LaidRow(row.left, row.right, row.rightColumn, columns);
         if (format == RowFormat::Text)
             context.PrintLine(laid);
