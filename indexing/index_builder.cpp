@@ -119,10 +119,14 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
     return out.Commit();
 }
 
-// Deletes an index file; a file that is not there counts as deleted.
+// Deletes an index file; a file that is not there counts as deleted. errno
+// changes only when the deletion fails, so that it still tells why a build
+// that is being cleaned up failed.
 bool RemoveIndexFile(const std::string& path) {
+    const int reason = errno;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     SyncDirectoryOf(path);
+    errno = reason;
     return true;
 }
 
