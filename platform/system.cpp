@@ -14,6 +14,7 @@ namespace {
 constexpr int ConnectMilliseconds = 1000;
 constexpr int AnswerMilliseconds = 2000;
 const QByteArray RaiseRequest = "raise\n";
+const QByteArray RaisePrefix = "raise ";  // followed by an activation token
 const QByteArray RaiseAnswer = "ok\n";
 
 }  // namespace
@@ -33,11 +34,25 @@ std::string SingleInstanceKey(std::string_view collectionDir) {
     return "karuno-" + std::to_string(::getuid()) + "-" + hash.toStdString();
 }
 
+// The launcher's permission for this start to take the focus: Wayland's
+// xdg-activation token, else the X11 startup id. Handed to the running
+// copy, it lets that copy's window come forward where the desktop would
+// otherwise only mark it as wanting attention.
+QByteArray ActivationToken() {
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty()) token = qgetenv("DESKTOP_STARTUP_ID");
+    // One line of printable characters, whatever the environment held.
+    for (char c : token)
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F) return {};
+    return token;
+}
+
 bool AnotherCopyIsRunning(std::string_view key) {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(std::string(key)));
     if (!socket.waitForConnected(ConnectMilliseconds)) return false;
-    socket.write(RaiseRequest);
+    const QByteArray token = ActivationToken();
+    socket.write(token.isEmpty() ? RaiseRequest : RaisePrefix + token + "\n");
     socket.flush();
     socket.waitForBytesWritten(ConnectMilliseconds);
     // A copy that took the connection runs, whether or not it answers in time.
@@ -69,6 +84,14 @@ SingleInstanceServer::SingleInstanceServer(std::string_view key, std::function<v
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [impl, socket] {
                 if (!socket->canReadLine()) return;
                 QByteArray request = socket->readLine();
+                if (request.startsWith(RaisePrefix) && request.endsWith('\n')) {
+                    // Qt's Wayland platform hands the token to xdg-activation
+                    // at the next activation; on X11 Qt asks the window
+                    // manager with _NET_ACTIVE_WINDOW.
+                    const QByteArray token = request.mid(RaisePrefix.size()).chopped(1);
+                    if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token);
+                    request = RaiseRequest;
+                }
                 if (request == RaiseRequest) {
                     socket->write(RaiseAnswer);
                     socket->flush();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "collection/collection_home.h"
+#include "collection/instance_lock.h"
 
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
@@ -102,9 +103,15 @@ int WinMain(int showCommand) {
     // the memo store says so when a memo is stored.
     std::string error;
     if (!CreateCollectionDir(dataDir, error)) std::fprintf(stderr, "karuno: %s\n", error.c_str());
-    // One running copy per collection.
+    // One running copy per collection: a later start asks the running copy
+    // to come forward, and if it cannot reach it, the lock still stops it.
     const std::string key = SingleInstanceKey(dataDir);
     if (AnotherCopyIsRunning(key)) return 0;
+    InstanceLock lock;
+    if (lock.Take(dataDir) == InstanceLock::Outcome::HeldElsewhere) {
+        std::fprintf(stderr, "karuno: another copy is using the collection in %s\n", dataDir.c_str());
+        return 0;
+    }
     // Later starts bring this copy's window to the top.
     SingleInstanceServer server(key, [] { BringWindowToTop(FindWindow(MainClassName)); });
 

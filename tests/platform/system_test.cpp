@@ -24,8 +24,13 @@ TEST(SingleInstanceKeyTest, DiffersByCollectionFolder) {
 }
 
 // Runs the probe (a second start) while this process keeps serving.
-int SecondStart(const std::string& key) {
+int SecondStart(const std::string& key, const QString& activationToken = {}) {
     QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_ACTIVATION_TOKEN");
+    environment.remove("DESKTOP_STARTUP_ID");
+    if (!activationToken.isEmpty()) environment.insert("XDG_ACTIVATION_TOKEN", activationToken);
+    probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(SINGLE_INSTANCE_PROBE), {QString::fromStdString(key)});
     if (!probe.waitForStarted(5000)) return -1;
     QElapsedTimer clock;
@@ -48,6 +53,22 @@ TEST_F(PlatformTest, ASecondStartFindsTheFirstAsksItToComeForwardAndEndsWithZero
         EXPECT_EQ(raised, 1);
     }
     EXPECT_EQ(SecondStart(key), 3) << "the first copy ended";
+}
+
+// The second start's permission to take the focus goes to the first copy,
+// where Qt's Wayland platform uses it for xdg-activation.
+TEST_F(PlatformTest, ASecondStartHandsOnItsActivationToken) {
+    std::string key = SingleInstanceKey(ProgramPath() + "-token-" + std::to_string(QCoreApplication::applicationPid()));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    QByteArray seen;
+    SingleInstanceServer server(key, [&] { seen = qgetenv("XDG_ACTIVATION_TOKEN"); });
+    ASSERT_TRUE(server.IsListening());
+    EXPECT_EQ(SecondStart(key, "kwin-1234_TIME5678"), 0);
+    EXPECT_EQ(seen, "kwin-1234_TIME5678");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    EXPECT_EQ(SecondStart(key, "two words"), 0) << "a token that is no single word is not passed";
+    EXPECT_EQ(seen, "");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 }  // namespace

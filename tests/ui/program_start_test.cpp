@@ -88,5 +88,39 @@ TEST(ProgramStart, VersionAndHelpAnswerWithoutDisplay) {
     EXPECT_NE(help.out.find("~/.local/share/karuno"), std::string::npos);
 }
 
+// Where the running copy cannot be reached (its socket cannot be made: the
+// temporary folder is /proc, where nobody creates files), a second start
+// still does not run on the same collection.
+TEST(ProgramStart, SecondCopyThatCannotReachTheFirstStops) {
+    TempDir dir;
+    const std::string program = dir.File("karuno");
+    std::filesystem::copy_file(ProgramBuilt(), program);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TMPDIR", "/proc");
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(first.waitForStarted(WaitMilliseconds));
+    const std::string lockFile = dir.File(".karuno-running.lock");
+    for (int i = 0; i < 150 && !std::filesystem::exists(lockFile); ++i) first.waitForFinished(100);
+    ASSERT_TRUE(std::filesystem::exists(lockFile)) << first.readAllStandardError().toStdString();
+    first.waitForFinished(300);
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QString::fromStdString(program), {});
+    const bool ended = second.waitForFinished(WaitMilliseconds);
+    if (!ended) second.kill();
+    EXPECT_TRUE(ended) << "the second copy runs on the same collection";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_NE(second.readAllStandardError().toStdString().find("another copy is using the collection"),
+              std::string::npos);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(WaitMilliseconds);
+}
+
 }  // namespace
 }  // namespace karuno::testing
