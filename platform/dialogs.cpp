@@ -86,6 +86,30 @@ std::size_t CharacterCut(std::string_view text, std::size_t limit) {
     return length;
 }
 
+// A check box or radio button whose caption needs more than the
+// template's width takes the free room to its right, as far as the caption
+// needs and no other control or the dialog's edge stands, so that the
+// caption is not cut.
+void WidenCaptionsIntoFreeRoom(const WindowRecord& dialog) {
+    QWidget* client = dialog.client;
+    for (WindowHandle child : dialog.children) {
+        WindowRecord* record = FindWindowRecord(child);
+        if (record == nullptr || !record->widget) continue;
+        if (record->kind != WindowKind::CheckBox && record->kind != WindowKind::RadioButton) continue;
+        QWidget* box = record->widget;
+        const int needed = box->sizeHint().width();
+        if (needed <= box->width()) continue;
+        QRect wider(box->pos(), QSize(std::min(needed, client->width() - box->x()), box->height()));
+        for (WindowHandle other : dialog.children) {
+            WindowRecord* sibling = FindWindowRecord(other);
+            if (other == child || sibling == nullptr || !sibling->widget) continue;
+            const QRect taken = sibling->widget->geometry();
+            if (taken.intersects(wider)) wider.setRight(std::max(box->geometry().right(), taken.left() - 1));
+        }
+        if (wider.width() > box->width()) box->resize(wider.size());
+    }
+}
+
 int AnswerOf(QMessageBox::StandardButton button, unsigned flags) {
     switch (button) {
         case QMessageBox::Yes: return IDYES;
@@ -134,6 +158,7 @@ int DialogBox(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogPr
         CreateControl(control.className, control.text, control.style | WS_CHILD | WS_VISIBLE, units.X(control.x),
                       units.Y(control.y), units.X(control.width), units.Y(control.height), *parent, control.id);
     }
+    if (WindowRecord* built = FindWindowRecord(dialog)) WidenCaptionsIntoFreeRoom(*built);
     widget->move(DialogOrigin(owner, units, dialogTemplate, size));
 
     WindowHandle firstTabStop;

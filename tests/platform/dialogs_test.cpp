@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "tests/platform/fixture.h"
+#include "tests/support/ink_rows.h"
 #include "tests/support/sjis.h"
 
 namespace karuno::platform::testing {
@@ -287,17 +288,6 @@ TEST_F(PlatformTest, ABorderedTextBoxElevenDialogUnitsHighShowsItsTextUncut) {
         EXPECT_EQ(box->height(), 11 * 17 / 8);
         // The rows the text's ink covers, in the box (inside its border) and
         // drawn alone on a large picture: the same number, so none is cut.
-        auto inkRows = [](const QImage& picture, int margin) {
-            int top = picture.height();
-            int bottom = -1;
-            for (int y = margin; y + margin < picture.height(); ++y)
-                for (int x = margin + 1; x + margin + 1 < picture.width(); ++x)
-                    if (qGray(picture.pixel(x, y)) < 128) {
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-            return bottom - top + 1;
-        };
         QImage alone(400, 100, QImage::Format_RGB32);
         alone.fill(Qt::white);
         {
@@ -306,7 +296,7 @@ TEST_F(PlatformTest, ABorderedTextBoxElevenDialogUnitsHighShowsItsTextUncut) {
             painter.setPen(Qt::black);
             painter.drawText(10, 50, qobject_cast<QLineEdit*>(box)->text());
         }
-        EXPECT_EQ(inkRows(box->grab().toImage(), 1), inkRows(alone, 0));
+        EXPECT_EQ(karuno::testing::InkRows(box->grab().toImage(), 1), karuno::testing::InkRows(alone, 0));
     });
 }
 

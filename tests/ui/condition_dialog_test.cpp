@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 #include "platform/inspect.h"
+#include "tests/support/ink_rows.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
 #include "ui/dialogs.h"
@@ -255,6 +257,53 @@ TEST_F(ConditionDialogTest, SearchAllFoldsOnlyWithFuzzyMatching) {
               }),
               0);
     EXPECT_EQ(Slot(0), "keep");
+}
+
+// Each of the seven dialogs on screen: every text box shows a line of text
+// with its ascenders and descenders whole, and every label, box and button
+// has room for its caption.
+TEST_F(ConditionDialogTest, NoTextIsCutInAnyDialog) {
+    const std::string line = Sjis("漢gj");  // fits the narrowest box
+    QImage alone(400, 100, QImage::Format_RGB32);
+    const std::vector<std::string> names = {"EIGA", "MUS_", "BOOK", "TAMB", "COOK", "ZATU", "SEARCHALL"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        SetDialogHandler([&](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
+            QWidget* client = WidgetOf(dialog);
+            for (const DialogControl& control : dialogTemplate.controls) {
+                SCOPED_TRACE(Utf8(control.text) + " " + std::to_string(control.id));
+                // Labels (id -1) are found by their place.
+                QWidget* widget = control.id == -1
+                                      ? client->childAt(QPoint(control.x * 9 / 4 + 2, control.y * 17 / 8 + 2))
+                                      : WidgetOf(GetDlgItem(dialog, control.id));
+                ASSERT_NE(widget, nullptr);
+                if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+                    SetDlgItemText(dialog, control.id, line);
+                    alone.fill(Qt::white);
+                    {
+                        QPainter painter(&alone);
+                        painter.setFont(box->font());
+                        painter.drawText(10, 50, box->text());
+                    }
+                    EXPECT_EQ(box->text(), QString::fromStdString(Utf8(line)));
+                    EXPECT_EQ(InkRows(box->grab().toImage(), 1), InkRows(alone, 0));
+                    continue;
+                }
+                // A caption that needs more than the control's width is cut;
+                // the part of a box past the dialog's edge does not show.
+                const int shownWidth = std::min(widget->width(), client->width() - widget->x());
+                EXPECT_LE(widget->sizeHint().width(), shownWidth);
+                EXPECT_LE(widget->fontMetrics().height(), widget->height());
+            }
+            SendMessage(dialog, WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_EQ(DialogBox(name, app->windows.main, [](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam) {
+                      if (message != WM_COMMAND || wordParam != IDCANCEL) return false;
+                      EndDialog(dialog, 0);
+                      return true;
+                  }),
+                  0);
+    }
 }
 
 }  // namespace

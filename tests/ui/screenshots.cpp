@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/categories.h"
 #include "platform/inspect.h"
 
 #include "resources/resource_ids.h"
@@ -50,7 +51,7 @@ bool SaveDialogs(WindowHandle main, int command, const std::vector<DialogPicture
         if (next >= pictures.size()) return;
         const DialogPicture& picture = pictures[next++];
         if (picture.prepare) picture.prepare(dialog);
-        saved = Save(WidgetOf(dialog), picture.path) && saved;
+        saved = Save(WidgetOf(dialog)->window(), picture.path) && saved;
         SendMessage(dialog, WM_COMMAND, static_cast<WordParam>(picture.closeId));
     });
     SendMessage(main, WM_COMMAND, static_cast<WordParam>(command));
@@ -66,6 +67,30 @@ void WaitForText(WindowHandle dialog, int id, const std::string& text) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         DispatchPendingMessages();
     }
+}
+
+// The condition dialog of every category with a few entries, then
+// SEARCHALL, from the list of the category.
+bool SaveSearchDialogs(WindowHandle main, const std::string& outputDir) {
+    // Boxes ticked in each category's dialog: genres, and 探訪's place 東京.
+    const std::vector<std::vector<int>> ticked = {{122, 138}, {120, 145}, {120, 137}, {120, 121, 152}, {135, 136}, {121}};
+    bool saved = true;
+    for (int category = 0; category < CategoryTotal; ++category) {
+        SendMessage(main, WM_COMMAND, resources::CmdBack);
+        SendMessage(main, WM_COMMAND, resources::CmdBack);
+        SendMessage(main, WM_COMMAND, static_cast<WordParam>(resources::CmdCategory + category));
+        const auto fillIn = [&](WindowHandle dialog) {
+            for (int id : ticked[static_cast<std::size_t>(category)]) CheckDlgButton(dialog, id, BST_CHECKED);
+            SetDlgItemText(dialog, 101, testing::Sjis(category == 0 ? "七人" : "東京"));
+        };
+        const std::string path = outputDir + "/condition_" + Categories[category].prefix + ".png";
+        saved = SaveDialogs(main, resources::CmdSearch, {{path, fillIn, IDCANCEL}}) && saved;
+    }
+    const auto keyword = [](WindowHandle dialog) {
+        SetDlgItemText(dialog, 101, testing::Sjis("ﾛｯｸ,ライブ"));
+        CheckDlgButton(dialog, 120, BST_CHECKED);
+    };
+    return SaveDialogs(main, resources::CmdSearchAll, {{outputDir + "/search_all.png", keyword, IDCANCEL}}) && saved;
 }
 
 bool SaveIndexAboutAndHelp(WindowHandle main, const std::string& outputDir) {
@@ -112,6 +137,7 @@ int TakeScreenshots(const std::string& outputDir) {
     SendMessage(main, WM_KEYDOWN, VK_RETURN, 1);
     SetWindowText(app.windows.memoEdit, testing::Sjis("字幕版で見た。もう一度見たい"));
     saved = Save(top, outputDir + "/record_view.png") && saved;
+    saved = SaveSearchDialogs(main, outputDir) && saved;
     saved = SaveIndexAboutAndHelp(main, outputDir) && saved;
     return saved ? 0 : 1;
 }
