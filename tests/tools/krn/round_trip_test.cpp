@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "collection/data_file.h"
+#include "collection/file_replacement.h"
 #include "collection/index_files.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
@@ -153,6 +154,24 @@ TEST(KrnPackAppend, FillsTheNewestFilesEmptyRecordsKeepingEveryByteItHeld) {
     const KrnResult found = Krn({"search", "-v", dir.path(), "COOK", "名称=料理100"});
     EXPECT_EQ(RowSerials(found.out), (std::vector<std::string>{"0405"}));
     EXPECT_NE(found.err.find("through index files"), std::string::npos);
+}
+
+TEST(KrnPackAppend, WaitsForTheWriterLockAndLeavesTheFileAloneWithoutIt) {
+    TempDir dir;
+    TempDir source;
+    std::vector<std::string> records(40, datafile::RecordText({"a", "b", "c"}));
+    while (records.size() < 100) records.push_back(EmptyCookRecord());
+    ASSERT_TRUE(datafile::WriteDataFile(dir.File("COOK0000.KRN"), records));
+    const std::string before = ReadFileBytes(dir.File("COOK0000.KRN"));
+    WriteFileBytes(source.File("new.txt"), CookSource(1));
+
+    // Another writer holds the collection's lock for longer than pack waits.
+    const WriterLock other(dir.File("COOK0000.KRN"));
+    ASSERT_TRUE(other.IsHeld());
+    const KrnResult append = Krn({"pack", "COOK", source.File("new.txt"), "-o", dir.path(), "--append"});
+    EXPECT_EQ(append.code, 2);
+    EXPECT_NE(append.err.find("another program is writing the collection"), std::string::npos) << append.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("COOK0000.KRN")), before);
 }
 
 }  // namespace
