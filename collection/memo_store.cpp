@@ -78,7 +78,6 @@ std::optional<SaveTarget> FindSaveTarget(const std::string& memoPath) {
 // does not exist reads as empty.
 bool ReadMemoFile(const SaveTarget& target, std::string& contents, mode_t& mode) {
     contents.clear();
-    mode = 0666;
     if (!target.exists) return true;
     FileDescriptor file(::open(target.path.c_str(), O_RDWR | O_CLOEXEC));
     if (!file.IsOpen()) return errno == ENOENT;
@@ -144,7 +143,10 @@ SaveResult StoreEntry(MemoStore& store, int slot) {
 
     FileReplacement out(target->path);
     if (!out.IsOpen()) return SaveResult::CannotOpen;
-    if (!out.Write(contents.data(), contents.size()) || ::fchmod(out.fd(), mode) != 0) return SaveResult::CannotWrite;
+    // A new memo file gets the permissions of a new file of the user (the
+    // temporary file's); a replaced one keeps its own.
+    const bool permitted = !target->exists || ::fchmod(out.fd(), mode) == 0;
+    if (!out.Write(contents.data(), contents.size()) || !permitted) return SaveResult::CannotWrite;
     if (!Reached(store, MemoSavePoint::Written) || !out.Finish()) return SaveResult::CannotWrite;
     if (!Reached(store, MemoSavePoint::Synced) || !out.CommitReplacing()) return SaveResult::CannotWrite;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,7 +98,11 @@ struct Fixture {
 TEST(MemoStore, FirstMemoCreatesTheMapAndOneBlock) {
     TempDir dir;
     Fixture f(dir);
+    const mode_t umaskBefore = ::umask(022);
     f.Save(7, 12, "memo");
+    ::umask(umaskBefore);
+    EXPECT_EQ(std::filesystem::status(dir.File("EIGAMEMO.KRN")).permissions(), std::filesystem::perms(0644))
+        << "a new file of the user";
     EXPECT_TRUE(f.ui.calls.empty());
     EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), MemoFileBytes({{7, 0}}, 1, {{0, 12, "memo"}})));
     EXPECT_EQ(f.store.memoMap[7], 0);
