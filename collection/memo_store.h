@@ -23,14 +23,14 @@
 // a memo file that exists but cannot be opened or read refuses it with the
 // open message (only a file that does not exist holds no memos).
 //
-// Damaged memo files: map bytes missing from a short file read as -1; an
-// entry that names no block wholly or partly inside the file (a negative
-// number, or a block at or past the end of the file) names no block, and
-// a save writes it as -1 and gives such a data file a new block right
-// after the last block in the file; entries that the file does not hold in
-// full read as empty, and a save writes them as empty, so that the file
-// afterwards holds exactly what was read. A file of 32767 blocks cannot
-// take a new one, and such a save is refused with the disk-write message.
+// Damaged memo files: map bytes missing from a short file read as -1; a
+// negative entry, or one naming a block at or past the end of the file,
+// names no block (a save writes the latter as -1), and a save gives such a
+// data file a new block right after the last block in the file; entries
+// that the file does not hold in full read as empty, and a save writes them
+// as empty, so that the file afterwards holds exactly what was read. A
+// file that holds 32768 blocks cannot take a new one, and such a save is
+// refused with the disk-write message.
 
 #include <array>
 #include <chrono>
