@@ -33,7 +33,7 @@ failed_runs=0
 r=1
 while [ "$r" -le "$rounds" ]; do
   dir=$work/round$r
-  "$gen" "$dir" --files EIGA=0-3 >/dev/null
+  "$gen" "$dir" --files EIGA=0-3 >/dev/null || { echo "round $r: no collection"; exit 1; }
   writers=$((2 + r % 3))
   w=0
   while [ "$w" -lt "$writers" ]; do
@@ -42,7 +42,7 @@ while [ "$r" -le "$rounds" ]; do
       while [ "$i" -lt "$per" ]; do
         k=$((i * writers + w))
         rec=$(printf '%02d%02d' $((k / 100)) $((k % 100)))
-        "$krn" memo "$dir" EIGA "$rec" "w$w-$i" 2>/dev/null || echo x >>"$dir/failed"
+        "$krn" memo "$dir" EIGA "$rec" "w$w-$i" 2>>"$dir/errors" || echo x >>"$dir/failed"
         i=$((i + 1))
       done
     ) &
@@ -66,7 +66,10 @@ for w in range(writers):
 print(lost)
 EOF
 )
-  [ -f "$dir/failed" ] && failed_runs=$((failed_runs + $(wc -l <"$dir/failed")))
+  if [ -f "$dir/failed" ]; then
+    failed_runs=$((failed_runs + $(wc -l <"$dir/failed")))
+    echo "round $r: $(wc -l <"$dir/failed") krn runs failed, first: $(head -1 "$dir/errors")"
+  fi
   stored_total=$((stored_total + writers * per))
   lost_total=$((lost_total + lost))
   [ "$lost" -gt 0 ] && lost_rounds=$((lost_rounds + 1))
