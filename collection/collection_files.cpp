@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <set>
 
-#include "text/sjis_bytes.h"
-
 namespace karuno {
 
 namespace {
@@ -64,15 +62,6 @@ std::string DataDirFromProgramPath(std::string_view programPath) {
     return std::string(programPath.substr(0, slash + 1));
 }
 
-std::string DataDirFromSjisPath(std::string_view sjisPath) {
-    std::size_t cut = 0;  // just after the last backslash found
-    // Character by character: a trail byte may be 0x5C, but it is no backslash.
-    for (std::size_t i = 0; i < sjisPath.size(); i += Cp932CharacterSize(sjisPath, i)) {
-        if (sjisPath[i] == '\\') cut = i + 1;
-    }
-    return std::string(sjisPath.substr(0, cut));
-}
-
 std::string DataFilePath(const std::string& dataDir, int category, int fileNumber) {
     return Formatted("%s%04.4d.KRN", dataDir, Categories[category].prefix, fileNumber);
 }
@@ -84,8 +73,6 @@ std::string MemoFilePath(const std::string& dataDir, int category) {
 std::string IndexFilePath(const std::string& dataDir, int category, int fieldNumber) {
     return Formatted("%sIDX%X.KRN", dataDir, Categories[category].prefix, fieldNumber);
 }
-
-std::string ScanPattern(const std::string& dataDir) { return dataDir + "*.KRN"; }
 
 std::optional<std::string> FindCollectionFile(const std::string& path) {
     std::size_t slash = path.rfind('/');

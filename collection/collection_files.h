@@ -1,7 +1,7 @@
 #pragma once
 // Where the collection lives and what every collection file is called.
 //
-// The collection is the directory of the program itself (DataDir). Names are
+// The collection is one directory (collection.dataDir). Names are
 // built in upper case; on a case-sensitive file system a file whose name
 // differs only in case (eiga0003.krn) is the same file, so every lookup goes
 // through FindCollectionFile. Files the program creates get the upper-case
@@ -24,17 +24,13 @@ struct Collection {
     std::uint16_t maxRecords = 100;  // larger of 100 and the largest count
 };
 
-// DataDir from the running program's full Linux path: its directory with a
-// trailing '/'.
+// The directory of the running program's full Linux path, with a trailing
+// '/'.
 std::string DataDirFromProgramPath(std::string_view programPath);
-// DataDir from a Shift-JIS path that uses '\' (C:\COLL\表.EXE gives C:\COLL\):
-// the second byte of a double-byte character is never taken for a backslash.
-std::string DataDirFromSjisPath(std::string_view sjisPath);
 
 std::string DataFilePath(const std::string& dataDir, int category, int fileNumber);   // EIGA0007.KRN
 std::string MemoFilePath(const std::string& dataDir, int category);                   // EIGAMEMO.KRN
 std::string IndexFilePath(const std::string& dataDir, int category, int fieldNumber); // EIGAIDX7.KRN
-std::string ScanPattern(const std::string& dataDir);                                  // *.KRN
 
 // The path on disk of the regular file (or link to one) whose name equals the
 // name part of `path` ignoring ASCII case, in the directory part of `path`;

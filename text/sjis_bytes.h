@@ -15,9 +15,8 @@
 //   the same class.
 // - Cp932Lead (0x81..0x9F, 0xE0..0xFC) is code page 932's: it has no
 //   character whose first byte is 0xFD, 0xFE or 0xFF (iconv's "CP932"
-//   rejects them as single bytes). Conversion, display, cutting text into
-//   characters for the screen, and searching a file name for its last
-//   backslash use this class.
+//   rejects them as single bytes). Conversion, display and cutting text
+//   into characters for the screen and the tools use this class.
 
 #include <array>
 #include <cstddef>

@@ -66,7 +66,6 @@ TEST(CollectionFiles, NamesOfEveryFile) {
         {IndexFilePath(dir, 0, 1), "/coll/EIGAIDX1.KRN"},
         {IndexFilePath(dir, 2, 10), "/coll/BOOKIDXA.KRN"},
         {IndexFilePath(dir, 0, 14), "/coll/EIGAIDXE.KRN"},
-        {ScanPattern(dir), "/coll/*.KRN"},
         {DataFilePath("C:\\COLL\\", 0, 3), "C:\\COLL\\EIGA0003.KRN"},
         {MemoFilePath("C:\\COLL\\", 5), "C:\\COLL\\ZATUMEMO.KRN"},
     };
@@ -76,19 +75,10 @@ TEST(CollectionFiles, NamesOfEveryFile) {
 TEST(CollectionFiles, DataDirFromProgramPaths) {
     struct Case {
         std::string path, expected;
-    } sjis[] = {
-        {"C:\\COLL\\\x95\x5C.EXE", "C:\\COLL\\"},             // 表.EXE: its 0x5C is no backslash
-        {"C:\\\x95\x5C\\KARWIN.EXE", "C:\\\x95\x5C\\"},         // 表 as a directory
-        {"C:\\COLL\\\x83\x5C\x83\x74\x83\x67.EXE", "C:\\COLL\\"},  // ソフト.EXE
-        {"\x95\x5CKARWIN.EXE", ""},
-        {"C:\\KARWIN.EXE", "C:\\"},
-    };
-    for (const Case& c : sjis) EXPECT_EQ(DataDirFromSjisPath(c.path), c.expected) << c.path;
-
-    Case programPaths[] = {
+    } programPaths[] = {
         {"/opt/karuno/karuno", "/opt/karuno/"},
-        // 'ā' is C4 81 in UTF-8; 0x81 would begin a Shift-JIS pair and hide
-        // the '/' after it from the backslash rule.
+        // 'ā' is C4 81 in UTF-8: the path is cut at its last '/' byte, even
+        // after a byte that Shift-JIS would take as a lead byte.
         {"/srv/k\xC4\x81/karuno", "/srv/k\xC4\x81/"},
         {"/karuno", "/"},
         {"karuno", "./"},
