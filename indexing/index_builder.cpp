@@ -1,7 +1,7 @@
 // One tick of the index builder: one field of one category. A file is
-// written to a temporary name in DataDir and renamed over the index file
-// only when every line has been written and flushed to disk, so that no
-// stop, write error, crash or kill leaves an incomplete index file.
+// written to a temporary name in collection.dataDir and renamed over the
+// index file only when every line has been written and flushed to disk, so
+// that no stop, write error, crash or kill leaves an incomplete index file.
 #include "indexing/index_builder.h"
 
 #include <unistd.h>

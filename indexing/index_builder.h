@@ -1,11 +1,11 @@
 #pragma once
 // The index builder's work: one field of one category per tick, so that the
 // progress dialog stays responsive and can be stopped between ticks. Every
-// index file is written to a temporary file in DataDir and renamed over its
-// name only when complete. A refresh deletes the stale file before it writes
-// the new one, and a build that fails leaves no file under the name, so that
-// the searches then take the data files; a deletion that fails is reported
-// as a write that fails.
+// index file is written to a temporary file in collection.dataDir and
+// renamed over its name only when complete. A refresh deletes the stale file
+// before it writes the new one, and a build that fails leaves no file under
+// the name, so that the searches then take the data files; a deletion that
+// fails is reported as a write that fails.
 
 #include <array>
 #include <cstdint>

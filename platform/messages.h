@@ -28,8 +28,8 @@ inline constexpr unsigned WM_DRAWITEM = 0x002B;
 // wordParam: virtual key (VK_*); longParam: repeat count in the low word.
 inline constexpr unsigned WM_KEYDOWN = 0x0100;
 inline constexpr unsigned WM_KEYUP = 0x0101;
-// wordParam: command id; longParam: data of the sender (the low word for
-// command 47), or MakeLong(0, notification code) from a control.
+// wordParam: command id; longParam: data of the sender, or
+// MakeLong(0, notification code) from a control.
 inline constexpr unsigned WM_COMMAND = 0x0111;
 // wordParam: SC_* code.
 inline constexpr unsigned WM_SYSCOMMAND = 0x0112;

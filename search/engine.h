@@ -31,7 +31,7 @@ struct Engine {
     SearchState search;
 };
 
-// Start-up of the engine: DataDir, the scan, the hit list's arrays.
+// Start-up of the engine: collection.dataDir, the scan, the hit list's arrays.
 void StartEngine(Engine& engine, const std::string& dataDir);
 
 }  // namespace karuno

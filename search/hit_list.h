@@ -1,6 +1,6 @@
 #pragma once
 // The ordered list of records the result list shows and the record view
-// steps through. Capacity MaxRecords + 100 elements, fixed at start-up; no
+// steps through. Capacity maxRecords + 100 elements, fixed at start-up; no
 // fill writes beyond it. slotNumbers holds the end mark NoRecord from
 // hitCount up to maxRecords after every fill.
 

@@ -15,8 +15,8 @@ bool CmdToggleOrder(Engine& engine);
 void CmdNewestFirst(Engine& engine);
 void CmdOldestFirst(Engine& engine);
 
-// Condition search (command 204) from its step 3 on: false when no slot holds
-// a pattern (after the message), true when the search ran.
+// Condition search (command 204) on the slots its dialog filled: false when
+// no slot holds a pattern (after the message), true when the search ran.
 bool RunConditionSearch(Engine& engine, UserInterface& ui);
 // Whether the search would go through index files: every index file it needs
 // is present, readable and current, and no index file of the category is
@@ -29,8 +29,8 @@ int SearchByDataFiles(Engine& engine, UserInterface& ui);
 // record count, so that the data files are searched instead.
 bool SearchByIndexFiles(Engine& engine, UserInterface& ui);
 
-// Whole-text search (command 212) from its step 3 on: false when slot 0 is
-// empty (after the message), true when the search ran.
+// Whole-text search (command 212) on the slots its dialog filled: false
+// when slot 0 is empty (after the message), true when the search ran.
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui);
 
 }  // namespace karuno

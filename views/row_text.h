@@ -22,7 +22,7 @@ struct RowText {
 
 // `recordStart` holds the bytes read from the record's start (at most
 // RowReadSize; none for a record that could not be read, which gets an
-// empty title); `columns` is ListWidth / CharWidth.
+// empty title); `columns` is the list's width in characters.
 RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
                        std::span<const char> recordStart, int columns);
 

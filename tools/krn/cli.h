@@ -105,8 +105,8 @@ std::string Folded(std::string sjis);
 // "PATH: reason" for the system error `error` (an errno value).
 std::string SystemError(const std::string& path, int error);
 
-// The directory as DataDir (with its trailing '/'); fails when it is no
-// directory.
+// The directory as collection.dataDir has it (with its trailing '/'); fails
+// when it is no directory.
 std::string CollectionDir(const std::string& dir);
 // The collection folder of a command that was given no DIR: $KARUNO_DIR when
 // set, else the folder the program itself uses.
