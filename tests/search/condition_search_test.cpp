@@ -56,35 +56,44 @@ TEST(ConditionSearch, WithoutAnyPatternOnlyShowsTheMessage) {
     EXPECT_EQ(e.conditions.Slot(14)[0], 'x');
 }
 
-TEST(ConditionSearch, TotalCountSequenceForDataFilesZeroOneAndFive) {
-    for (bool withIndex : {false, true}) {
-        SCOPED_TRACE(withIndex ? "index files" : "data files");
-        TestCollection c;
-        for (int f : {0, 1, 5}) c.WriteDataFile(5, f);
-        Engine& e = c.Start(5);
-        if (withIndex) BuildAllIndexes(e, 5);
-        c.SetFoldedSlot(0, "filler 1");
-        EXPECT_EQ(ConditionSearchUsesIndex(e), withIndex);
+// The tests that must hold for both ways of the condition search: through
+// the data files, and through index files built for every field.
+class ConditionSearchWays : public ::testing::TestWithParam<bool> {
+protected:
+    static bool WithIndex() { return GetParam(); }
+};
 
-        RecordingUi ui;
-        c.RecordCounts(ui);
-        ASSERT_TRUE(RunConditionSearch(e, ui));
-        // "filler 1" occurs in fillers 1 and 10..19 of every file.
-        const std::vector<std::string> expected =
-            withIndex ? std::vector<std::string>{"0/0", "11/100", "22/200"}
-                      : std::vector<std::string>{"11/100", "22/200", "33/600"};
-        EXPECT_EQ(StatusTexts(ui, "status"), expected);
-        EXPECT_EQ(e.view.shownCount, 33);
-        EXPECT_EQ(e.view.totalCount, withIndex ? 300 : 600);
-        EXPECT_EQ(ui.calls.front().what, "wait");
-        // Without a year the hits stay in file and slot order.
-        const auto hits = Hits(e.hits);
-        ASSERT_EQ(hits.size(), 33U);
-        EXPECT_EQ(hits[0], std::make_pair(0, 1));
-        EXPECT_EQ(hits[1], std::make_pair(0, 10));
-        EXPECT_EQ(hits[11], std::make_pair(1, 1));
-        EXPECT_EQ(hits[32], std::make_pair(5, 19));
-    }
+INSTANTIATE_TEST_SUITE_P(Ways, ConditionSearchWays, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "IndexFiles" : "DataFiles";
+                         });
+
+TEST_P(ConditionSearchWays, TotalCountSequenceForDataFilesZeroOneAndFive) {
+    TestCollection c;
+    for (int f : {0, 1, 5}) c.WriteDataFile(5, f);
+    Engine& e = c.Start(5);
+    if (WithIndex()) BuildAllIndexes(e, 5);
+    c.SetFoldedSlot(0, "filler 1");
+    EXPECT_EQ(ConditionSearchUsesIndex(e), WithIndex());
+
+    RecordingUi ui;
+    c.RecordCounts(ui);
+    ASSERT_TRUE(RunConditionSearch(e, ui));
+    // "filler 1" occurs in fillers 1 and 10..19 of every file.
+    const std::vector<std::string> expected =
+        WithIndex() ? std::vector<std::string>{"0/0", "11/100", "22/200"}
+                    : std::vector<std::string>{"11/100", "22/200", "33/600"};
+    EXPECT_EQ(StatusTexts(ui, "status"), expected);
+    EXPECT_EQ(e.view.shownCount, 33);
+    EXPECT_EQ(e.view.totalCount, WithIndex() ? 300 : 600);
+    EXPECT_EQ(ui.calls.front().what, "wait");
+    // Without a year the hits stay in file and slot order.
+    const auto hits = Hits(e.hits);
+    ASSERT_EQ(hits.size(), 33U);
+    EXPECT_EQ(hits[0], std::make_pair(0, 1));
+    EXPECT_EQ(hits[1], std::make_pair(0, 10));
+    EXPECT_EQ(hits[11], std::make_pair(1, 1));
+    EXPECT_EQ(hits[32], std::make_pair(5, 19));
 }
 
 TEST(ConditionSearch, EndsInTheListFromTheTopWithTheSlotsCleared) {
@@ -138,62 +147,56 @@ TEST(ConditionSearch, GenreWordsAndYearRangesOrderedByYear) {
     EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 3}, {0, 5}, {0, 1}, {0, 0}}));
 }
 
-TEST(ConditionSearch, TheMemoConditionLooksOnlyAtTheMemo) {
-    for (bool withIndex : {false, true}) {
-        SCOPED_TRACE(withIndex ? "index files" : "data files");
-        TestCollection c;
-        c.WriteDataFile(5, 0, {MakeRecord(5, {"", "", "ロック"}), MakeRecord(5, {"", "", "ロック"})});
-        c.WriteDataFile(5, 2);
-        Engine& e = c.Start(5);
-        if (withIndex) BuildAllIndexes(e, 5);
-        RecordingUi ui;
-        LoadMemoBlock(e.memo, 0);
-        SaveMemo(e.memo, ui, 1, Sjis("ロック好き"), true);
-        LoadMemoBlock(e.memo, 2);
-        SaveMemo(e.memo, ui, 7, Sjis("ﾛｯｸ"), true);
-        ASSERT_TRUE(ui.Messages().empty());
-        e.memo.memoBlockFile = 0;
+TEST_P(ConditionSearchWays, TheMemoConditionLooksOnlyAtTheMemo) {
+    TestCollection c;
+    c.WriteDataFile(5, 0, {MakeRecord(5, {"", "", "ロック"}), MakeRecord(5, {"", "", "ロック"})});
+    c.WriteDataFile(5, 2);
+    Engine& e = c.Start(5);
+    if (WithIndex()) BuildAllIndexes(e, 5);
+    RecordingUi ui;
+    LoadMemoBlock(e.memo, 0);
+    SaveMemo(e.memo, ui, 1, Sjis("ロック好き"), true);
+    LoadMemoBlock(e.memo, 2);
+    SaveMemo(e.memo, ui, 7, Sjis("ﾛｯｸ"), true);
+    ASSERT_TRUE(ui.Messages().empty());
+    e.memo.memoBlockFile = 0;
 
-        c.SetFoldedSlot(3, "ロック");
-        EXPECT_TRUE(ConditionSearchUsesIndex(e)) << "the memo needs no index file";
-        ASSERT_TRUE(RunConditionSearch(e, ui));
-        EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}, {2, 7}}));
+    c.SetFoldedSlot(3, "ロック");
+    EXPECT_TRUE(ConditionSearchUsesIndex(e)) << "the memo needs no index file";
+    ASSERT_TRUE(RunConditionSearch(e, ui));
+    EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}, {2, 7}}));
 
-        // A condition on the last field line and one on the memo are independent.
-        c.SetFoldedSlot(2, "ﾛｯｸ");
-        c.SetFoldedSlot(3, "ロック");
-        EXPECT_EQ(ConditionSearchUsesIndex(e), withIndex);
-        ASSERT_TRUE(RunConditionSearch(e, ui));
-        EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}}));
-    }
+    // A condition on the last field line and one on the memo are independent.
+    c.SetFoldedSlot(2, "ﾛｯｸ");
+    c.SetFoldedSlot(3, "ロック");
+    EXPECT_EQ(ConditionSearchUsesIndex(e), WithIndex());
+    ASSERT_TRUE(RunConditionSearch(e, ui));
+    EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}}));
 }
 
 // Full-width years and dates read differently from the data file (unfolded)
 // and from the year's index file (folded).
-TEST(ConditionSearch, YearKeysDifferBetweenTheTwoWays) {
-    for (bool withIndex : {false, true}) {
-        SCOPED_TRACE(withIndex ? "index files" : "data files");
-        TestCollection c;
-        c.WriteDataFile(0, 0, {
-            MakeRecord(0, {"x", "", "", "", "", "", "１９９５"}),
-            MakeRecord(0, {"x", "", "", "", "", "", "1995.12.24"}),
-            MakeRecord(0, {"x", "", "", "", "", "", "2000"}),
-            MakeRecord(0, {"x", "", "", "", "", "", "-5"}),
-        });
-        Engine& e = c.Start(0);
-        if (withIndex) BuildAllIndexes(e, 0);
-        c.SetFoldedSlot(0, "x");
-        RecordingUi ui;
-        ASSERT_TRUE(RunConditionSearch(e, ui));
-        const auto hits = Hits(e.hits);
-        const std::vector<std::uint16_t> keys(e.hits.yearKeys.begin(), e.hits.yearKeys.begin() + 4);
-        if (withIndex) {
-            EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 0}, {0, 2}, {0, 1}, {0, 3}}));
-            EXPECT_EQ(keys, (std::vector<std::uint16_t>{1995, 2000, 28280, 65531}));
-        } else {
-            EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 0}, {0, 3}}));
-            EXPECT_EQ(keys, (std::vector<std::uint16_t>{1995, 2000, 3000, 65531}));
-        }
+TEST_P(ConditionSearchWays, YearKeysDifferBetweenTheTwoWays) {
+    TestCollection c;
+    c.WriteDataFile(0, 0, {
+        MakeRecord(0, {"x", "", "", "", "", "", "１９９５"}),
+        MakeRecord(0, {"x", "", "", "", "", "", "1995.12.24"}),
+        MakeRecord(0, {"x", "", "", "", "", "", "2000"}),
+        MakeRecord(0, {"x", "", "", "", "", "", "-5"}),
+    });
+    Engine& e = c.Start(0);
+    if (WithIndex()) BuildAllIndexes(e, 0);
+    c.SetFoldedSlot(0, "x");
+    RecordingUi ui;
+    ASSERT_TRUE(RunConditionSearch(e, ui));
+    const auto hits = Hits(e.hits);
+    const std::vector<std::uint16_t> keys(e.hits.yearKeys.begin(), e.hits.yearKeys.begin() + 4);
+    if (WithIndex()) {
+        EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 0}, {0, 2}, {0, 1}, {0, 3}}));
+        EXPECT_EQ(keys, (std::vector<std::uint16_t>{1995, 2000, 28280, 65531}));
+    } else {
+        EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 0}, {0, 3}}));
+        EXPECT_EQ(keys, (std::vector<std::uint16_t>{1995, 2000, 3000, 65531}));
     }
 }
 
@@ -206,26 +209,23 @@ std::string RecordOfSize(int category, const std::string& title, std::size_t siz
     return record;
 }
 
-TEST(ConditionSearch, FindsHitsOnBothSidesOfAWindowBorder) {
-    for (bool withIndex : {false, true}) {
-        SCOPED_TRACE(withIndex ? "index files" : "data files");
-        TestCollection c;
-        std::vector<std::string> records;
-        for (int s = 0; s < 100; ++s) {
-            const bool marked = s == 48 || s == 49 || s == 97 || s == 98 || s == 99 || s == 0;
-            records.push_back(RecordOfSize(5, marked ? "mark" : "other", 1000));
-        }
-        c.WriteDataFile(5, 0, records);
-        c.WriteDataFile(5, 1, records);
-        Engine& e = c.Start(5);
-        if (withIndex) BuildAllIndexes(e, 5);
-        c.SetFoldedSlot(0, "mark");
-        RecordingUi ui;
-        ASSERT_TRUE(RunConditionSearch(e, ui));
-        const std::vector<std::pair<int, int>> expected = {{0, 0},  {0, 48}, {0, 49}, {0, 97}, {0, 98}, {0, 99},
-                                                           {1, 0}, {1, 48}, {1, 49}, {1, 97}, {1, 98}, {1, 99}};
-        EXPECT_EQ(Hits(e.hits), expected);
+TEST_P(ConditionSearchWays, FindsHitsOnBothSidesOfAWindowBorder) {
+    TestCollection c;
+    std::vector<std::string> records;
+    for (int s = 0; s < 100; ++s) {
+        const bool marked = s == 48 || s == 49 || s == 97 || s == 98 || s == 99 || s == 0;
+        records.push_back(RecordOfSize(5, marked ? "mark" : "other", 1000));
     }
+    c.WriteDataFile(5, 0, records);
+    c.WriteDataFile(5, 1, records);
+    Engine& e = c.Start(5);
+    if (WithIndex()) BuildAllIndexes(e, 5);
+    c.SetFoldedSlot(0, "mark");
+    RecordingUi ui;
+    ASSERT_TRUE(RunConditionSearch(e, ui));
+    const std::vector<std::pair<int, int>> expected = {{0, 0},  {0, 48}, {0, 49}, {0, 97}, {0, 98}, {0, 99},
+                                                       {1, 0}, {1, 48}, {1, 49}, {1, 97}, {1, 98}, {1, 99}};
+    EXPECT_EQ(Hits(e.hits), expected);
 }
 
 TEST(Searches, StopAddingHitsAtTheListsCapacity) {
