@@ -1,42 +1,59 @@
-# Installation: the program, krn, the help file and the icon in one folder
-# (the program reads its collection from its own folder, so that folder is
-# the installation), plus a desktop entry and an icon for the menus.
+# Installation. Every file is installed by install(TARGETS) or
+# install(FILES), so that install_manifest.txt lists all of them:
 #
-#   cmake --install build --prefix ~/.local
+#   <prefix>/lib/karuno/karuno, krn, KARWIN.HLP    the program's folder
+#   <prefix>/bin/karuno, bin/krn                   relative links into it
+#   <prefix>/share/applications/karuno.desktop
+#   <prefix>/share/metainfo/io.github.karuno.metainfo.xml
+#   <prefix>/share/icons/hicolor/{16x16,...,256x256,scalable}/apps/karuno.*
+#   <prefix>/share/man/man1/karuno.1, krn.1
+#   <prefix>/share/doc/karuno/LICENSE, README.md
 #
-# lays out ~/.local/lib/karuno/{karuno,krn,KarWin.png,...},
-# ~/.local/bin/krn (a link), ~/.local/share/applications/karuno.desktop and
-# ~/.local/share/icons/hicolor/32x32/apps/karuno.png.
+# The program takes its own folder as the collection when the user may
+# write it (a prefix in the home folder), else $XDG_DATA_HOME/karuno.
+# Uninstall with the target "uninstall" (cmake/uninstall.cmake), which
+# removes what the manifest lists.
 include(GNUInstallDirs)
 
-set(KARUNO_INSTALL_DIR "lib/karuno" CACHE STRING
-    "Folder, relative to the prefix, that holds the program and its collection")
+set(KARUNO_INSTALL_DIR "lib/karuno" CACHE STRING "Folder, relative to the prefix, that holds the program and krn")
 
 if(TARGET karuno)
   install(TARGETS karuno RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
 endif()
 install(TARGETS krn RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
-
-# The help file (the help viewer looks for it beside the program) and the icon.
+# The help viewer looks for the help file beside the program.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/KARWIN.HLP DESTINATION ${KARUNO_INSTALL_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png DESTINATION ${KARUNO_INSTALL_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/resources/KarWin.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME karuno.png)
 
-# krn on the PATH as a link into the folder, and the desktop entry, both
-# written at install time so that they name the prefix given to
-# cmake --install.
-install(CODE "
-  set(bin_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  file(MAKE_DIRECTORY \"\${bin_dir}\")
-  file(CREATE_LINK \"\${CMAKE_INSTALL_PREFIX}/${KARUNO_INSTALL_DIR}/krn\" \"\${bin_dir}/krn\" SYMBOLIC)
-  message(STATUS \"Installing: \${bin_dir}/krn\")
-")
+# The links on the PATH are made here, relative, and installed as links.
+set(link_dir ${PROJECT_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${link_dir})
+file(RELATIVE_PATH program_folder /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${KARUNO_INSTALL_DIR})
+set(linked krn)
 if(TARGET karuno)
-  install(CODE "
-    set(karuno_folder \"\${CMAKE_INSTALL_PREFIX}/${KARUNO_INSTALL_DIR}\")
-    set(apps_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
-    configure_file(\"${CMAKE_CURRENT_LIST_DIR}/karuno.desktop.in\" \"\${apps_dir}/karuno.desktop\" @ONLY)
-    message(STATUS \"Installing: \${apps_dir}/karuno.desktop\")
-  ")
+  list(APPEND linked karuno)
 endif()
+foreach(program IN LISTS linked)
+  file(CREATE_LINK ${program_folder}/${program} ${link_dir}/${program} SYMBOLIC)
+  install(FILES ${link_dir}/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+
+if(TARGET karuno)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/karuno.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.karuno.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/karuno.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/scalable/apps/karuno.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/karuno.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt -P
+          ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  COMMENT "Removing what install_manifest.txt lists"
+  VERBATIM)

@@ -2,8 +2,10 @@
 """Draws the toolbar bitmaps and the program icon.
 
 Writes the nine toolbar pictures as uncompressed 16-colour BMP files in the
-standard 16-colour palette, and the icon "KarWin" as a 32x32 PNG, into the
-directory given (default: the folder of this script). Everything is drawn
+standard 16-colour palette, the icon "KarWin" as a 32x32 PNG, and the same
+icon for the desktop's menus at 16, 32, 48, 64, 128 and 256 pixels and as
+SVG (icons/hicolor/<size>/apps/karuno.*), into the directory given
+(default: the folder of this script). Everything is drawn
 here from simple shapes and a small hand-made letter set; run it again after
 changing a drawing and commit the files it writes.
 
@@ -207,9 +209,9 @@ def bmp_bytes(canvas):
     return header + info + palette + pixels
 
 
-def icon_rgba():
+def icon_canvas():
     """KarWin: a dark blue note book with a yellow 'K' and a red bookmark,
-    on a transparent ground."""
+    on a transparent ground, 32 x 32."""
     size = 32
     canvas = Canvas(size, size, None)
     book = polygon([(5, 3), (27, 3), (27, 29), (5, 29)])
@@ -227,16 +229,80 @@ def icon_rgba():
     lower = polygon([(15, 16), (17, 15), (23, 25), (20, 25)])
     for stroke in (stem, upper, lower):
         canvas.fill(stroke, YELLOW)
+    return canvas
+
+
+def icon_pixels(canvas):
+    """The icon's pixels as RGBA tuples, row by row."""
+    return [[(0, 0, 0, 0) if canvas.get(x, y) is None else PALETTE[canvas.get(x, y)] + (255,)
+             for x in range(canvas.width)] for y in range(canvas.height)]
+
+
+def enlarged(pixels, factor):
+    return [[row[x // factor] for x in range(len(row) * factor)] for row in pixels for _ in range(factor)]
+
+
+def reduced(pixels, factor):
+    """Each factor x factor square becomes one pixel: the average colour of
+    its inked pixels, weighted by their cover."""
+    out = []
+    for y in range(0, len(pixels), factor):
+        row = []
+        for x in range(0, len(pixels[0]), factor):
+            square = [pixels[y + j][x + i] for j in range(factor) for i in range(factor)]
+            alpha = sum(p[3] for p in square)
+            if alpha == 0:
+                row.append((0, 0, 0, 0))
+                continue
+            colour = tuple(round(sum(p[c] * p[3] for p in square) / alpha) for c in range(3))
+            row.append(colour + (round(alpha / len(square)),))
+        out.append(row)
+    return out
+
+
+def icon_at(size):
+    """The 32-pixel icon at `size`: whole-factor enlargements keep square
+    pixels; 16 and 48 are averaged down from 32 and 96."""
+    pixels = icon_pixels(icon_canvas())
+    if size % 32 == 0:
+        return enlarged(pixels, size // 32)
+    return reduced(enlarged(pixels, 3), 6) if size == 16 else reduced(enlarged(pixels, 3), 2)
+
+
+def icon_rgba():
+    pixels = icon_pixels(icon_canvas())
+    return rgba_rows(pixels)
+
+
+def rgba_rows(pixels):
     data = bytearray()
-    for y in range(size):
+    for row in pixels:
         data.append(0)  # PNG filter type: none
-        for x in range(size):
+        for pixel in row:
+            data += bytes(pixel)
+    return len(pixels), bytes(data)
+
+
+def icon_svg():
+    """The icon as a scalable picture: one square per pixel, runs of one
+    colour in a row joined."""
+    canvas = icon_canvas()
+    rects = []
+    for y in range(canvas.height):
+        x = 0
+        while x < canvas.width:
             index = canvas.get(x, y)
-            if index is None:
-                data += bytes((0, 0, 0, 0))
-            else:
-                data += bytes(PALETTE[index]) + b"\xff"
-    return size, bytes(data)
+            end = x
+            while end < canvas.width and canvas.get(end, y) == index:
+                end += 1
+            if index is not None:
+                red, green, blue = PALETTE[index]
+                rects.append('<rect x="%d" y="%d" width="%d" height="1" fill="#%02x%02x%02x"/>'
+                             % (x, y, end - x, red, green, blue))
+            x = end
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32"'
+            ' shape-rendering="crispEdges">\n' + "\n".join(rects) + "\n</svg>\n")
 
 
 def png_bytes(size, rgba_rows):
@@ -261,6 +327,9 @@ TOOLBAR_BITMAPS = [
 ]
 
 
+DESKTOP_ICON_SIZES = [16, 32, 48, 64, 128, 256]
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     bitmaps = os.path.join(out, "bitmaps")
@@ -270,6 +339,15 @@ def main():
             f.write(bmp_bytes(draw()))
     with open(os.path.join(out, "KarWin.png"), "wb") as f:
         f.write(png_bytes(*icon_rgba()))
+    for size in DESKTOP_ICON_SIZES:
+        folder = os.path.join(out, "icons", "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "karuno.png"), "wb") as f:
+            f.write(png_bytes(*rgba_rows(icon_at(size))))
+    folder = os.path.join(out, "icons", "hicolor", "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "karuno.svg"), "w", encoding="ascii") as f:
+        f.write(icon_svg())
 
 
 if __name__ == "__main__":

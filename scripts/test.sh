@@ -10,11 +10,11 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 for variant in build build-sanitize; do
   if [ "$variant" = build-sanitize ]; then sanitize=ON; else sanitize=OFF; fi
-  cmake -S . -B "$variant" -DKARUNO_SANITIZE=$sanitize
+  cmake -S . -B "$variant" -DKARUNO_SANITIZE=$sanitize -DKARUNO_BUILD_TESTS=ON -DKARUNO_WERROR=ON
   cmake --build "$variant" -j "$jobs"
   ctest --test-dir "$variant" --output-on-failure -j "$jobs"
 done
-cmake -S . -B build-scalar -DKARUNO_SCALAR=ON -DKARUNO_WITH_QT=OFF
+cmake -S . -B build-scalar -DKARUNO_SCALAR=ON -DKARUNO_WITH_QT=OFF -DKARUNO_BUILD_TESTS=ON -DKARUNO_WERROR=ON
 scalar_tests="matching/matching_tests search/search_hit_list_test search/search_condition_search_test
   search/search_whole_text_search_test"
 for test in $scalar_tests; do

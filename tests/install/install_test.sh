@@ -1,0 +1,53 @@
+#!/bin/sh
+# Installs the build into a fresh prefix and checks what lands there: every
+# file is listed in install_manifest.txt, the links on the PATH are relative
+# and lead to the programs, the desktop entry and the AppStream metainfo
+# pass their validators, the icons, man pages and licence are there, and
+# the uninstall target removes everything the manifest lists.
+# Usage: install_test.sh BUILD_DIR
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+manifest="$build/install_manifest.txt"
+[ -s "$manifest" ] || fail "no install_manifest.txt"
+
+# Everything installed is in the manifest, and everything in it installed.
+find "$prefix" \( -type f -o -type l \) | sort >"$prefix.found"
+sort "$manifest" >"$prefix.listed"
+if ! cmp -s "$prefix.found" "$prefix.listed"; then
+  diff "$prefix.listed" "$prefix.found" >&2 || true
+  rm -f "$prefix.found" "$prefix.listed"
+  fail "the installed files and install_manifest.txt differ"
+fi
+rm -f "$prefix.found" "$prefix.listed"
+
+for program in karuno krn; do
+  link="$prefix/bin/$program"
+  [ -L "$link" ] || fail "bin/$program is not a link"
+  case $(readlink "$link") in /*) fail "bin/$program is an absolute link";; esac
+  [ -x "$link" ] || fail "bin/$program leads nowhere"
+done
+[ "$("$prefix/bin/karuno" --version)" = "karuno 0.70" ] || fail "bin/karuno --version"
+"$prefix/bin/krn" --help >/dev/null || fail "bin/krn --help"
+
+share="$prefix/share"
+for size in 16 32 48 64 128 256; do
+  [ -s "$share/icons/hicolor/${size}x${size}/apps/karuno.png" ] || fail "no ${size}x${size} icon"
+done
+[ -s "$share/icons/hicolor/scalable/apps/karuno.svg" ] || fail "no scalable icon"
+for page in karuno krn; do [ -s "$share/man/man1/$page.1" ] || fail "no man page $page.1"; done
+[ -s "$share/doc/karuno/LICENSE" ] || fail "no licence"
+[ -s "$prefix/lib/karuno/KARWIN.HLP" ] || fail "no help file beside the program"
+
+desktop-file-validate "$share/applications/karuno.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$share/metainfo/io.github.karuno.metainfo.xml" >/dev/null ||
+  fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/io.github.karuno.metainfo.xml")"
+
+cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$prefix" \( -type f -o -type l \) | head -1)
+[ -z "$left" ] || fail "uninstall left $left"
+echo "install test: ok"
