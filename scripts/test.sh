@@ -3,10 +3,13 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
 # A third, lean build compiles the byte scans without SSE2 (KARUNO_SCALAR)
 # and runs the suites of matching/ and search/, so that the plain loops the
-# fast paths fall back on are tested too.
+# fast paths fall back on are tested too. Each fuzz target (clang, libFuzzer)
+# runs for 30 seconds first.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+# A short pass of every fuzz target (30 s each; longer runs by hand).
+./scripts/fuzz.sh 30
 jobs=$(nproc)
 for variant in build build-sanitize; do
   if [ "$variant" = build-sanitize ]; then sanitize=ON; else sanitize=OFF; fi
