@@ -7,6 +7,7 @@
 #include "tests/support/recording_ui.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
+#include "text/sjis_bytes.h"
 #include "views/record_text.h"
 
 namespace karuno::testing {
@@ -131,7 +132,7 @@ TEST_F(KrnRows, ScanAndIndexStatusRows) {
 std::string TrailBackslashCharacters() {
     std::string text;
     for (int lead = 0x81; lead <= 0xEA; ++lead) {
-        if (lead > 0x9F && lead < 0xE0) continue;
+        if (!IsCp932LeadByte(static_cast<std::uint8_t>(lead))) continue;
         const std::string character{static_cast<char>(lead), '\x5C'};
         if (!Utf8(character).empty()) text += character;
     }
