@@ -16,9 +16,6 @@ using namespace platform;
 
 namespace {
 
-// A box is read with up to 99 bytes, as the dialogs always have.
-constexpr int EntryBufferSize = 100;
-
 void StoreTextBox(WindowHandle dialog, int id, SearchConditions& conditions, int slot) {
     char text[EntryBufferSize];
     GetDlgItemText(dialog, id, text, EntryBufferSize);

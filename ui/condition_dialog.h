@@ -12,6 +12,10 @@
 
 namespace karuno::ui {
 
+// The search dialogs read a text box with up to 99 bytes; the slot then
+// keeps at most 79 of them.
+inline constexpr int EntryBufferSize = 100;
+
 // Clears all 16 slots, then writes each box of category's dialog, folded,
 // into its slot: a text box's text, a genre group's ticked words (at most
 // five, in box order, the stored words rather than the captions).

@@ -2,8 +2,8 @@
 // only with あいまい検索, else stripped of blanks, and fuzzyFlag.
 #include "ui/search_all_dialog.h"
 
-#include "matching/fold_text.h"
-#include "matching/match_pattern.h"
+#include <string_view>
+
 #include "resources/condition_layouts.h"
 #include "resources/program_resources.h"
 #include "ui/condition_dialog.h"
@@ -13,28 +13,11 @@ namespace karuno::ui {
 
 using namespace platform;
 
-namespace {
-
-constexpr int EntryBufferSize = 100;
-
-// The pattern as the whole-text search compares it: folded like the record
-// texts with fuzzy matching, otherwise only without blanks and line breaks.
-void SetWholeTextPattern(SearchConditions& conditions, char* text, bool fuzzy) {
-    conditions.Clear();
-    if (fuzzy)
-        FoldText(text, text);
-    else
-        StripBlanks(text, text);
-    conditions.SetSlot(0, text);
-    conditions.Slot(1)[0] = fuzzy ? 1 : 0;
-}
-
-}  // namespace
-
 void FillSearchAllSlots(WindowHandle dialog, SearchConditions& conditions) {
     char text[EntryBufferSize];
-    GetDlgItemText(dialog, resources::PatternBoxId, text, EntryBufferSize);
-    SetWholeTextPattern(conditions, text, IsDlgButtonChecked(dialog, resources::FuzzyBoxId) == BST_CHECKED);
+    const int length = GetDlgItemText(dialog, resources::PatternBoxId, text, EntryBufferSize);
+    SetWholeTextPattern(conditions, std::string_view(text, static_cast<std::size_t>(length)),
+                        IsDlgButtonChecked(dialog, resources::FuzzyBoxId) == BST_CHECKED);
 }
 
 bool SearchAllDlgProc(Application& app, WindowHandle dialog, unsigned message, WordParam wordParam, LongParam) {
