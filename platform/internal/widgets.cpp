@@ -135,7 +135,12 @@ bool SurfaceWidget::focusNextPrevChild(bool next) {
 
 bool SurfaceWidget::CameFromChild() const {
     const QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr && focus != this && isAncestorOf(focus);
+    if (focus == nullptr || focus == this || !isAncestorOf(focus)) return false;
+    // A push button of this window passes on what it has no use for (all
+    // but Tab, the arrows, Enter and Space), as if the window had the
+    // focus: the window's own keys (Home, End ...) work while a button is
+    // focused.
+    return qobject_cast<const QPushButton*>(focus) == nullptr || focus->parentWidget() != this;
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) { PaintSurface(*this, window_, *event); }
@@ -144,7 +149,7 @@ void SurfaceWidget::resizeEvent(QResizeEvent*) { ClientResized(window_); }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     // Keys reach the window that has the focus; a key a child control left
-    // alone is not the parent's.
+    // alone is not the parent's (but see CameFromChild).
     if (CameFromChild()) return;
     unsigned key = VirtualKeyOf(event->key());
     if (key == 0) return QWidget::keyPressEvent(event);

@@ -46,7 +46,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // A key that a child control with the focus left alone.
+    // A key that a child control with the focus left alone, and that is not
+    // the window's.
     bool CameFromChild() const;
     // The window's controls that Tab stops at now, in creation order.
     std::vector<QWidget*> TabStops() const;

@@ -73,6 +73,12 @@ TEST_F(DesktopInputTest, TitleScreenIsWorkedWithTheKeyboard) {
     Press(Qt::Key_Escape);
     EXPECT_EQ(View().viewMode, ViewMode::TitleMode);
     EXPECT_EQ(FocusedCategoryButton(), 0);
+    // Home and End still act on the hidden list while a button has the focus.
+    Press(Qt::Key_End);
+    EXPECT_EQ(View().selectedRow, 100);
+    Press(Qt::Key_Home);
+    EXPECT_EQ(View().selectedRow, 1);
+    EXPECT_EQ(FocusedCategoryButton(), 0);
     Press(Qt::Key_Space);
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
     EXPECT_EQ(View().curCategory, 0);
