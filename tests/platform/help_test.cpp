@@ -85,6 +85,11 @@ TEST_F(HelpTest, MissingFileIsReportedInTheViewer) {
     EXPECT_TRUE(HelpViewerWindow()->isVisible());
     EXPECT_TRUE(Shown().contains(QStringLiteral("ヘルプファイルが見つかりません。"))) << Shown().toStdString();
     EXPECT_TRUE(Shown().contains(QString::fromStdString((folder / "KARWIN.HLP").string())));
+    // A folder of that name is no help file either.
+    std::filesystem::create_directory(folder / "KARWIN.HLP");
+    EXPECT_FALSE(WinHelp({}, "KARWIN.HLP", HELP_INDEX, 0));
+    EXPECT_TRUE(Shown().contains(QStringLiteral("ヘルプファイルを読めません。"))) << Shown().toStdString();
+    std::filesystem::remove(folder / "KARWIN.HLP");
     // The file turning up later is shown by the next request.
     WriteHelp("KARWIN.HLP", Guide);
     EXPECT_TRUE(WinHelp({}, "KARWIN.HLP", HELP_INDEX, 0));
