@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
+#include "resources/condition_layouts.h"
+#include "resources/program_resources.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/x_session.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr const char* MainTitle = "KARUNO for Windows";
 constexpr unsigned KeyReturn = 0xFF0D;
 constexpr unsigned KeyEscape = 0xFF1B;
+constexpr unsigned KeyAlt = 0xFFE9;
+constexpr int HorrorBoxId = 139;  // the genre box "ﾎﾗｰ" of 映画, which stores ホラー
 
 // 映画: one data file of 100 records. Only slot 37 has the genre ホラー,
 // only slot 62 speaks of a ﾊﾞｲｵﾘﾝ, in half-width katakana.
@@ -56,6 +61,9 @@ protected:
     void SetUp() override {
         program = dir.File("karuno");
         std::filesystem::copy_file(ProgramBuilt(), program);
+        // The help file lies beside the built program, and beside the copy.
+        const std::filesystem::path helpFile = std::filesystem::path(ProgramBuilt()).parent_path() / "KARWIN.HLP";
+        std::filesystem::copy_file(helpFile, dir.File("KARWIN.HLP"));
         std::vector<std::string> records;
         for (int slot = 0; slot < 100; ++slot) records.push_back(FilmRecord(slot));
         ASSERT_TRUE(datafile::WriteDataFile(dir.File("EIGA0000.KRN"), records));
@@ -71,6 +79,28 @@ protected:
             process.kill();
             process.waitForFinished(WaitMilliseconds);
         }
+    }
+
+    // The dialog of `dialogTemplate` once it is up and has the keyboard.
+    xcb_window_t WaitForDialog(const platform::DialogTemplate& dialogTemplate) {
+        const xcb_window_t dialog = x.WaitForWindow(Utf8(dialogTemplate.caption));
+        if (dialog != 0) x.WaitForFocus(dialog);
+        return dialog;
+    }
+    // A click into the middle of control `id` of a dialog on screen. The
+    // window holds the template's client area, so its size gives the
+    // dialog units in pixels (x / 4 and y / 8 of the font's character
+    // cell).
+    void ClickControl(xcb_window_t dialog, const platform::DialogTemplate& dialogTemplate, int id) {
+        const ScreenRect window = x.Geometry(dialog);
+        const platform::DialogControl* control = nullptr;
+        for (const platform::DialogControl& c : dialogTemplate.controls)
+            if (c.id == id) control = &c;
+        ASSERT_NE(control, nullptr) << id;
+        const auto toX = [&](int units) { return units * window.width / dialogTemplate.width; };
+        const auto toY = [&](int units) { return units * window.height / dialogTemplate.height; };
+        x.Click(window.x + toX(control->x) + toX(control->width) / 2,
+                window.y + toY(control->y) + toY(control->height) / 2);
     }
 
     // A click into the memo box: it runs along the bottom of the window in
@@ -94,6 +124,42 @@ protected:
     xcb_window_t main = 0;
 };
 
+TEST_F(EndToEndTest, SearchesFromTheirDialogsAndMemosOfTheHits) {
+    const std::string memoFile = dir.File("EIGAMEMO.KRN");
+    x.Key(KeyReturn);  // the first category button has the focus: 映画
+
+    // 通常検索 from the menu, the genre box ﾎﾗｰ ticked: one hit.
+    const platform::DialogTemplate condition = resources::ConditionDialog(0);
+    x.Key('g', {KeyAlt});
+    x.Key('s');
+    const xcb_window_t conditionDialog = WaitForDialog(condition);
+    ASSERT_NE(conditionDialog, 0u) << "no condition dialog";
+    ClickControl(conditionDialog, condition, HorrorBoxId);
+    ClickControl(conditionDialog, condition, resources::SearchButtonId);
+    ASSERT_TRUE(x.WaitUntilGone(Utf8(condition.caption)));
+    x.Key(KeyReturn);  // hit 1
+    WriteMemo("怖い");
+    ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, HorrorSlot) == Sjis("怖い"); }))
+        << "memo of slot " << HorrorSlot << ": " << Utf8(StoredMemo(memoFile, HorrorSlot));
+
+    // すべてのコメントを検索 with あいまい検索: ヴァイオリン finds ﾊﾞｲｵﾘﾝ.
+    const platform::DialogTemplate searchAll = resources::SearchAllDialog();
+    x.Key('g', {KeyAlt});
+    x.Key('a');
+    const xcb_window_t searchAllDialog = WaitForDialog(searchAll);
+    ASSERT_NE(searchAllDialog, 0u) << "no whole-comment dialog";
+    ClickControl(searchAllDialog, searchAll, resources::PatternBoxId);
+    x.Type("ヴァイオリン");
+    ClickControl(searchAllDialog, searchAll, resources::FuzzyBoxId);
+    ClickControl(searchAllDialog, searchAll, resources::SearchButtonId);
+    ASSERT_TRUE(x.WaitUntilGone(Utf8(searchAll.caption)));
+    x.Key(KeyReturn);
+    WriteMemo("弦の音");
+    ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, ViolinSlot) == Sjis("弦の音"); }))
+        << "memo of slot " << ViolinSlot << ": " << Utf8(StoredMemo(memoFile, ViolinSlot));
+    EXPECT_EQ(StoredMemo(memoFile, HorrorSlot), Sjis("怖い"));
+}
+
 TEST_F(EndToEndTest, MemoOfTheOpenedHitLandsInTheMemoFile) {
     const std::string memoFile = dir.File("EIGAMEMO.KRN");
     x.Key(KeyReturn);  // the first category button has the focus: 映画
@@ -102,6 +168,16 @@ TEST_F(EndToEndTest, MemoOfTheOpenedHitLandsInTheMemoFile) {
     ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, 99) == Sjis("字幕で再見"); }))
         << "memo of slot 99: " << Utf8(StoredMemo(memoFile, 99));
 
+    x.AskToClose(main);
+    ASSERT_TRUE(process.waitForFinished(WaitMilliseconds));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST_F(EndToEndTest, HelpShowsTheGuideFromTheProgramsFolderAndTheProgramGoesOn) {
+    x.Key('h', {KeyAlt});
+    x.Key('h');  // 説明 → KARUNOの使い方
+    ASSERT_NE(x.WaitForWindow("KARUNOの使い方"), 0u) << "the viewer with the guide's title";
+    // The viewer does not hold up the program: its window's close box ends it.
     x.AskToClose(main);
     ASSERT_TRUE(process.waitForFinished(WaitMilliseconds));
     EXPECT_EQ(process.exitCode(), 0);
