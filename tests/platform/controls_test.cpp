@@ -132,6 +132,24 @@ TEST_F(EditTest, SetWindowTextClearsTheModifiedState) {
     EXPECT_EQ(SendMessage(memo, EM_GETMODIFY), 0);
 }
 
+TEST_F(EditTest, InputRefusedAsAWholeLeavesTheModifiedStateAsItWas) {
+    SendMessage(memo, EM_LIMITTEXT, 4);
+    for (bool modifiedBefore : {false, true}) {
+        SCOPED_TRACE(modifiedBefore ? "modified before" : "unmodified before");
+        SetWindowText(memo, "abc");
+        SendMessage(memo, EM_SETMODIFY, modifiedBefore ? 1 : 0);
+        line->setFocus();
+        line->end(false);
+        Compose(QStringLiteral("\U0001F600"));  // outside code page 932
+        Paste(QStringLiteral("\u3042"));         // two bytes, one left
+        EXPECT_EQ(GetWindowText(memo), "abc");
+        EXPECT_EQ(SendMessage(memo, EM_GETMODIFY) != 0, modifiedBefore);
+        QTest::keyClicks(line, "d");  // what fits goes in and marks the edit
+        EXPECT_EQ(GetWindowText(memo), "abcd");
+        EXPECT_NE(SendMessage(memo, EM_GETMODIFY), 0);
+    }
+}
+
 TEST_F(EditTest, RecordViewCopiesItsSelectionAsUnicodeAndKeepsItsLineEnds) {
     WindowHandle record = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
                                        0, 30, 300, 60, parent, {}, 0);
