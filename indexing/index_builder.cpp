@@ -154,13 +154,14 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
         wanted = true;
     bool ok = true;
     if (wanted) {
-        // A refresh writes the file anew: the stale one goes first, so that
-        // neither a failure nor a kill can leave it for the searches. A build
-        // that fails leaves no file under the name either.
+        // A build that fails leaves no file under the name, neither a part
+        // of the new one nor the stale one a refresh was replacing. (A kill
+        // leaves the stale one, which the searches never read and the next
+        // opening of the category offers to refresh again.)
         const bool build = refresh ? existing.has_value() : !existing.has_value();
         if (build) {
             const std::string target = existing.value_or(path);
-            ok = (!existing || RemoveIndexFile(target)) && BuildIndexFile(engine, category, field, target, progress);
+            ok = BuildIndexFile(engine, category, field, target, progress);
             if (!ok) {
                 // The message below reports why the build failed (krn prints
                 // errno's text with it): the cleanup must not change it.

@@ -2,10 +2,10 @@
 // The index builder's work: one field of one category per tick, so that the
 // progress dialog stays responsive and can be stopped between ticks. Every
 // index file is written to a temporary file in collection.dataDir and
-// renamed over its name only when complete. A refresh deletes the stale file
-// before it writes the new one, and a build that fails leaves no file under
-// the name, so that the searches then take the data files; a deletion that
-// fails is reported as a write that fails.
+// renamed over its name only when complete. A build that fails leaves no
+// file under the name (also no stale one that a refresh was replacing), so
+// that the searches then take the data files; a deletion that fails is
+// reported as a write that fails.
 
 #include <array>
 #include <cstdint>

@@ -324,11 +324,8 @@ TEST(IndexBuilder, AKillDuringABuildLeavesNoIncompleteIndexFile) {
             // A refresh shows fewer texts: then the child ends the build.
             ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
             ExpectOnlyCompleteIndexFiles(c.dir.path());
-            // The refresh deletes the stale file before it writes the new one.
-            const bool gone = !std::filesystem::exists(c.dir.File("EIGAIDX3.KRN"));
             const std::string third = ReadFileBytes(c.dir.File("EIGAIDX3.KRN"));
-            EXPECT_TRUE(third == stale || third.starts_with("400\r\n\r\n") || (mode == BuildMode::RefreshMode && gone))
-                << "old, new or gone, never in between";
+            EXPECT_TRUE(third == stale || third.starts_with("400\r\n\r\n")) << "old or new, never in between";
             for (const auto& [name, bytes] : dataFiles) EXPECT_EQ(ReadFileBytes(c.dir.File(name)), bytes);
             Collection scanned;
             scanned.dataDir = c.dir.path();
