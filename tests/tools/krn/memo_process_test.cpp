@@ -102,9 +102,11 @@ TEST_F(KrnMemoProcess, AFailedReadNeverErasesMemos) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("failing reads: ") + c.when);
         const std::string before = ReadFileBytes(MemoPath());
-        const Outcome outcome = RunProcess({"strace", "-o", "/dev/null", "-P", MemoPath(), "-e", "trace=pread64", "-e",
-                                     std::string("inject=pread64:error=EIO:when=") + c.when, KrnBuilt(), "memo",
-                                     dir.path(), "EIGA", "0004", std::string("four ") + c.when});
+        // LeakSanitizer cannot run under ptrace and would fail a sanitized krn.
+        const Outcome outcome = RunProcess({"strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P",
+                                            MemoPath(), "-e", "trace=pread64", "-e",
+                                            std::string("inject=pread64:error=EIO:when=") + c.when, KrnBuilt(),
+                                            "memo", dir.path(), "EIGA", "0004", std::string("four ") + c.when});
         ASSERT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.code == 0, c.saved);
         EXPECT_EQ(Memo("0001"), "one");
