@@ -45,6 +45,14 @@ step "index status" "$krn" index "$dir" status
 for category in EIGA MUS_ BOOK TAMB COOK ZATU; do
   step "search $category field 0, index files" "$krn" -v search "$dir" "$category" 0=番号0707
 done
+suite=$build/tests/ui/ui_largest_collection_test
+if [ -x "$suite" ]; then
+  # The program's windows: both browse orders with paging, both searches,
+  # 500 records stepped through in every category.
+  step "the program: browse, search, step 3000 records" \
+    env KARUNO_LARGEST_COLLECTION="$dir" QT_QPA_PLATFORM=offscreen "$suite"
+  grep '^\[ largest' "$dir.out" || true
+fi
 if [ -x "$program" ]; then
   # The program's start-up and title screen, ended after 10 s by timeout;
   # a copy in the collection's folder takes it as its collection.
