@@ -4,8 +4,10 @@
     bench/byte_frequencies.py FILE...
 
 Each file is read as UTF-8 (HTML tags and entities dropped), converted to
-code page 932 (characters it lacks are passed over), and the bytes are
-counted over all files together. Each byte's share becomes a rank of 0..255
+code page 932 (characters it lacks are passed over), and the bytes of the
+lines that hold Japanese (double-byte characters) are counted over all
+files together: lines of program code or English alone are left out, as
+review notes are Japanese prose with a word of Latin letters here and there. Each byte's share becomes a rank of 0..255
 on a logarithmic scale, 0 for a byte never seen and 255 for the commonest,
 so that the term search can take a term's rarest byte as the one it looks
 for first. Line ends count as CR LF, as in the data files.
@@ -23,6 +25,8 @@ for path in sys.argv[1:]:
         text = html.unescape(re.sub(r"<[^>]*>", " ", text))
     for line in text.splitlines():
         data = line.encode("cp932", errors="ignore") + b"\r\n"
+        if not any(0x81 <= byte <= 0x9F or 0xE0 <= byte <= 0xFC for byte in data):
+            continue
         for byte in data:
             counts[byte] += 1
 

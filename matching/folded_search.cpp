@@ -28,6 +28,20 @@ constexpr std::array<bool, 256> StepBeginsAfterBytes() {
 
 constexpr std::array<bool, 256> StepBeginsAfter = StepBeginsAfterBytes();
 
+// Bytes that may belong to a step that writes nothing: the blank and every
+// byte of the key of a row that removes its key.
+constexpr std::array<bool, 256> InStepsWritingNothingBytes() {
+    std::array<bool, 256> in{};
+    in[0x20] = true;
+    for (std::span<const FoldRow> section : FoldTable)
+        for (const FoldRow& row : section)
+            if (row.replacementLength == 0)
+                for (std::size_t k = 0; k < row.keyLength; ++k) in[row.key[k]] = true;
+    return in;
+}
+
+constexpr std::array<bool, 256> InStepsWritingNothing = InStepsWritingNothingBytes();
+
 bool StepBeginsAt(const char* text, std::size_t at) {
     return at == 0 || StepBeginsAfter[static_cast<std::uint8_t>(text[at - 1])];
 }
@@ -62,17 +76,20 @@ FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern) : pattern_(f
             return false;
         }
         // The term's byte whose sources stop the search at the fewest places.
-        SearchedTerm best{PreparedPattern::Prepare(term), {}};
+        SearchedTerm best{PreparedPattern::Prepare(term), 0, {}, {}};
         double bestCost = 0;
-        for (char chosen : term) {
-            const auto byte = static_cast<std::uint8_t>(chosen);
-            std::vector<Source> sources{{{byte, 0}, 1}};
+        for (std::size_t place = 0; place < term.size(); ++place) {
+            const auto byte = static_cast<std::uint8_t>(term[place]);
+            std::vector<Source> sources{{{byte, 0, 0, 0}, 1, true, true}};
             double cost = SourceCost(byte);
             for (std::span<const FoldRow> section : FoldTable) {
                 for (const FoldRow& row : section) {
                     const std::uint8_t* end = row.replacement + row.replacementLength;
                     if (std::find(row.replacement, end, byte) == end) continue;
-                    Source source{{row.key[0], row.key[1]}, static_cast<std::uint8_t>(std::min<int>(row.keyLength, 2))};
+                    const Source source{{row.key[0], row.key[1], row.key[2], row.key[3]},
+                                        row.keyLength,
+                                        row.replacement[0] == byte,
+                                        row.replacement[row.replacementLength - 1] == byte};
                     const std::uint8_t rarer = source.length == 1 || ByteFrequencyRank[source.bytes[0]] <=
                                                                          ByteFrequencyRank[source.bytes[1]]
                                                    ? source.bytes[0]
@@ -82,9 +99,25 @@ FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern) : pattern_(f
                 }
             }
             if (best.sources.empty() || cost < bestCost) {
+                best.chosen = place;
                 best.sources = std::move(sources);
                 bestCost = cost;
             }
+        }
+        if (best.chosen > 0) {
+            const auto before = static_cast<std::uint8_t>(term[best.chosen - 1]);
+            best.endsByteBefore[before] = true;
+            for (std::span<const FoldRow> section : FoldTable)
+                for (const FoldRow& row : section)
+                    if (row.replacementLength > 0 && row.replacement[row.replacementLength - 1] == before)
+                        best.endsByteBefore[row.key[row.keyLength - 1]] = true;
+        }
+        if (best.chosen + 1 < term.size()) {
+            const auto after = static_cast<std::uint8_t>(term[best.chosen + 1]);
+            best.beginsByteAfter[after] = true;
+            for (std::span<const FoldRow> section : FoldTable)
+                for (const FoldRow& row : section)
+                    if (row.replacementLength > 0 && row.replacement[0] == after) best.beginsByteAfter[row.key[0]] = true;
         }
         terms_.push_back(std::move(best));
         return true;
@@ -106,8 +139,9 @@ bool FoldedPatternSearch::Matches(char* text, std::size_t length) {
 std::optional<bool> FoldedPatternSearch::FindTerm(const SearchedTerm& term, char* text, std::size_t length,
                                                   std::size_t& budget) {
     for (const Source& source : term.sources) {
+        // A key is looked for by the rarer of its first two bytes.
         const bool secondRarer =
-            source.length == 2 && ByteFrequencyRank[source.bytes[1]] < ByteFrequencyRank[source.bytes[0]];
+            source.length >= 2 && ByteFrequencyRank[source.bytes[1]] < ByteFrequencyRank[source.bytes[0]];
         const std::size_t lookedFor = secondRarer ? 1 : 0;
         const auto byte = static_cast<char>(source.bytes[lookedFor]);
         for (std::size_t p = lookedFor; p < length; ++p) {
@@ -115,15 +149,45 @@ std::optional<bool> FoldedPatternSearch::FindTerm(const SearchedTerm& term, char
             if (found == nullptr) break;
             p = static_cast<std::size_t>(static_cast<const char*>(found) - text);
             const std::size_t at = p - lookedFor;  // where the source begins
-            // Both bytes of a pair; text[length] is the terminator, which no key holds.
-            if (source.length == 2 && (text[at] != static_cast<char>(source.bytes[0]) ||
-                                       text[at + 1] != static_cast<char>(source.bytes[1])))
+            if (source.length > length - at || std::memcmp(text + at, source.bytes, source.length) != 0)
+                continue;  // not the whole key
+            if (!ByteBeforeMayStand(term, source, text, at) || !ByteAfterMayStand(term, source, text, length, at))
                 continue;
             const std::optional<bool> there = FoundAround(term, text, length, at, budget);
             if (!there || *there) return there;
         }
     }
     return false;
+}
+
+bool FoldedPatternSearch::ByteBeforeMayStand(const SearchedTerm& term, const Source& source, const char* text,
+                                             std::size_t at) {
+    // Nothing to test when the chosen byte opens the term, or when the
+    // source's own row writes the byte before it.
+    if (term.chosen == 0 || !source.writesItFirst) return true;
+    // The step that wrote the chosen byte begins at `at` (or at the lead
+    // byte before it, which the first test below then meets: the character
+    // writes that lead byte just before).
+    for (std::size_t q = at; q > 0; --q) {
+        const auto byte = static_cast<std::uint8_t>(text[q - 1]);
+        if (term.endsByteBefore[byte]) return true;
+        if (!InStepsWritingNothing[byte]) return false;
+    }
+    return false;  // the term's first bytes would stand before the text
+}
+
+bool FoldedPatternSearch::ByteAfterMayStand(const SearchedTerm& term, const Source& source, const char* text,
+                                            std::size_t length, std::size_t at) {
+    if (term.chosen + 1 == term.bytes.bytes.size() || !source.writesItLast) return true;
+    // The next step begins behind the key, or behind the chosen byte when
+    // it is copied: as a character's lead byte its trail is written next,
+    // which the first test below then meets.
+    for (std::size_t q = at + source.length; q < length; ++q) {
+        const auto byte = static_cast<std::uint8_t>(text[q]);
+        if (term.beginsByteAfter[byte]) return true;
+        if (!InStepsWritingNothing[byte]) return false;
+    }
+    return false;  // the term's last bytes would stand behind the text
 }
 
 std::size_t FoldedPatternSearch::FoldPart(char* text, std::size_t from, std::size_t to, std::size_t into) {

@@ -17,6 +17,7 @@
 // When the stretches of one text would add up to more than folding all of
 // it, the text is folded whole instead.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,13 +43,34 @@ private:
     // of a term may begin: one or the first two of a row's key, or the
     // chosen byte itself.
     struct Source {
-        std::uint8_t bytes[2];
+        std::uint8_t bytes[4];  // the chosen byte, or a row's key
         std::uint8_t length;
+        // The step of this source writes the chosen byte first (or last),
+        // so the term's byte before (or after) it comes from another step.
+        bool writesItFirst;
+        bool writesItLast;
     };
     struct SearchedTerm {
         PreparedPattern::Term bytes;
+        std::size_t chosen = 0;  // the place in the term of the byte looked for
         std::vector<Source> sources;
+        // Bytes that may end a step writing the term's byte before the
+        // chosen one: that byte itself, and the last byte of the key of a
+        // row whose replacement ends with it.
+        std::array<bool, 256> endsByteBefore{};
+        // Bytes that may begin a step writing the term's byte after the
+        // chosen one: that byte itself, and the first byte of the key of a
+        // row whose replacement begins with it.
+        std::array<bool, 256> beginsByteAfter{};
     };
+
+    // Quick necessary tests before a stretch is folded: walking back from
+    // the source (or on from its end) over bytes of steps that write
+    // nothing, a byte is met that may end a step writing the term's byte
+    // before the chosen one (or begin one writing the byte after it).
+    static bool ByteBeforeMayStand(const SearchedTerm& term, const Source& source, const char* text, std::size_t at);
+    static bool ByteAfterMayStand(const SearchedTerm& term, const Source& source, const char* text,
+                                  std::size_t length, std::size_t at);
 
     // Whether the term stands in the folded text; nothing when the
     // stretches would cost more than the budget left.

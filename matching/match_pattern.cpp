@@ -205,12 +205,13 @@ bool KeptBytesPrecede(std::string_view text, std::size_t at, std::string_view be
 
 // Whether `term` occurs in the text as StripBlanks would leave it: its
 // bytes are bytes kept, with nothing but bytes left out in between. The
-// search stops only where the term's rarest byte stands and looks from
-// there both ways.
+// search stops only where the term's rarest byte stands (memchr passes over
+// the rest faster than any test of two bytes at a time) and looks from there
+// both ways.
 bool ContainsTermStripped(std::string_view text, std::string_view term) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t anchor = RarestByteAt(term);
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::size_t at = anchor; at < text.size(); ++at) {
         const void* found = std::memchr(text.data() + at, term[anchor], text.size() - at);
         if (found == nullptr) return false;
         at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
