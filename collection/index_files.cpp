@@ -16,16 +16,10 @@ constexpr int CountLineMax = 79;
 // or two reads.
 constexpr std::size_t IndexReadPiece = 65536;
 
-// Drops every CR of dest[0 .. length); returns the bytes left.
-std::size_t DropCarriageReturns(char* dest, std::size_t length) {
-    char* end = dest + length;
-    char* out = static_cast<char*>(std::memchr(dest, '\r', length));
-    if (out == nullptr) return length;
-    for (const char* in = out; in < end; ++in)
-        if (*in != '\r') *out++ = *in;
-    return static_cast<std::size_t>(out - dest);
+// A line as a zero-terminated copy of it would hold it: up to a NUL byte.
+std::string_view UpToNul(std::string_view line, bool mayHoldNul) {
+    return mayHoldNul ? line.substr(0, std::min(line.size(), line.find('\0'))) : line;
 }
-
 }  // namespace
 
 IndexFileState CheckIndexFile(const Collection& collection, int category, int fieldNumber) {
@@ -56,9 +50,8 @@ bool IndexFileReader::Open(const std::string& path) {
     fd_ = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) return false;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(IndexReadPiece);
-    char countLine[CountLineMax + 1];
-    ReadRecordLine(countLine, CountLineMax);
-    recordCount_ = ReadDecimal(std::span<const char>(countLine, std::strlen(countLine)));
+    const std::string_view countLine = NextRecordLine(CountLineMax);
+    recordCount_ = ReadDecimal(std::span<const char>(countLine.data(), countLine.size()));
     return !failed_;
 }
 
@@ -66,54 +59,73 @@ void IndexFileReader::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     failed_ = false;
+    atEnd_ = false;
+    pieceHasNul_ = false;
     position_ = 0;
     filled_ = 0;
 }
 
-bool IndexFileReader::Refill() {
+bool IndexFileReader::ReadMore() {
+    if (fd_ < 0 || failed_ || atEnd_) return false;
+    std::memmove(buffer_.get(), buffer_.get() + position_, filled_ - position_);
+    filled_ -= position_;
     position_ = 0;
-    filled_ = 0;
-    if (fd_ < 0 || failed_) return false;
     ssize_t got;
     do {
-        got = ::read(fd_, buffer_.get(), IndexReadPiece);
+        got = ::read(fd_, buffer_.get() + filled_, IndexReadPiece - filled_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) failed_ = true;
-    filled_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    return filled_ != 0;
+    if (got <= 0) atEnd_ = true;
+    if (got > 0) filled_ += static_cast<std::size_t>(got);
+    pieceHasNul_ = std::memchr(buffer_.get(), '\0', filled_) != nullptr;
+    return got > 0;
+}
+
+std::string_view IndexFileReader::NextRecordLineRead(std::size_t maxBytes) {
+    if (fd_ < 0) return {};
+    maxBytes = std::min(maxBytes, MaxLineBytes);
+    // The line must stand whole in the buffer, or at least its first
+    // maxBytes + 1 bytes (the CR that may follow them is dropped with its LF).
+    const char* lineFeed = nullptr;
+    for (;;) {
+        const std::size_t available = filled_ - position_;
+        lineFeed = static_cast<const char*>(std::memchr(buffer_.get() + position_, '\n', available));
+        if (lineFeed != nullptr || available > maxBytes + 1 || !ReadMore()) break;
+    }
+    char* line = buffer_.get() + position_;
+    if (lineFeed != nullptr) {
+        const auto taken = static_cast<std::size_t>(lineFeed - line) + 1;
+        position_ += taken;
+        std::size_t length = taken;
+        if (taken >= 2 && line[taken - 2] == '\r') {
+            line[taken - 2] = '\n';  // CR LF as LF, in the buffer: its bytes are read once
+            length = taken - 1;
+        }
+        return UpToNul(std::string_view(line, std::min(length, maxBytes)), pieceHasNul_);
+    }
+    // A line longer than asked for, or the last one without its LF: its
+    // first maxBytes bytes are kept aside, the rest is passed over up to the
+    // LF, reading on as needed.
+    const std::size_t length = std::min(filled_ - position_, maxBytes);
+    std::memcpy(cutLine_.data(), line, length);
+    position_ += length;
+    for (;;) {
+        const void* end = std::memchr(buffer_.get() + position_, '\n', filled_ - position_);
+        if (end != nullptr) {
+            position_ = static_cast<std::size_t>(static_cast<const char*>(end) - buffer_.get()) + 1;
+            break;
+        }
+        position_ = filled_;
+        if (!ReadMore()) break;
+    }
+    return UpToNul(std::string_view(cutLine_.data(), length), true);
 }
 
 void IndexFileReader::ReadRecordLine(char* dest, int maxBytes) {
     if (maxBytes < 0) return;
-    dest[0] = '\0';
-    if (fd_ < 0) return;
-    // The line's bytes up to maxBytes are copied, CRs dropped; the rest of
-    // a longer line is passed over up to its LF.
-    const auto room = static_cast<std::size_t>(maxBytes);
-    std::size_t stored = 0;
-    for (;;) {
-        if (position_ == filled_ && !Refill()) break;
-        const char* begin = buffer_.get() + position_;
-        const std::size_t available = filled_ - position_;
-        const void* lineFeed = std::memchr(begin, '\n', available);
-        const std::size_t take =
-            lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) + 1 : available;
-        if (stored == 0 && lineFeed != nullptr && take <= room) {  // the usual case: the whole line at once
-            std::memcpy(dest, begin, take);
-            stored = DropCarriageReturns(dest, take);
-            position_ += take;
-            break;
-        }
-        for (const char* from = begin; from < begin + take && stored < room;) {
-            const std::size_t piece = std::min(static_cast<std::size_t>(begin + take - from), room - stored);
-            std::memcpy(dest + stored, from, piece);
-            stored += DropCarriageReturns(dest + stored, piece);
-            from += piece;
-        }
-        position_ += take;
-        if (lineFeed != nullptr) break;
-    }
-    dest[stored] = '\0';
+    const std::string_view line = NextRecordLine(static_cast<std::size_t>(maxBytes));
+    std::memcpy(dest, line.data(), line.size());
+    dest[line.size()] = '\0';
 }
 
 }  // namespace karuno

@@ -5,8 +5,13 @@
 //   line 1            "%d\r\n", the category's record count at build time
 //   line i + 2        folded field line of the record with ordinal i, CR LF
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "collection/collection_files.h"
 #include "collection/data_file.h"
@@ -25,10 +30,10 @@ IndexFileState CheckIndexFile(const Collection& collection, int category, int fi
 
 // Reads an index file in step with the record sequence. Lines missing at the
 // end of a damaged file read as empty lines, never as a repeat of the last.
-// Every byte is a byte of its line: only LF ends a line, CR is dropped as a
-// text stream drops it, and 0x1A is no end of the file. The file is read in
-// large pieces and each line is found with one memchr, so that a line costs
-// little more than finding its end.
+// Only LF ends a line, and a CR just before it is dropped, as a text stream
+// delivers CR LF as LF; every other byte, 0x1A among them, is a byte of its
+// line. The file is read in pieces of 64 KB, and a line that lies in one
+// piece is handed out where it stands, found with one memchr.
 class IndexFileReader {
 public:
     IndexFileReader() = default;
@@ -42,19 +47,44 @@ public:
     void Close();
     // The number of the count line (0 when it holds none).
     std::int32_t RecordCount() const { return recordCount_; }
-    // The next record line, at most maxBytes bytes with its LF, into dest
-    // (maxBytes + 1 bytes of room), NUL-terminated. A longer line is cut and
-    // the rest of it skipped, so that each call reads exactly one line.
+    // The next record line with its LF, at most maxBytes bytes (at most
+    // MaxLineBytes), valid until the next call; up to a NUL byte, as a
+    // zero-terminated copy would hold it. A longer line is cut and the rest
+    // of it skipped, so that each call reads exactly one line.
+    std::string_view NextRecordLine(std::size_t maxBytes) {
+        // The usual case inline: the line stands whole in the piece read,
+        // ends in CR LF, holds no NUL and is not cut.
+        char* line = buffer_ ? buffer_.get() + position_ : nullptr;
+        const auto* lineFeed =
+            line ? static_cast<const char*>(std::memchr(line, '\n', filled_ - position_)) : nullptr;
+        if (lineFeed != nullptr && lineFeed > line && lineFeed[-1] == '\r' && !pieceHasNul_ &&
+            static_cast<std::size_t>(lineFeed - line) <= std::min(maxBytes, MaxLineBytes)) {
+            const auto length = static_cast<std::size_t>(lineFeed - line);
+            position_ += length + 1;
+            line[length - 1] = '\n';  // CR LF as LF, in the buffer: its bytes are read once
+            return {line, length};
+        }
+        return NextRecordLineRead(maxBytes);
+    }
+    // The same line copied into dest (maxBytes + 1 bytes of room),
+    // NUL-terminated.
     void ReadRecordLine(char* dest, int maxBytes);
     // A read failed (not the end of the file): what was read is not the file.
     bool Failed() const { return failed_; }
 
+    static constexpr std::size_t MaxLineBytes = 1000;
+
 private:
-    bool Refill();
+    std::string_view NextRecordLineRead(std::size_t maxBytes);
+    // Reads on: the bytes from position_ on move to the front first.
+    bool ReadMore();
 
     int fd_ = -1;
     bool failed_ = false;
+    bool atEnd_ = false;
+    bool pieceHasNul_ = false;  // a zero byte stands in buffer_[0 .. filled_)
     std::unique_ptr<char[]> buffer_;  // read into, never cleared
+    std::array<char, MaxLineBytes> cutLine_;  // the kept part of a line longer than asked for
     std::size_t position_ = 0;  // the next byte of buffer_ to deliver
     std::size_t filled_ = 0;    // bytes of buffer_ read from the file
     std::int32_t recordCount_ = 0;

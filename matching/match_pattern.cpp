@@ -99,13 +99,14 @@ bool AllTermsFound(std::string_view text, const char* pattern) {
 }
 
 // Second test: the range against the number the text starts with, which
-// ends at the terminator, a line feed or a solidus.
-bool NumberInRange(const char* text, const NumericRange& range) {
-    if (*text == '\0' || *text == LineFeed) return false;
+// ends at the terminator (or the end of the bytes), a line feed or a solidus.
+bool NumberInRange(std::string_view text, const NumericRange& range) {
+    if (text.empty() || text.front() == '\0' || text.front() == LineFeed) return false;
     std::uint16_t number = 0;
-    for (const char* t = text; *t != '\0' && *t != LineFeed && *t != Solidus; ++t) {
-        if (!IsDigit(*t)) return false;
-        number = AddDigit(number, *t);
+    for (char byte : text) {
+        if (byte == '\0' || byte == LineFeed || byte == Solidus) break;
+        if (!IsDigit(byte)) return false;
+        number = AddDigit(number, byte);
     }
     return range.low <= number && number <= range.high;
 }
@@ -278,11 +279,10 @@ PreparedPattern::PreparedPattern(const char* pattern) : range_(ReadRange(pattern
     });
 }
 
-bool PreparedPattern::Matches(const char* text) const {
-    const std::string_view whole(text);
+bool PreparedPattern::Matches(std::string_view whole) const {
     const auto found = [whole](const Term& term) { return ContainsTerm(whole, term); };
     if (!hasEmptyTerm_ && std::all_of(terms_.begin(), terms_.end(), found)) return true;
-    return range_ && NumberInRange(text, *range_);
+    return range_ && NumberInRange(whole, *range_);
 }
 
 void StripBlanks(char* destination, const char* source) {

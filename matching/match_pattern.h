@@ -49,7 +49,9 @@ bool MatchPattern(const char* text, const char* pattern);
 class PreparedPattern {
 public:
     explicit PreparedPattern(const char* pattern);
-    bool Matches(const char* text) const;
+    bool Matches(const char* text) const { return Matches(std::string_view(text)); }
+    // The text's bytes as a zero-terminated text holding them (no NUL).
+    bool Matches(std::string_view text) const;
 
     // A term with the places of the bytes its search looks for first.
     struct Term {

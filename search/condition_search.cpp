@@ -165,22 +165,25 @@ bool SearchByIndexFiles(Engine& engine, UserInterface& ui) {
         const int fileNumber = r / SlotsPerFile;
         const int slot = r % SlotsPerFile;
         bool ok = true;
-        char yearLine[IndexLineMax + 1];
-        yearLine[0] = '\0';
+        std::string_view yearLine;
         for (std::size_t c = 0; c < opened; ++c) {
             IndexCondition& condition = conditions[c];
             // Every open index file moves on by one line per record, match or
             // not; a record that failed one condition is not matched further.
-            char otherLine[IndexLineMax + 1];
-            char* line = condition.isYearField ? yearLine : otherLine;
-            condition.reader.ReadRecordLine(line, IndexLineMax);
+            const std::string_view line = condition.reader.NextRecordLine(IndexLineMax);
             if (condition.reader.Failed()) return false;
+            if (condition.isYearField) yearLine = line;
             if (ok && condition.pattern && !condition.pattern->Matches(line)) ok = false;
         }
         if (ok && memoCondition && !MemoMatches(engine, fileNumber, slot, engine.conditions.Slot(memoSlot)))
             ok = false;
         // The year key is read for the hits only.
-        if (ok) AddHitForCategory(engine.hits, category, fileNumber, slot, YearKey(yearLine));
+        if (ok) {
+            char year[IndexLineMax + 1];
+            std::memcpy(year, yearLine.data(), yearLine.size());
+            year[yearLine.size()] = '\0';
+            AddHitForCategory(engine.hits, category, fileNumber, slot, YearKey(year));
+        }
         ++r;
         ++n;
     }

@@ -93,6 +93,8 @@ TEST(IndexFiles, ReaderKeepsInStepWithTheRecords) {
         {"control-Z is a byte of the line", "3\r\nA\r\n\x1A" "B\r\nC\x1A\r\n", {"A\n", "\x1A" "B\n", "C\x1A\n"}},
         {"a lone lead byte keeps its line end", "3\r\nA\x81\r\nB\x9F\r\nC\r\n", {"A\x81\n", "B\x9F\n", "C\n"}},
         {"a long line is cut, not split", "2\r\n" + longLine + "\r\nNEXT\r\n", {std::string(80, 'L'), "NEXT\n"}},
+        {"a CR not before LF is a byte of the line", "2\r\nA\rB\r\nC\r\r\n", {"A\rB\n", "C\r\n"}},
+        {"a NUL ends what the line holds", std::string("2\r\nA\0B\r\nC\r\n", 11), {"A", "C\n"}},
         {"long count line", std::string(300, '9') + "\r\nA\r\n", {"A\n"}},
     };
     for (const Case& c : cases)
@@ -108,26 +110,29 @@ TEST(IndexFiles, ReaderOfAMissingFileGivesEmptyLines) {
     EXPECT_STREQ(line, "");
 }
 
-// The plain way to read an index file: a text channel that takes 0x1A as a
-// byte, a line at a time, the rest of a longer line passed over.
-std::vector<std::string> ReadLinesThroughTheTextChannel(const std::string& path, int lines, int maxBytes,
-                                                        ControlZ controlZ = ControlZ::IsAByte) {
-    TextChannel channel(controlZ);
+// The plain statement of reading an index file: after the count line, the
+// bytes up to each LF, a CR just before it dropped, the LF kept, cut at
+// maxBytes; an empty line for every line missing at the end; a line ends at
+// a NUL byte as its zero-terminated copy would.
+std::vector<std::string> ModelLines(const std::string& file, int lines, int maxBytes) {
     std::vector<std::string> read;
-    if (!channel.Open(path)) return read;
-    std::vector<char> line(static_cast<std::size_t>(std::max(maxBytes, 256)) + 1);
-    const auto readLine = [&](int limit) {
-        const int got = channel.ReadLine(line.data(), limit);
-        if (got == limit && got > 0 && line[static_cast<std::size_t>(got) - 1] != '\n') {
-            char rest[257];
-            int more;
-            while ((more = channel.ReadLine(rest, 256)) > 0 && rest[more - 1] != '\n') {
-            }
+    std::size_t at = file.find('\n');
+    at = at == std::string::npos ? file.size() : at + 1;
+    for (int i = 0; i < lines; ++i) {
+        std::string line;
+        const std::size_t end = file.find('\n', at);
+        if (end == std::string::npos) {
+            line = file.substr(std::min(at, file.size()));
+            at = file.size();
+        } else {
+            line = file.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            line += '\n';
+            at = end + 1;
         }
-        return std::string(line.data(), static_cast<std::size_t>(got));
-    };
-    readLine(79);  // the count line
-    for (int i = 0; i < lines; ++i) read.push_back(readLine(maxBytes));
+        line = line.substr(0, static_cast<std::size_t>(maxBytes));
+        read.push_back(line.substr(0, line.find('\0')));
+    }
     return read;
 }
 
@@ -147,7 +152,7 @@ std::vector<std::string> ReadLinesByTheReader(const std::string& path, int lines
 // large enough to be read in several pieces, so that lines stand across
 // every border between pieces.
 std::string GeneratedIndexFile(std::mt19937& random) {
-    const std::string bytes = "AB\x81\x9F\x1A\r\n\r\n\r\n ";
+    const std::string bytes = std::string("AB\x81\x9F\x1A\r\n\r\n\r\n \0", 14);
     std::string file = "100\r\n";
     const std::size_t size = 60000 + random() % 80000;
     while (file.size() < size) {
@@ -162,7 +167,7 @@ std::string GeneratedIndexFile(std::mt19937& random) {
     return file;
 }
 
-TEST(IndexFiles, ReaderReadsAsTheTextChannelDoes) {
+TEST(IndexFiles, ReaderReadsAsThePlainStatementDoes) {
     TempDir dir;
     const std::string path = dir.File("EIGAIDX1.KRN");
     std::mt19937 random(20261220);
@@ -172,10 +177,14 @@ TEST(IndexFiles, ReaderReadsAsTheTextChannelDoes) {
         const int lines = static_cast<int>(std::count(file.begin(), file.end(), '\n')) + 2;
         for (int maxBytes : {999, 80, 1}) {
             const std::vector<std::string> byReader = ReadLinesByTheReader(path, lines, maxBytes);
-            ASSERT_EQ(byReader, ReadLinesThroughTheTextChannel(path, lines, maxBytes))
-                << "round " << round << " maxBytes " << maxBytes;
-            // A planted fault, 0x1A taken for the end of the file, shows.
-            EXPECT_NE(byReader, ReadLinesThroughTheTextChannel(path, lines, maxBytes, ControlZ::EndsTheFile));
+            ASSERT_EQ(byReader, ModelLines(file, lines, maxBytes)) << "round " << round << " maxBytes " << maxBytes;
+            // Planted faults show: 0x1A taken for the end of the file, as a
+            // text channel takes it, and every CR dropped.
+            std::string cutAtControlZ = file.substr(0, file.find('\x1A'));
+            EXPECT_NE(byReader, ModelLines(cutAtControlZ, lines, maxBytes));
+            std::string withoutCr = file;
+            std::erase(withoutCr, '\r');
+            EXPECT_NE(byReader, ModelLines(withoutCr, lines, maxBytes));
         }
     }
 }
