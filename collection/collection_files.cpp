@@ -93,6 +93,53 @@ std::optional<std::string> FindCollectionFile(const std::string& path) {
     return best;
 }
 
+CollectionListing::CollectionListing(const std::string& dataDir) : dataDir_(dataDir) {
+    DIR* dir = ::opendir(dataDir.empty() ? "." : dataDir.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (IsHiddenName(name)) {
+            if (name != "." && name != "..") hidden_.emplace_back(name);
+            continue;
+        }
+        // The kind of most entries comes with the listing; a link, or a file
+        // system that does not tell, needs the file itself asked.
+        const bool regular = entry->d_type == DT_REG ||
+                             ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                              IsRegularFile(dataDir + std::string(name)));
+        if (regular) regularFiles_[AsciiUpper(name)].emplace_back(name);
+    }
+    ::closedir(dir);
+}
+
+std::optional<std::string> CollectionListing::Find(const std::string& path) const {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view directory(path.data(), slash == std::string::npos ? 0 : slash + 1);
+    const std::string_view name = std::string_view(path).substr(directory.size());
+    if (directory != dataDir_) return FindCollectionFile(path);
+    if (name.empty() || IsHiddenName(name)) return std::nullopt;
+    const auto found = regularFiles_.find(AsciiUpper(name));
+    if (found == regularFiles_.end()) return std::nullopt;
+    // An exact match wins, else the byte-wise smallest spelling.
+    const std::vector<std::string>& spellings = found->second;
+    if (std::find(spellings.begin(), spellings.end(), name) != spellings.end()) return path;
+    return dataDir_ + *std::min_element(spellings.begin(), spellings.end());
+}
+
+void CollectionListing::Added(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    std::vector<std::string>& spellings = regularFiles_[AsciiUpper(name)];
+    if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) spellings.push_back(name);
+}
+
+void CollectionListing::Removed(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const auto found = regularFiles_.find(AsciiUpper(name));
+    if (found == regularFiles_.end()) return;
+    std::erase(found->second, name);
+    if (found->second.empty()) regularFiles_.erase(found);
+}
+
 std::string CollectionFileForWriting(const std::string& path) {
     return FindCollectionFile(path).value_or(path);
 }

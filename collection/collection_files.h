@@ -9,9 +9,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "collection/categories.h"
 
@@ -40,6 +42,27 @@ std::optional<std::string> FindCollectionFile(const std::string& path);
 // Where to read or replace the file named by `path`: the existing spelling
 // when there is one, else `path` itself (the upper-case name).
 std::string CollectionFileForWriting(const std::string& path);
+
+// The collection directory as read once, for a pass that asks after many of
+// its names (the index builder's): Find answers as FindCollectionFile would
+// have answered when the directory was read, without a system call of its
+// own. The pass tells it of the files it makes and deletes.
+class CollectionListing {
+public:
+    explicit CollectionListing(const std::string& dataDir);
+    std::optional<std::string> Find(const std::string& path) const;
+    void Added(const std::string& path);
+    void Removed(const std::string& path);
+    // The names that start with a dot (never collection files), as read.
+    const std::vector<std::string>& HiddenNames() const { return hidden_; }
+
+private:
+    std::string dataDir_;
+    // The regular files (and links to one) by their upper-case names: the
+    // spellings on disk.
+    std::map<std::string, std::vector<std::string>, std::less<>> regularFiles_;
+    std::vector<std::string> hidden_;
+};
 
 // Existence test of a data file: present as a regular file, never opened.
 bool DataFileExists(const Collection& collection, int category, int fileNumber);

@@ -114,16 +114,19 @@ WriterLock::WriterLock(const std::string& target, std::chrono::milliseconds wait
 }
 
 void RemoveLeftovers(const std::string& target) {
+    DIR* dir = ::opendir(DirectoryOf(target).c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    RemoveLeftovers(target, names);
+}
+
+void RemoveLeftovers(const std::string& target, const std::vector<std::string>& hiddenNames) {
     const std::string directory = DirectoryOf(target);
     const std::string name = NameOf(target);
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return;
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsTemporaryOf(entry->d_name, name)) leftovers.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    for (const std::string& leftover : leftovers) ::unlink((directory + leftover).c_str());
+    for (const std::string& entry : hiddenNames)
+        if (IsTemporaryOf(entry, name)) ::unlink((directory + entry).c_str());
 }
 
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace karuno {
 
@@ -95,6 +96,9 @@ std::string LockFilePath(const std::string& target);
 // Only under the target's WriterLock, where no other writer's temporary
 // file can be in use.
 void RemoveLeftovers(const std::string& target);
+// The same among `hiddenNames`, the dot-file names of the target's directory
+// as a caller has read them (CollectionListing): no listing of its own.
+void RemoveLeftovers(const std::string& target, const std::vector<std::string>& hiddenNames);
 
 class FileReplacement {
 public:

@@ -124,8 +124,7 @@ std::string_view IndexFileReader::NextRecordLineRead(std::size_t maxBytes) {
 void IndexFileReader::ReadRecordLine(char* dest, int maxBytes) {
     if (maxBytes < 0) return;
     const std::string_view line = NextRecordLine(static_cast<std::size_t>(maxBytes));
-    std::memcpy(dest, line.data(), line.size());
-    dest[line.size()] = '\0';
+    dest[line.copy(dest, line.size())] = '\0';
 }
 
 }  // namespace karuno

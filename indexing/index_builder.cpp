@@ -46,9 +46,9 @@ void ShowFileProgress(IndexProgress& progress, int category, int field, int file
 // gathered into pieces before they go to the disk.
 class IndexFileWriter {
 public:
-    explicit IndexFileWriter(const std::string& target) : lock_(target) {
+    IndexFileWriter(const std::string& target, const CollectionListing& listing) : lock_(target) {
         if (!lock_.IsHeld()) return;
-        RemoveLeftovers(target);
+        RemoveLeftovers(target, listing.HiddenNames());
         out_.emplace(target);
     }
 
@@ -85,11 +85,11 @@ std::size_t IndexLineOf(char* folded) {
 
 // Writes the index file of field line `field` of every record of `category`.
 // False (and no file changed) when a write fails.
-bool BuildIndexFile(Engine& engine, int category, int field, const std::string& target,
-                    IndexProgress& progress) {
+bool BuildIndexFile(Engine& engine, const CollectionListing& listing, int category, int field,
+                    const std::string& target, IndexProgress& progress) {
     CloseDataFile(engine.openData);
     const Collection& collection = engine.collection;
-    IndexFileWriter out(target);
+    IndexFileWriter out(target, listing);
 
     const int count = collection.categoryCounts[category];
     char countLine[16];
@@ -98,7 +98,7 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
 
     int next = 0;
     for (int filesRead = 0; filesRead < count / SlotsPerFile; ++filesRead) {
-        while (next < FilesPerCategory && !DataFileExists(collection, category, next)) ++next;
+        while (next < FilesPerCategory && !listing.Find(DataFilePath(collection.dataDir, category, next))) ++next;
         // Data files removed since start-up: the file holds the lines of the
         // files that are left, as the index search never reads further.
         if (next >= FilesPerCategory) break;
@@ -122,9 +122,10 @@ bool BuildIndexFile(Engine& engine, int category, int field, const std::string& 
 // Deletes an index file; a file that is not there counts as deleted. errno
 // changes only when the deletion fails, so that it still tells why a build
 // that is being cleaned up failed.
-bool RemoveIndexFile(const std::string& path) {
+bool RemoveIndexFile(CollectionListing& listing, const std::string& path) {
     const int reason = errno;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    listing.Removed(path);
     SyncDirectoryOf(path);
     errno = reason;
     return true;
@@ -136,6 +137,7 @@ void BeginIndexBuild(IndexBuilder& builder, BuildMode mode, int curCategory) {
     builder.mode = mode;
     builder.buildCategory = static_cast<std::uint16_t>(mode == BuildMode::RefreshMode ? curCategory : 0);
     builder.buildField = 0;
+    builder.listing.reset();
 }
 
 TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPlan& plan, UserInterface& ui,
@@ -148,7 +150,9 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
     ShowFieldProgress(progress, category, field);
 
     const bool refresh = builder.mode == BuildMode::RefreshMode;
-    const std::optional<std::string> existing = FindCollectionFile(path);
+    if (!builder.listing) builder.listing.emplace(engine.collection.dataDir);
+    CollectionListing& listing = *builder.listing;
+    const std::optional<std::string> existing = listing.Find(path);
     bool wanted = refresh;
     if (field < IndexPlanFieldsPerCategory && plan[IndexPlanFieldsPerCategory * category + field] != 0)
         wanted = true;
@@ -161,21 +165,23 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
         const bool build = refresh ? existing.has_value() : !existing.has_value();
         if (build) {
             const std::string target = existing.value_or(path);
-            ok = BuildIndexFile(engine, category, field, target, progress);
+            ok = BuildIndexFile(engine, listing, category, field, target, progress);
+            if (ok) listing.Added(target);
             if (!ok) {
                 // The message below reports why the build failed (krn prints
                 // errno's text with it): the cleanup must not change it.
                 const int failure = errno;
-                RemoveIndexFile(target);
+                RemoveIndexFile(listing, target);
                 errno = failure;
             }
         }
     } else if (existing) {
-        ok = RemoveIndexFile(*existing);
+        ok = RemoveIndexFile(listing, *existing);
     }
     if (!ok) {
         ui.ShowMessageBox(WriteFailedText, BuilderCaption, MessageIcon::Exclamation, MessageButtons::Ok,
                           MessageOwner::BuilderDialog);
+        builder.listing.reset();
         return TickOutcome::Failed;
     }
 
@@ -183,7 +189,10 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
     if (builder.buildField == Categories[category].slotCount) {
         builder.buildField = 0;
         ++builder.buildCategory;
-        if (builder.buildCategory >= CategoryTotal || refresh) return TickOutcome::Finished;
+        if (builder.buildCategory >= CategoryTotal || refresh) {
+            builder.listing.reset();  // the next pass reads the directory afresh
+            return TickOutcome::Finished;
+        }
     }
     return TickOutcome::Continue;
 }

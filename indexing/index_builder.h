@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "collection/collection_files.h"
 #include "collection/user_interface.h"
 #include "search/engine.h"
 
@@ -25,6 +27,9 @@ struct IndexBuilder {
     BuildMode mode = BuildMode::PlanMode;
     std::uint16_t buildCategory = 0;
     std::uint16_t buildField = 0;
+    // The collection directory, read at the first tick of a pass: every
+    // tick asks it for index and data files instead of the file system.
+    std::optional<CollectionListing> listing;
 };
 
 // Where the builder shows its progress (control 200 of its dialog).

@@ -61,9 +61,11 @@ std::span<const IndexBox> IndexBoxes() { return Boxes; }
 
 IndexTicks TicksFromIndexFiles(const Collection& collection) {
     IndexTicks ticks{};
+    // One listing of the directory answers for every box.
+    const CollectionListing listing(collection.dataDir);
     for (int i = 0; i < IndexBoxTotal; ++i) {
         const IndexBox& box = Boxes[i];
-        ticks[i] = FindCollectionFile(IndexFilePath(collection.dataDir, box.category, box.fieldNumber)).has_value();
+        ticks[i] = listing.Find(IndexFilePath(collection.dataDir, box.category, box.fieldNumber)).has_value();
     }
     return ticks;
 }

@@ -180,8 +180,7 @@ bool SearchByIndexFiles(Engine& engine, UserInterface& ui) {
         // The year key is read for the hits only.
         if (ok) {
             char year[IndexLineMax + 1];
-            std::memcpy(year, yearLine.data(), yearLine.size());
-            year[yearLine.size()] = '\0';
+            year[yearLine.copy(year, IndexLineMax)] = '\0';
             AddHitForCategory(engine.hits, category, fileNumber, slot, YearKey(year));
         }
         ++r;

@@ -105,11 +105,32 @@ TEST(CollectionFiles, FindsFilesWhateverTheirCase) {
         {"EIGA0006.KRN", "Eiga0006.Krn"},  // else the byte-wise smallest spelling
         {"EIGA0009.KRN", std::nullopt},
     };
+    // The listing read once answers as the file system does.
+    const CollectionListing listing(testing::CollectionIn(dir.path()).dataDir);
     for (const Case& c : cases) {
         auto found = FindCollectionFile(dir.File(c.asked));
         EXPECT_EQ(found, c.found ? std::optional(dir.File(*c.found)) : std::nullopt) << c.asked;
         EXPECT_EQ(CollectionFileForWriting(dir.File(c.asked)), dir.File(c.found.value_or(c.asked)));
+        EXPECT_EQ(listing.Find(dir.File(c.asked)), found) << c.asked;
     }
+}
+
+TEST(CollectionFiles, AListingLearnsOfTheFilesAPassMakesAndDeletes) {
+    TempDir dir;
+    Make(dir, "eiga0005.krn", Kind::File);
+    Make(dir, ".EIGAIDX1.KRN.0123abcd", Kind::File);
+    CollectionListing listing(testing::CollectionIn(dir.path()).dataDir);
+    EXPECT_EQ(listing.HiddenNames(), std::vector<std::string>{".EIGAIDX1.KRN.0123abcd"});
+    EXPECT_EQ(listing.Find(dir.File(".EIGAIDX1.KRN.0123abcd")), std::nullopt);  // never a collection file
+
+    listing.Added(dir.File("EIGAIDX1.KRN"));
+    EXPECT_EQ(listing.Find(dir.File("EIGAIDX1.KRN")), dir.File("EIGAIDX1.KRN"));
+    listing.Added(dir.File("EIGA0005.KRN"));
+    EXPECT_EQ(listing.Find(dir.File("EIGA0005.KRN")), dir.File("EIGA0005.KRN"));  // the exact spelling wins
+    listing.Removed(dir.File("EIGA0005.KRN"));
+    EXPECT_EQ(listing.Find(dir.File("EIGA0005.KRN")), dir.File("eiga0005.krn"));
+    listing.Removed(dir.File("eiga0005.krn"));
+    EXPECT_EQ(listing.Find(dir.File("EIGA0005.KRN")), std::nullopt);
 }
 
 TEST(CollectionFiles, OnlyRegularFilesAndLinksToThemAreCollectionFiles) {
@@ -126,6 +147,9 @@ TEST(CollectionFiles, OnlyRegularFilesAndLinksToThemAreCollectionFiles) {
             Make(dir, name, c.kind);
             Collection collection = testing::CollectionIn(dir.path());
             EXPECT_EQ(DataFileExists(collection, 0, 3), c.isFile) << name << " kind " << int(c.kind);
+            EXPECT_EQ(CollectionListing(collection.dataDir).Find(DataFilePath(collection.dataDir, 0, 3)).has_value(),
+                      c.isFile)
+                << name << " kind " << int(c.kind);
             ScanCollection(collection);
             EXPECT_EQ(collection.categoryCounts[0], c.isFile ? 100 : 0) << name << " kind " << int(c.kind);
         }
