@@ -79,6 +79,18 @@ std::int64_t RecordEnd(const SlotOffsets& offsets, int slot, std::int64_t fileSi
     return end;
 }
 
+std::array<std::int64_t, SlotsPerFile> RecordEnds(const SlotOffsets& offsets, std::int64_t fileSize) {
+    SlotOffsets sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    std::array<std::int64_t, SlotsPerFile> ends{};
+    for (std::size_t s = 0; s < ends.size(); ++s) {
+        const std::int32_t start = offsets[s];
+        const auto next = std::upper_bound(sorted.begin(), sorted.end(), start);
+        ends[s] = start < 0 ? start : next != sorted.end() && *next < fileSize ? *next : fileSize;
+    }
+    return ends;
+}
+
 // ---- TextChannel ----
 
 TextChannel::~TextChannel() { Close(); }
@@ -260,7 +272,7 @@ bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int c
     ReadWindowAt(window, 0);
     ReadOffsetsFromBuffer(window.buffer, static_cast<std::size_t>(window.bytesInWindow), window.fileSize,
                           window.slotOffsets);
-    for (int s = 0; s < SlotsPerFile; ++s) window.recordEnds[s] = RecordEnd(window.slotOffsets, s, window.fileSize);
+    window.recordEnds = RecordEnds(window.slotOffsets, window.fileSize);
     window.firstSlot = 0;
     window.lastSlot = LastSlotInWindow(window, 0);
     return window.handle != nullptr;

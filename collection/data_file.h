@@ -68,6 +68,9 @@ void MarkDamagedOffsets(SlotOffsets& offsets, std::int64_t fileSize);
 // whatever the order of the table (on an intact file, the offset of the next
 // slot). For an empty record, its own offset.
 std::int64_t RecordEnd(const SlotOffsets& offsets, int slot, std::int64_t fileSize);
+// RecordEnd of every slot at once, from one sorted copy of the table: a
+// pass over a data file finds them without comparing every pair of slots.
+std::array<std::int64_t, SlotsPerFile> RecordEnds(const SlotOffsets& offsets, std::int64_t fileSize);
 
 // A read-only text channel on a data or index file: every CR byte is dropped
 // and 0x1A ends the file (only the record view reads so; index files hold

@@ -1,6 +1,7 @@
 // The whole-text search: one pattern over the complete text of every record,
 // folded (fuzzy) or only stripped of blanks and line breaks, in place.
 #include <cstring>
+#include <optional>
 
 #include "matching/folded_search.h"
 #include "matching/match_pattern.h"
@@ -30,6 +31,9 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     const char* pattern = engine.conditions.Slot(0);
     // Records are folded only around the places where a term may stand.
     FoldedPatternSearch foldedSearch(pattern);
+    // Folding, and stripping for a range pattern, change the record in
+    // place; otherwise its year key is read for the hits only.
+    const bool changesText = fuzzy || ReadRange(pattern).has_value();
 
     for (int f = 0; f < FilesPerCategory; ++f) {
         if (!DataFileExists(engine.collection, category, f)) continue;
@@ -40,7 +44,8 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
             const std::span<char> record = RecordInWindow(engine.window, s);
             char* text = record.data();
             // The year key is read before anything may change the text.
-            const std::uint16_t key = RecordYearKey(category, record);
+            std::optional<std::uint16_t> key;
+            if (changesText) key = RecordYearKey(category, record);
             bool matched = false;
             if (fuzzy) {
                 matched = foldedSearch.Matches(text, std::strlen(text));
@@ -49,7 +54,7 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
                 matched = MatchStrippedText(text, pattern);
             }
             if (!matched) continue;
-            AddHitForCategory(engine.hits, category, f, s, key);
+            AddHitForCategory(engine.hits, category, f, s, key ? *key : RecordYearKey(category, record));
         }
         view.shownCount = engine.hits.hitCount;
         view.totalCount = static_cast<std::uint16_t>((f + 1) * SlotsPerFile);

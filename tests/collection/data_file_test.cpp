@@ -83,6 +83,17 @@ TEST(DataFile, ARecordEndsAtTheNextHigherOffset) {
     std::copy(std::begin(table), std::end(table), offsets.begin());
     const std::int64_t ends[] = {1000, 2000, 1200, 1200, -1, 1400};
     for (int s = 0; s < 6; ++s) EXPECT_EQ(RecordEnd(offsets, s, 2000), ends[s]) << s;
+
+    // All slots at once, as each on its own, on tables in and out of order
+    // with repeats, empty slots and offsets past the end of the file.
+    std::mt19937 random(20261225);
+    for (int round = 0; round < 2000; ++round) {
+        for (std::int32_t& offset : offsets)
+            offset = random() % 5 == 0 ? -1 : static_cast<std::int32_t>(800 + random() % (round % 2 ? 60 : 6000));
+        const std::int64_t fileSize = 800 + static_cast<std::int64_t>(random() % 7000);
+        const std::array<std::int64_t, SlotsPerFile> all = RecordEnds(offsets, fileSize);
+        for (int s = 0; s < SlotsPerFile; ++s) ASSERT_EQ(all[s], RecordEnd(offsets, s, fileSize)) << round << " " << s;
+    }
 }
 
 TEST(DataFile, DamagedOffsetsAreMarkedEmpty) {
