@@ -150,12 +150,17 @@ bool SearchByIndexFiles(Engine& engine, UserInterface& ui) {
     }
     const bool memoCondition = memoSlot <= highestSlot && engine.conditions.HasPattern(memoSlot);
 
+    // Which data files exist, from one listing of the directory: the index
+    // way opens none of them.
+    const CollectionListing listing(engine.collection.dataDir);
+    const auto dataFileExists = [&](int fileNumber) {
+        return listing.Find(DataFilePath(engine.collection.dataDir, category, fileNumber)).has_value();
+    };
     int r = 0;
     int n = 0;
     while (n < count) {
         if (n % SlotsPerFile == 0) {
-            while (r / SlotsPerFile < FilesPerCategory &&
-                   !DataFileExists(engine.collection, category, r / SlotsPerFile))
+            while (r / SlotsPerFile < FilesPerCategory && !dataFileExists(r / SlotsPerFile))
                 r += SlotsPerFile;
             if (r / SlotsPerFile >= FilesPerCategory) break;
             engine.view.shownCount = engine.hits.hitCount;
