@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "collection/collection_files.h"
+#include "collection/data_file.h"
 #include "search/condition_fields.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
@@ -119,6 +120,29 @@ TEST(Generator, IsDeterministicAndFollowsTheOptions) {
     EXPECT_NE(GenerateRecords(options, 0, 0), GenerateRecords(AllCategories({0}), 0, 0));
 }
 
+TEST(Generator, RecordLengthsSpreadOverTheRangeAndStayInsideTheWindow) {
+    GeneratorOptions options;
+    options.recordBytes = 1000;
+    options.recordBytesMost = MaxRecordBytes;
+    for (int category = 0; category < CategoryTotal; ++category) {
+        std::size_t shortest = static_cast<std::size_t>(WindowSize);
+        std::size_t longest = 0;
+        for (const std::string& record : GenerateRecords(options, category, 3)) {
+            shortest = std::min(shortest, record.size());
+            longest = std::max(longest, record.size());
+        }
+        EXPECT_GE(shortest, 1000U) << category;
+        EXPECT_LT(shortest, 10000U) << category << ": lengths are drawn, not fixed";
+        EXPECT_GT(longest, 40000U) << category;
+        EXPECT_LT(longest, static_cast<std::size_t>(WindowSize)) << category;
+    }
+    options.recordBytes = MaxRecordBytes;
+    for (const std::string& record : GenerateRecords(options, 0, 0)) {
+        EXPECT_GE(record.size(), static_cast<std::size_t>(MaxRecordBytes));
+        EXPECT_LT(record.size(), static_cast<std::size_t>(WindowSize));
+    }
+}
+
 TEST(Generator, SampleHasSeveralFilesPerCategoryWithAGap) {
     const GeneratorOptions sample = SampleOptions();
     bool gap = false;
@@ -158,6 +182,11 @@ TEST(Generator, CommandWritesTheChosenFiles) {
     EXPECT_EQ(std::system((program + " " + dir.File("new/sub") + " --files EIGA=7").c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.File("new/sub/EIGA0007.KRN")));
     EXPECT_NE(std::system((program + " " + dir.path() + " --files XX=1 2> /dev/null").c_str()), 0);
+    for (const char* bad : {"49001", "2000-1000", "1000-", "-5"})
+        EXPECT_NE(std::system((program + " " + dir.path() + " --record-bytes " + bad + " 2> /dev/null").c_str()), 0)
+            << bad;
+    EXPECT_EQ(std::system((program + " " + dir.File("range") + " --files EIGA=4 --record-bytes 1000-49000").c_str()), 0);
+    EXPECT_GT(std::filesystem::file_size(dir.File("range/EIGA0004.KRN")), 100U * 1000U);
 }
 
 }  // namespace

@@ -35,8 +35,12 @@ public:
             if (Chance(8)) line += Sentence() + Sentence() + Sentence();
             comment += line + "\r\n";
         }
-        while (options_.recordBytes > 0 && SjisLength(text + comment) < options_.recordBytes)
-            comment += Sentence() + Sentence() + "\r\n";
+        const int wanted = RecordLength();
+        for (int length = SjisLength(text + comment); length < wanted;) {
+            const std::string line = Sentence() + Sentence() + "\r\n";
+            comment += line;
+            length += SjisLength(line);
+        }
         text += comment;
         text += Chance(3) ? "---\r\n" : "------------------------------\r\n";
         std::optional<std::string> sjis = Utf8ToCp932(text);
@@ -44,6 +48,10 @@ public:
     }
 
 private:
+    int RecordLength() {
+        if (options_.recordBytesMost <= options_.recordBytes) return options_.recordBytes;
+        return options_.recordBytes + Below(options_.recordBytesMost - options_.recordBytes + 1);
+    }
     int Below(int n) { return static_cast<int>(random_() % static_cast<std::uint32_t>(n)); }
     bool Chance(int oneIn) { return Below(oneIn) == 0; }
     template <typename Span>

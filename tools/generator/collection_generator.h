@@ -25,14 +25,21 @@ struct GeneratorOptions {
     std::uint32_t seed = 1;
     // Data file numbers (0..99) to write, per category.
     std::array<std::vector<int>, CategoryTotal> files{};
-    // When non-zero, every record's comment is made about this long in bytes.
+    // When non-zero, every record's comment is made about this long in bytes;
+    // with recordBytesMost above it, each record gets its own length drawn
+    // from recordBytes..recordBytesMost.
     int recordBytes = 0;
+    int recordBytesMost = 0;
     YearStyle years = YearStyle::Varied;
 };
 
 // The layout of the bundled sample collection: several data files per
 // category with a gap in the numbering.
 GeneratorOptions SampleOptions();
+
+// The largest record length the options may ask for: the record with its
+// last comment line and end line stays below the record window.
+inline constexpr int MaxRecordBytes = 49000;
 
 // The 100 record texts (Shift-JIS, lines ended by CR LF, the last line
 // beginning with "---") of data file `fileNumber` of `category`.

@@ -1,4 +1,4 @@
-// karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N] [--sample]
+// karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N[-M]] [--sample]
 // Writes a deterministic collection of data files into DIR (made if missing).
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +11,10 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N] [--sample]\n"
+    "usage: karuno-gen DIR [--seed N] [--files CATEGORY=LIST ...] [--record-bytes N[-M]] [--sample]\n"
     "  CATEGORY is EIGA, MUS_, BOOK, TAMB, COOK, ZATU (or 0..5); LIST is like 0,1,5 or 0-9\n"
     "  (empty for no file). A category not named gets data files 0 and 1.\n"
+    "  --record-bytes N-M gives each record its own length from N to M bytes (at most 49000).\n"
     "  --sample writes the bundled sample collection.\n";
 
 int Fail(const std::string& message) {
@@ -25,6 +26,21 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
     return end != text && *end == '\0' && value >= low && value <= high;
+}
+
+// "N" or "N-M" (N <= M), both within 0..MaxRecordBytes.
+bool ParseRecordBytes(const char* text, karuno::generator::GeneratorOptions& options) {
+    const std::string_view both = text;
+    const std::size_t dash = both.find('-');
+    const std::string least(both.substr(0, dash));
+    const std::string most(dash == std::string_view::npos ? least : std::string(both.substr(dash + 1)));
+    long low = 0;
+    long high = 0;
+    constexpr long Limit = karuno::generator::MaxRecordBytes;
+    if (!ParseNumber(least.c_str(), 0, Limit, low) || !ParseNumber(most.c_str(), low, Limit, high)) return false;
+    options.recordBytes = static_cast<int>(low);
+    options.recordBytesMost = static_cast<int>(high);
+    return true;
 }
 
 }  // namespace
@@ -49,8 +65,7 @@ int main(int argc, char** argv) {
             chosen.seed = static_cast<std::uint32_t>(value);
             seedGiven = true;
         } else if (arg == "--record-bytes" && hasValue) {
-            if (!ParseNumber(argv[++i], 0, 40000, value)) return Fail("record bytes must be 0..40000");
-            chosen.recordBytes = static_cast<int>(value);
+            if (!ParseRecordBytes(argv[++i], chosen)) return Fail("record bytes must be N or N-M within 0..49000");
         } else if (arg == "--files" && hasValue) {
             const std::string_view spec = argv[++i];
             const std::size_t equals = spec.find('=');
@@ -76,6 +91,7 @@ int main(int argc, char** argv) {
         options = SampleOptions();
         if (seedGiven) options.seed = chosen.seed;
         options.recordBytes = chosen.recordBytes;
+        options.recordBytesMost = chosen.recordBytesMost;
         for (int category = 0; category < karuno::CategoryTotal; ++category)
             if (filesGiven[category]) options.files[category] = chosen.files[category];
     }
