@@ -1,0 +1,189 @@
+// Collections a user may well have: none, leftovers without data files,
+// data files that are empty, cut short, unreadable or not files at all,
+// names in lower case. The program starts through its real start-up,
+// counts only what is there, and lists, shows and searches what it can.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collection/collection_files.h"
+#include "resources/condition_layouts.h"
+#include "resources/resource_ids.h"
+#include "tests/support/sjis.h"
+#include "tests/ui/program_fixture.h"
+#include "tests/ui/surface_grab.h"
+#include "tools/datafile_writer/datafile_writer.h"
+
+namespace karuno::testing {
+namespace {
+
+using namespace platform;
+using Counts = std::array<int, CategoryTotal>;
+
+struct Case {
+    const char* name;
+    // Puts the collection into `dir` (ending with '/').
+    std::function<void(const std::string& dir)> make;
+    Counts counts;
+    // Hits, newest first, whose record shows text (the others are of data
+    // files with nothing to read).
+    std::vector<int> hitsWithText;
+    bool needsNonRoot = false;
+};
+
+// Data file `fileNumber` of `category` as the generator writes it, under
+// the name `name` (upper case when empty).
+void GoodDataFile(const std::string& dir, int category, int fileNumber, std::string name = {}) {
+    generator::GeneratorOptions options;
+    options.seed = 5;
+    if (name.empty()) name = std::filesystem::path(DataFilePath(dir, category, fileNumber)).filename().string();
+    WriteFileBytes(dir + name, datafile::BuildDataFile(generator::GenerateRecords(options, category, fileNumber)));
+}
+
+const Case Cases[] = {
+    {"NoDataFiles", [](const std::string&) {}, {0, 0, 0, 0, 0, 0}, {}},
+    {"OnlyMemoAndIndexFiles",
+     [](const std::string& dir) {
+         WriteFileBytes(MemoFilePath(dir, 0), std::string(200, '\xFF') + std::string(6800, '\0'));
+         WriteFileBytes(IndexFilePath(dir, 0, 1), "100\r\n" + std::string(100, 'x'));
+         WriteFileBytes(IndexFilePath(dir, 4, 10), "0\r\n");
+     },
+     {0, 0, 0, 0, 0, 0},
+     {}},
+    {"AnEmptyDataFile",
+     [](const std::string& dir) {
+         WriteFileBytes(DataFilePath(dir, 0, 0), "");
+         GoodDataFile(dir, 0, 1);
+     },
+     {200, 0, 0, 0, 0, 0},
+     {1, 100}},
+    {"ADataFileCutInsideItsHeader",
+     [](const std::string& dir) {
+         WriteFileBytes(DataFilePath(dir, 1, 0), "     801");
+         GoodDataFile(dir, 1, 3);
+     },
+     {0, 200, 0, 0, 0, 0},
+     {1, 100}},
+    {"ADirectoryNamedLikeADataFile",
+     [](const std::string& dir) {
+         std::filesystem::create_directory(DataFilePath(dir, 2, 0));
+         GoodDataFile(dir, 2, 1);
+     },
+     {0, 0, 100, 0, 0, 0},
+     {1, 100}},
+    // Opening a pipe for reading waits for a writer: it must never be
+    // taken for a data file.
+    {"APipeNamedLikeADataFile",
+     [](const std::string& dir) {
+         ASSERT_EQ(::mkfifo(DataFilePath(dir, 3, 1).c_str(), 0644), 0);
+         GoodDataFile(dir, 3, 0);
+     },
+     {0, 0, 0, 100, 0, 0},
+     {1, 100}},
+    // A file every read of which fails (EIO), whoever reads it, root too.
+    {"ADataFileWhoseReadsFail",
+     [](const std::string& dir) {
+         std::filesystem::create_symlink("/proc/self/mem", DataFilePath(dir, 4, 2));
+         GoodDataFile(dir, 4, 0);
+     },
+     {0, 0, 0, 0, 200, 0},
+     {101, 200}},
+    {"ADataFileWithoutReadPermission",
+     [](const std::string& dir) {
+         GoodDataFile(dir, 5, 1);
+         ::chmod(DataFilePath(dir, 5, 1).c_str(), 0);
+         GoodDataFile(dir, 5, 0);
+     },
+     {0, 0, 0, 0, 0, 200},
+     {101, 200},
+     true},
+    {"LowerCaseNames",
+     [](const std::string& dir) {
+         GoodDataFile(dir, 0, 0, "eiga0000.krn");
+         GoodDataFile(dir, 0, 1, "Eiga0001.Krn");
+         GoodDataFile(dir, 4, 0, "cook0000.krn");
+     },
+     {200, 0, 0, 0, 100, 0},
+     {1, 100, 101, 200}},
+};
+
+class BadCollectionTest : public ProgramTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void TearDown() override {
+        SetMessageBoxHandler({});
+        SetDialogHandler({});
+        ProgramTest::TearDown();
+    }
+    void CommandAndSettle(int id, LongParam longParam = 0) {
+        Command(id, longParam);
+        Settle();
+    }
+};
+
+TEST_P(BadCollectionTest, StartsAndShowsWhatItCan) {
+    const Case& c = GetParam();
+    if (c.needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    c.make(dir.path());
+    if (::testing::Test::HasFatalFailure()) return;
+    std::vector<std::string> messages;
+    // Index files left beside no data files are stale: the refresh
+    // question is the one message expected.
+    SetMessageBoxHandler([&](std::string_view text, std::string_view, unsigned) {
+        if (text != Sjis("インデックスを更新しますか？")) messages.push_back(Utf8(text));
+        return IDYES;
+    });
+    Start(generator::GeneratorOptions{});  // nothing generated: only what `make` put there
+    ASSERT_TRUE(app);
+
+    for (int category = 0; category < CategoryTotal; ++category) {
+        SCOPED_TRACE(Categories[category].prefix);
+        const int count = c.counts[category];
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "%s (%4d%s", Categories[category].displayName, count,
+                      Sjis("件)").c_str());
+        EXPECT_EQ(GetWindowText(app->windows.categoryButtons[category]), caption);
+
+        OpenCategory(category);
+        ASSERT_EQ(View().viewMode, ViewMode::ResultMode);
+        EXPECT_EQ(View().shownCount, count);
+        if (count > 0) {
+            CommandAndSettle(resources::CmdOldestFirst);
+            EXPECT_EQ(View().shownCount, count);
+            CommandAndSettle(resources::CmdNewestFirst);
+            for (int hit : {1, count}) {
+                OpenHit(hit);
+                ASSERT_EQ(View().viewMode, ViewMode::RecordMode) << "hit " << hit;
+                const bool hasText =
+                    std::find(c.hitsWithText.begin(), c.hitsWithText.end(), hit) != c.hitsWithText.end();
+                EXPECT_EQ(!GetWindowText(app->windows.recordEdit).empty(), hasText) << "hit " << hit;
+                CommandAndSettle(resources::CmdBack);
+            }
+            // A pass over every data file of the category.
+            SetDialogHandler([](WindowHandle dialog, const DialogTemplate&) {
+                SetDlgItemText(dialog, resources::PatternBoxId, Sjis("の"));
+                ClickDialogButton(dialog, resources::SearchButtonId);
+            });
+            CommandAndSettle(resources::CmdSearchAll);
+            SetDialogHandler({});
+            EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+            EXPECT_LE(app->engine.hits.hitCount, count);
+            EXPECT_GT(app->engine.hits.hitCount, 0) << "the readable records hold the word";
+        }
+        CommandAndSettle(resources::CmdBack);
+        EXPECT_EQ(View().viewMode, ViewMode::TitleMode);
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, BadCollectionTest, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace karuno::testing

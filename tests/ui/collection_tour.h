@@ -1,0 +1,38 @@
+#pragma once
+// A walk through everything the program does with a collection, driven
+// through its windows as the user drives them: every category opened and
+// listed in both orders, a condition search through the data files, both
+// whole-text searches, every index file built, the condition search again
+// through the index files, and steps from record to record in the record
+// view. Used by a test on a small collection and by karuno_collection_tour
+// on a large one, which prints the figures.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+
+namespace karuno::testing {
+
+struct TourStage {
+    std::string name;
+    double seconds = 0;
+    long peakKilobytes = 0;  // the process's peak resident size after the stage
+    std::string detail;
+};
+
+struct TourReport {
+    std::vector<TourStage> stages;
+    // What went wrong: a count that differs, a step that did not arrive, an
+    // unexpected message box.
+    std::vector<std::string> faults;
+};
+
+// Walks `app` (started, on the title screen) through the collection;
+// `recordSteps` steps to the next record, spread over the categories with
+// records. `afterStage` is called after each stage (for progress output).
+TourReport TourCollection(ui::Application& app, int recordSteps,
+                          const std::function<void(const TourStage&)>& afterStage = {});
+
+}  // namespace karuno::testing
