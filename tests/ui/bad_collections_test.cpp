@@ -31,11 +31,14 @@ struct Case {
     const char* name;
     // Puts the collection into `dir` (ending with '/').
     std::function<void(const std::string& dir)> make;
-    Counts counts;
+    Counts counts;  // as the category buttons say
     // Hits, newest first, whose record shows text (the others are of data
     // files with nothing to read).
     std::vector<int> hitsWithText;
     bool needsNonRoot = false;
+    // Hits past the records that exist: the list counts them (its length
+    // is the count of start-up) but they open nothing.
+    std::vector<int> endMarks = {};
 };
 
 // Data file `fileNumber` of `category` as the generator writes it, under
@@ -104,6 +107,18 @@ const Case Cases[] = {
      {0, 0, 0, 0, 0, 200},
      {101, 200},
      true},
+    // Counted by their names, as every name with a digit after the prefix
+    // is, but no number outside 0..99 is ever read.
+    {"NumbersOutsideTheFileRange",
+     [](const std::string& dir) {
+         GoodDataFile(dir, 1, 0);
+         GoodDataFile(dir, 1, 0, "MUS_0100.KRN");
+         GoodDataFile(dir, 1, 0, "MUS_7XYZ.KRN");
+     },
+     {0, 300, 0, 0, 0, 0},
+     {1, 100},
+     false,
+     {101, 300}},
     {"LowerCaseNames",
      [](const std::string& dir) {
          GoodDataFile(dir, 0, 0, "eiga0000.krn");
@@ -146,7 +161,7 @@ TEST_P(BadCollectionTest, StartsAndShowsWhatItCan) {
         SCOPED_TRACE(Categories[category].prefix);
         const int count = c.counts[category];
         char caption[64];
-        std::snprintf(caption, sizeof caption, "%s (%4d%s", Categories[category].displayName, count,
+        std::snprintf(caption, sizeof caption, "%s (%4d%s", Categories[category].displayName, c.counts[category],
                       Sjis("件)").c_str());
         EXPECT_EQ(GetWindowText(app->windows.categoryButtons[category]), caption);
 
@@ -157,7 +172,12 @@ TEST_P(BadCollectionTest, StartsAndShowsWhatItCan) {
             CommandAndSettle(resources::CmdOldestFirst);
             EXPECT_EQ(View().shownCount, count);
             CommandAndSettle(resources::CmdNewestFirst);
+            for (int hit : c.endMarks) {
+                OpenHit(hit);
+                EXPECT_EQ(View().viewMode, ViewMode::ResultMode) << "hit " << hit << " opened";
+            }
             for (int hit : {1, count}) {
+                if (std::find(c.endMarks.begin(), c.endMarks.end(), hit) != c.endMarks.end()) continue;
                 OpenHit(hit);
                 ASSERT_EQ(View().viewMode, ViewMode::RecordMode) << "hit " << hit;
                 const bool hasText =
