@@ -44,8 +44,8 @@ for category in EIGA MUS_ BOOK TAMB COOK ZATU; do
   measure "krn list $category" "$krn" list "$dir" "$category"
   measure "krn list $category --oldest" "$krn" list "$dir" "$category" --oldest
   measure "krn search $category (index files)" "$krn" search "$dir" "$category" "0=の" --count
-  measure "krn grep $category" "$krn" grep "$dir" "$category" の --count
-  measure "krn grep $category --fuzzy" "$krn" grep "$dir" "$category" ア --fuzzy --count
+  measure "krn grep $category" "$krn" grep "$dir" "$category" 0007- --count
+  measure "krn grep $category --fuzzy" "$krn" grep "$dir" "$category" ０００７－ --fuzzy --count
   measure "krn index refresh $category" "$krn" index "$dir" refresh "$category"
   measure "krn export $category" "$krn" export "$dir" "$category"
 done

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/collection_files.h"
 #include "indexing/index_selection.h"
 #include "resources/condition_layouts.h"
 #include "resources/resource_ids.h"
@@ -19,9 +20,13 @@ namespace {
 using namespace platform;
 using namespace resources;
 
-// A word that titles and comments of generated notes often hold.
-const std::string SearchWord = Sjis("の");
-const std::string FuzzyWord = Sjis("ア");
+// A word that titles of generated notes often hold.
+const std::string TitleWord = Sjis("の");
+// The serial line of record 0007 (E0007-3, M0007-1, ...): the whole-text
+// searches find it and read every other record to its end. Fuzzy, the
+// full-width spelling folds to it.
+const std::string SerialWord = "0007-";
+const std::string FuzzySerialWord = Sjis("０００７－");
 
 long PeakKilobytes() {
     rusage usage{};
@@ -122,7 +127,7 @@ private:
     }
 
     // The first field (the title, the name of the place or dish) holding
-    // SearchWord, in every category; the hit counts go to `hits`.
+    // TitleWord, in every category; the hit counts go to `hits`.
     std::string ConditionSearches(std::vector<int>& hits) {
         std::string detail;
         for (int category : categories_) {
@@ -134,7 +139,7 @@ private:
                 continue;
             }
             SetDialogHandler([title](WindowHandle dialog, const DialogTemplate&) {
-                SetDlgItemText(dialog, title->controlId, SearchWord);
+                SetDlgItemText(dialog, title->controlId, TitleWord);
                 ClickDialogButton(dialog, SearchButtonId);
             });
             Command(resources::CmdSearch);
@@ -153,13 +158,15 @@ private:
         for (int category : categories_) {
             Open(category);
             SetDialogHandler([fuzzy](WindowHandle dialog, const DialogTemplate&) {
-                SetDlgItemText(dialog, PatternBoxId, fuzzy ? FuzzyWord : SearchWord);
+                SetDlgItemText(dialog, PatternBoxId, fuzzy ? FuzzySerialWord : SerialWord);
                 if (fuzzy) CheckDlgButton(dialog, FuzzyBoxId, BST_CHECKED);
                 ClickDialogButton(dialog, SearchButtonId);
             });
             Command(resources::CmdSearchAll);
             SetDialogHandler({});
             Expect(app_.engine.hits.hitCount <= Count(category), category, "more hits than records");
+            if (DataFileExists(app_.engine.collection, category, 0))
+                Expect(app_.engine.hits.hitCount > 0, category, "record 0007 not found");
             detail += std::to_string(app_.engine.hits.hitCount) + " ";
             Back();
         }

@@ -4,6 +4,8 @@
 // process's peak resident size after it; exit 1 when something went wrong.
 #include <QApplication>
 
+#include <sys/resource.h>
+
 #include <chrono>
 
 #include <cstdio>
@@ -41,6 +43,9 @@ int main(int argc, char** argv) {
     }
     karuno::platform::DispatchPendingMessages();
     start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    start.peakKilobytes = usage.ru_maxrss;
     print(start);
     const karuno::testing::TourReport report = karuno::testing::TourCollection(*app, steps, print);
     for (const std::string& fault : report.faults) std::printf("FAULT %s\n", fault.c_str());
