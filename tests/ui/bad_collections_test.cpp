@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct Case {
     // is the count of start-up) but they open nothing.
     std::vector<int> endMarks = {};
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // Data file `fileNumber` of `category` as the generator writes it, under
 // the name `name` (upper case when empty).
