@@ -23,7 +23,10 @@ measure() {  # measure LABEL COMMAND...: one line of figures for the run
   label=$1
   shift
   /usr/bin/time -f "%e %M %x" -o "$dir/.time" "$@" >/dev/null 2>"$dir/.stderr" || true
-  read -r seconds kilobytes code <"$dir/.time" || true
+  # (time puts "Command exited with non-zero status" before the figures)
+  read -r seconds kilobytes code <<EOT || true
+$(tail -n 1 "$dir/.time")
+EOT
   printf '%-40s %8s s  peak %8s KB  exit %s\n' "$label" "$seconds" "$kilobytes" "$code"
 }
 

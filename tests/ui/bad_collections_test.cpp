@@ -84,6 +84,13 @@ const Case Cases[] = {
      },
      {0, 0, 100, 0, 0, 0},
      {1, 100}},
+    {"ALinkToNothingNamedLikeADataFile",
+     [](const std::string& dir) {
+         std::filesystem::create_symlink(dir + "gone", DataFilePath(dir, 2, 7));
+         GoodDataFile(dir, 2, 2);
+     },
+     {0, 0, 100, 0, 0, 0},
+     {1, 100}},
     // Opening a pipe for reading waits for a writer: it must never be
     // taken for a data file.
     {"APipeNamedLikeADataFile",
