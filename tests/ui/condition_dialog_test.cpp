@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -259,24 +261,33 @@ TEST_F(ConditionDialogTest, SearchAllFoldsOnlyWithFuzzyMatching) {
     EXPECT_EQ(Slot(0), "keep");
 }
 
-// Each of the seven dialogs on screen: every text box shows a line of text
-// with its ascenders and descenders whole, and every label, box and button
-// has room for its caption.
+// The control of a dialog's client area whose top left corner stands at
+// (x, y) dialog units, or null.
+QWidget* ControlPlacedAt(QWidget* client, int x, int y) {
+    for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->pos() == QPoint(x * 9 / 4, y * 17 / 8)) return child;
+    return nullptr;
+}
+
+// Each of the dialogs on screen: every text box shows a line of text with
+// its ascenders and descenders whole, and every label, box and button has
+// room for its caption.
 TEST_F(ConditionDialogTest, NoTextIsCutInAnyDialog) {
     const std::string line = Sjis("漢gj");  // fits the narrowest box
     QImage alone(400, 100, QImage::Format_RGB32);
-    const std::vector<std::string> names = {"EIGA", "MUS_", "BOOK", "TAMB", "COOK", "ZATU", "SEARCHALL"};
+    const std::vector<std::string> names = {"EIGA", "MUS_", "BOOK", "TAMB",  "COOK",
+                                            "ZATU", "SEARCHALL", "INDEX", "AboutBox"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         SetDialogHandler([&](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
             QWidget* client = WidgetOf(dialog);
             for (const DialogControl& control : dialogTemplate.controls) {
                 SCOPED_TRACE(Utf8(control.text) + " " + std::to_string(control.id));
-                // Labels (id -1) are found by their place.
-                QWidget* widget = control.id == -1
-                                      ? client->childAt(QPoint(control.x * 9 / 4 + 2, control.y * 17 / 8 + 2))
-                                      : WidgetOf(GetDlgItem(dialog, control.id));
-                ASSERT_NE(widget, nullptr);
+                // Labels, group boxes and the icon (id -1) are found by their place.
+                QWidget* widget = control.id == -1 ? ControlPlacedAt(client, control.x, control.y)
+                                                   : WidgetOf(GetDlgItem(dialog, control.id));
+                EXPECT_NE(widget, nullptr);
+                if (widget == nullptr) continue;  // the dialog still has to end
                 if (auto* box = qobject_cast<QLineEdit*>(widget)) {
                     SetDlgItemText(dialog, control.id, line);
                     alone.fill(Qt::white);
@@ -292,7 +303,13 @@ TEST_F(ConditionDialogTest, NoTextIsCutInAnyDialog) {
                 // A caption that needs more than the control's width is cut;
                 // the part of a box past the dialog's edge does not show.
                 const int shownWidth = std::min(widget->width(), client->width() - widget->x());
-                EXPECT_LE(widget->sizeHint().width(), shownWidth);
+                int needed = widget->sizeHint().width();
+                // A push button's size hint has a least width of the style's
+                // own; its caption needs only the text and the margins.
+                if (auto* button = qobject_cast<QPushButton*>(widget))
+                    needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                             2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+                EXPECT_LE(needed, shownWidth);
                 EXPECT_LE(widget->fontMetrics().height(), widget->height());
             }
             SendMessage(dialog, WM_COMMAND, IDCANCEL);
