@@ -32,11 +32,12 @@ done
 echo "== building krn, karuno-gen, the read loop and bench_search (Release) in $build" >&2
 # GCC 12 at -O3 warns falsely about overlapping copies in string
 # concatenation (its bug 105329); that one warning must not stop the build.
+log=$work/build.log
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF \
-  -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >/dev/null
-cmake --build "$build" --target krn karuno-gen karuno-read-loop -j"$(nproc)" >/dev/null
+  -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >"$log" 2>&1 || { cat "$log"; exit 1; }
+cmake --build "$build" --target krn karuno-gen karuno-read-loop -j"$(nproc)" >>"$log" 2>&1 || { cat "$log"; exit 1; }
 bench_search=$build/bench/search/bench_search
-cmake --build "$build" --target bench_search -j"$(nproc)" >/dev/null 2>&1 || bench_search=
+cmake --build "$build" --target bench_search -j"$(nproc)" >>"$log" 2>&1 || bench_search=
 krn=$build/tools/krn/krn
 gen=$build/tools/generator/karuno-gen
 

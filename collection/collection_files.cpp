@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 namespace karuno {
 
@@ -152,25 +151,20 @@ void ScanCollection(Collection& collection) {
     collection.categoryCounts.fill(0);
 
     // Every *.KRN name once, whatever its case: eiga0003.krn and EIGA0003.KRN
-    // side by side are one data file.
-    std::set<std::string> names;
-    ForEachVisibleName(collection.dataDir, [&](std::string_view entry) {
-        std::string name = AsciiUpper(entry);
-        if (name.size() <= 4 || !name.ends_with(".KRN")) return;
-        if (!IsRegularFile(collection.dataDir + std::string(entry))) return;
-        names.insert(std::move(name));
-    });
-
+    // side by side are one data file. One listing tells the kind of each
+    // entry with its name, so that no file needs asking.
+    const CollectionListing listing(collection.dataDir);
     // A count stops at the largest multiple of 100 that 16 bits hold rather
     // than wrap round to a small number.
     constexpr std::uint16_t CountLimit = 65500;
-    for (const std::string& name : names) {
-        if (name[4] < '0' || name[4] > '9') continue;
+    listing.ForEachRegularFile([&](std::string_view name) {
+        if (name.size() <= 4 || !name.ends_with(".KRN")) return;
+        if (name[4] < '0' || name[4] > '9') return;
         for (int c = 0; c < CategoryTotal; ++c) {
             std::uint16_t& count = collection.categoryCounts[c];
-            if (name.find(Categories[c].prefix) != std::string::npos && count < CountLimit) count += 100;
+            if (name.find(Categories[c].prefix) != std::string_view::npos && count < CountLimit) count += 100;
         }
-    }
+    });
 
     collection.maxRecords = 100;
     for (std::uint16_t count : collection.categoryCounts)

@@ -53,6 +53,12 @@ public:
     std::optional<std::string> Find(const std::string& path) const;
     void Added(const std::string& path);
     void Removed(const std::string& path);
+    // Calls `visit` with the upper-case name of every regular file (or link
+    // to one), each name once whatever the spellings on disk.
+    template <typename Visit>
+    void ForEachRegularFile(Visit visit) const {
+        for (const auto& [name, spellings] : regularFiles_) visit(std::string_view(name));
+    }
     // The names that start with a dot (never collection files), as read.
     const std::vector<std::string>& HiddenNames() const { return hidden_; }
 

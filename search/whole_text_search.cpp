@@ -35,8 +35,10 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     // place; otherwise its year key is read for the hits only.
     const bool changesText = fuzzy || ReadRange(pattern).has_value();
 
+    // Which data files exist, from one listing of the directory.
+    const CollectionListing listing(engine.collection.dataDir);
     for (int f = 0; f < FilesPerCategory; ++f) {
-        if (!DataFileExists(engine.collection, category, f)) continue;
+        if (!listing.Find(DataFilePath(engine.collection.dataDir, category, f))) continue;
         BeginRecordWindow(engine.window, engine.collection, category, f, true);
         for (int s = 0; s < SlotsPerFile; ++s) {
             // The window's buffer always holds a NUL at the end of the bytes
