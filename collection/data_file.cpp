@@ -80,9 +80,30 @@ std::int64_t RecordEnd(const SlotOffsets& offsets, int slot, std::int64_t fileSi
 }
 
 std::array<std::int64_t, SlotsPerFile> RecordEnds(const SlotOffsets& offsets, std::int64_t fileSize) {
+    std::array<std::int64_t, SlotsPerFile> ends{};
+    // The usual table, records in the order of their slots: a record ends
+    // where the next higher offset after it begins, found from the back.
+    const auto kept = [](std::int32_t offset) { return offset >= 0; };
+    SlotOffsets inOrder{};
+    const auto last = std::copy_if(offsets.begin(), offsets.end(), inOrder.begin(), kept);
+    if (std::is_sorted(inOrder.begin(), last)) {
+        std::int64_t higher = fileSize;  // the lowest offset above the one in hand
+        std::int64_t previous = -1;      // the offset of the slot after this one
+        for (std::size_t s = ends.size(); s-- > 0;) {
+            const std::int32_t start = offsets[s];
+            if (start < 0) {
+                ends[s] = start;
+                continue;
+            }
+            if (previous >= 0 && start < previous) higher = std::min<std::int64_t>(previous, fileSize);
+            ends[s] = higher;
+            previous = start;
+        }
+        return ends;
+    }
+    // Any other order: one sorted copy, a search in it for each slot.
     SlotOffsets sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
-    std::array<std::int64_t, SlotsPerFile> ends{};
     for (std::size_t s = 0; s < ends.size(); ++s) {
         const std::int32_t start = offsets[s];
         const auto next = std::upper_bound(sorted.begin(), sorted.end(), start);

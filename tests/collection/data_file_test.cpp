@@ -90,6 +90,16 @@ TEST(DataFile, ARecordEndsAtTheNextHigherOffset) {
     for (int round = 0; round < 2000; ++round) {
         for (std::int32_t& offset : offsets)
             offset = random() % 5 == 0 ? -1 : static_cast<std::int32_t>(800 + random() % (round % 2 ? 60 : 6000));
+        if (round % 3 == 0) std::sort(offsets.begin(), offsets.end());  // in order, the empty slots first
+        if (round % 3 == 1) {  // in order around empty slots
+            std::vector<std::int32_t> kept;
+            for (std::int32_t offset : offsets)
+                if (offset >= 0) kept.push_back(offset);
+            std::sort(kept.begin(), kept.end());
+            auto next = kept.begin();
+            for (std::int32_t& offset : offsets)
+                if (offset >= 0) offset = *next++;
+        }
         const std::int64_t fileSize = 800 + static_cast<std::int64_t>(random() % 7000);
         const std::array<std::int64_t, SlotsPerFile> all = RecordEnds(offsets, fileSize);
         for (int s = 0; s < SlotsPerFile; ++s) ASSERT_EQ(all[s], RecordEnd(offsets, s, fileSize)) << round << " " << s;
