@@ -61,13 +61,15 @@ public:
             }
             return detail + "records";
         });
-        Stage("oldest first, then newest first again", [&] {
+        Stage("oldest first, newest first, 20 pages down and End each", [&] {
             for (int category : categories_) {
                 Open(category);
                 Command(resources::CmdOldestFirst);
                 Expect(app_.View().shownCount == Count(category), category, "oldest first lists every record");
+                PageThrough(category);
                 Command(resources::CmdNewestFirst);
                 Expect(app_.View().shownCount == Count(category), category, "newest first again");
+                PageThrough(category);
                 Back();
             }
             return std::string();
@@ -107,6 +109,18 @@ private:
     }
     void Open(int category) { Command(resources::CmdCategory + category); }
     void Back() { Command(resources::CmdBack); }
+
+    void Key(unsigned virtualKey) {
+        SendMessage(app_.windows.main, WM_KEYDOWN, virtualKey, 1);
+        DispatchPendingMessages();
+    }
+    // Pages down the list, each page painted, then goes to its end, which
+    // selects the last hit.
+    void PageThrough(int category) {
+        for (int page = 0; page < 20; ++page) Key(VK_NEXT);
+        Key(VK_END);
+        Expect(app_.View().selectedRow == Count(category), category, "End selects the last hit");
+    }
 
     void Fault(const std::string& what) { report_.faults.push_back(stage_ + ": " + what); }
     void Expect(bool holds, int category, const std::string& what) {

@@ -1,7 +1,7 @@
 #pragma once
 // A walk through everything the program does with a collection, driven
 // through its windows as the user drives them: every category opened and
-// listed in both orders, a condition search through the data files, both
+// listed in both orders and paged through, a condition search through the data files, both
 // whole-text searches, every index file built, the condition search again
 // through the index files, and steps from record to record in the record
 // view. Used by a test on a small collection and by karuno_collection_tour

@@ -1,7 +1,7 @@
 // The whole walk through a collection (both browse orders, both searches,
 // every index file, the record view) on data files whose records are as
 // long as the record window allows, in every category. The full-size run,
-// 100 such data files per category, is scripts/large-collection.sh.
+// 100 such data files per category, is scripts/largest-collection.sh.
 #include <string>
 
 #include "tests/ui/collection_tour.h"
