@@ -76,7 +76,8 @@ bool RecordMatches(Engine& engine, std::span<const char> text) {
         char folded[1000];
         ExtractLine(line, text, k);
         FoldText(folded, line.data());
-        if (!MatchPattern(folded, pattern)) return false;
+        const std::optional<PreparedPattern>& prepared = state.patterns[static_cast<std::size_t>(k)];
+        if (!(prepared ? prepared->Matches(folded) : MatchPattern(folded, pattern))) return false;
     }
     return true;
 }
@@ -222,8 +223,14 @@ bool RunConditionSearch(Engine& engine, UserInterface& ui) {
     state.throughIndex = useIndex && SearchByIndexFiles(engine, ui);
     if (!state.throughIndex) {
         ClearHitList(engine.hits);
+        for (int k = 0; k < ConditionSlots; ++k) {
+            if (engine.conditions.HasPattern(k))
+                state.patterns[static_cast<std::size_t>(k)].emplace(engine.conditions.Slot(k));
+        }
         while (SearchByDataFiles(engine, ui) != 0) {
         }
+        // The prepared patterns look into the slots, which are cleared below.
+        for (std::optional<PreparedPattern>& pattern : state.patterns) pattern.reset();
     }
 
     view.shownCount = engine.hits.hitCount;
