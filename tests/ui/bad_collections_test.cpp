@@ -18,6 +18,7 @@
 #include "resources/condition_layouts.h"
 #include "resources/resource_ids.h"
 #include "tests/support/sjis.h"
+#include "tests/ui/collection_tour.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/surface_grab.h"
 #include "tools/datafile_writer/datafile_writer.h"
@@ -117,6 +118,17 @@ const Case Cases[] = {
      {0, 0, 0, 0, 0, 200},
      {101, 200},
      true},
+    // Outside the format: a record four times the record window.
+    {"ARecordLongerThanTheWindow",
+     [](const std::string& dir) {
+         generator::GeneratorOptions options;
+         options.seed = 5;
+         std::vector<std::string> records = generator::GenerateRecords(options, 5, 0);
+         records[98].insert(records[98].find("---"), std::string(200000, 'x') + "\r\n");
+         WriteFileBytes(DataFilePath(dir, 5, 0), datafile::BuildDataFile(records));
+     },
+     {0, 0, 0, 0, 0, 100},
+     {1, 2, 100}},
     // Counted by their names, as every name with a digit after the prefix
     // is, but no number outside 0..99 is ever read.
     {"NumbersOutsideTheFileRange",
@@ -214,6 +226,33 @@ TEST_P(BadCollectionTest, StartsAndShowsWhatItCan) {
 
 INSTANTIATE_TEST_SUITE_P(Collections, BadCollectionTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Every bad file of the table in one folder (where two cases name the same
+// file the later one wins; no stale index file), and every other command on it: paging, the
+// condition search through the data files and, after the index files are
+// built, through the index files (both must agree), the whole-text
+// searches, steps in the record view.
+class AllBadFilesTest : public ProgramTest {};
+
+TEST_F(AllBadFilesTest, EveryCommandCopesWithThemAtOnce) {
+    for (const Case& c : Cases) {
+        if (c.needsNonRoot && ::geteuid() == 0) continue;
+        c.make(dir.path());
+    }
+    // The tour builds its own index files; a stale one would only ask.
+    for (int category = 0; category < CategoryTotal; ++category)
+        for (int field = 1; field <= Categories[category].slotCount; ++field)
+            std::filesystem::remove(IndexFilePath(dir.path(), category, field));
+    Start(generator::GeneratorOptions{});
+    ASSERT_TRUE(app);
+    TourOptions options;
+    options.recordSteps = 60;
+    options.everyFileReadable = false;
+    options.everyIndexFile = false;
+    const TourReport report = TourCollection(*app, options);
+    for (const std::string& fault : report.faults) ADD_FAILURE() << fault;
+    EXPECT_EQ(report.stages.size(), 8u);
+}
 
 }  // namespace
 }  // namespace karuno::testing

@@ -36,8 +36,8 @@ long PeakKilobytes() {
 
 class Tour {
 public:
-    Tour(ui::Application& app, const std::function<void(const TourStage&)>& afterStage)
-        : app_(app), afterStage_(afterStage) {
+    Tour(ui::Application& app, const TourOptions& options, const std::function<void(const TourStage&)>& afterStage)
+        : app_(app), options_(options), afterStage_(afterStage) {
         SetMessageBoxHandler([this](std::string_view text, std::string_view caption, unsigned) {
             Fault("message box \"" + Utf8(text) + "\" (" + Utf8(caption) + ")");
             return IDYES;
@@ -50,7 +50,7 @@ public:
         SetDialogHandler({});
     }
 
-    TourReport Run(int recordSteps) {
+    TourReport Run() {
         Stage("open every category, newest first", [&] {
             std::string detail;
             for (int category : categories_) {
@@ -80,15 +80,20 @@ public:
         });
         Stage("whole-text search", [&] { return WholeTextSearches(false); });
         Stage("whole-text search, fuzzy", [&] { return WholeTextSearches(true); });
-        Stage("build every index file", [&] {
-            SetDialogHandler([](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
+        Stage(options_.everyIndexFile ? "build every index file" : "build the index files of the first fields", [&] {
+            int ticked = 0;
+            SetDialogHandler([&](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
                 if (dialogTemplate.caption != Sjis("インデックス設定")) return;  // the builder's progress
-                for (const IndexBox& box : IndexBoxes()) CheckDlgButton(dialog, box.id, BST_CHECKED);
+                for (const IndexBox& box : IndexBoxes()) {
+                    if (!options_.everyIndexFile && box.fieldNumber != 1) continue;
+                    CheckDlgButton(dialog, box.id, BST_CHECKED);
+                    ++ticked;
+                }
                 ClickDialogButton(dialog, 1);
             });
             Command(resources::CmdIndex);
             SetDialogHandler({});
-            return std::to_string(IndexBoxes().size()) + " index files";
+            return std::to_string(ticked) + " index files";
         });
         std::vector<int> indexHits;
         Stage("condition search through the index files", [&] {
@@ -96,7 +101,7 @@ public:
             if (indexHits != dataFileHits) Fault("the two ways of the condition search found different hits");
             return detail;
         });
-        Stage("step through records in the record view", [&] { return StepThroughRecords(recordSteps); });
+        Stage("step through records in the record view", [&] { return StepThroughRecords(options_.recordSteps); });
         return std::move(report_);
     }
 
@@ -179,7 +184,7 @@ private:
             Command(resources::CmdSearchAll);
             SetDialogHandler({});
             Expect(app_.engine.hits.hitCount <= Count(category), category, "more hits than records");
-            if (DataFileExists(app_.engine.collection, category, 0))
+            if (options_.everyFileReadable && DataFileExists(app_.engine.collection, category, 0))
                 Expect(app_.engine.hits.hitCount > 0, category, "record 0007 not found");
             detail += std::to_string(app_.engine.hits.hitCount) + " ";
             Back();
@@ -208,7 +213,8 @@ private:
                     break;
                 }
                 const std::size_t shown = GetWindowText(app_.windows.recordEdit).size();
-                if (shown == 0) Expect(false, category, "hit " + std::to_string(step + 1) + " shows no text");
+                if (shown == 0 && options_.everyFileReadable)
+                    Expect(false, category, "hit " + std::to_string(step + 1) + " shows no text");
                 longest = std::max(longest, shown);
             }
             Back();
@@ -218,6 +224,7 @@ private:
     }
 
     ui::Application& app_;
+    TourOptions options_;
     std::function<void(const TourStage&)> afterStage_;
     std::vector<int> categories_;
     std::string stage_;
@@ -226,10 +233,10 @@ private:
 
 }  // namespace
 
-TourReport TourCollection(ui::Application& app, int recordSteps,
+TourReport TourCollection(ui::Application& app, const TourOptions& options,
                           const std::function<void(const TourStage&)>& afterStage) {
-    Tour tour(app, afterStage);
-    return tour.Run(recordSteps);
+    Tour tour(app, options, afterStage);
+    return tour.Run();
 }
 
 }  // namespace karuno::testing

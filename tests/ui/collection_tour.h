@@ -29,10 +29,21 @@ struct TourReport {
     std::vector<std::string> faults;
 };
 
-// Walks `app` (started, on the title screen) through the collection;
-// `recordSteps` steps to the next record, spread over the categories with
-// records. `afterStage` is called after each stage (for progress output).
-TourReport TourCollection(ui::Application& app, int recordSteps,
+struct TourOptions {
+    // Steps to the next record, spread over the categories with records.
+    int recordSteps = 300;
+    // When true, every category with data file 0 must find record 0007's
+    // serial and every record stepped to must show text; false for
+    // collections with data files that hold nothing to read.
+    bool everyFileReadable = true;
+    // Every index file the INDEX dialog offers, or only those of the first
+    // field of each category (what the condition search needs).
+    bool everyIndexFile = true;
+};
+
+// Walks `app` (started, on the title screen) through the collection.
+// `afterStage` is called after each stage (for progress output).
+TourReport TourCollection(ui::Application& app, const TourOptions& options,
                           const std::function<void(const TourStage&)>& afterStage = {});
 
 }  // namespace karuno::testing

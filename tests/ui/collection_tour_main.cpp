@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     }
     std::string dir = argv[1];
     if (dir.back() != '/') dir += '/';
-    const int steps = argc == 3 ? std::atoi(argv[2]) : 3000;
+    karuno::testing::TourOptions options;
+    options.recordSteps = argc == 3 ? std::atoi(argv[2]) : 3000;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
     auto windowSystem = std::make_unique<karuno::platform::WindowSystem>();
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     ::getrusage(RUSAGE_SELF, &usage);
     start.peakKilobytes = usage.ru_maxrss;
     print(start);
-    const karuno::testing::TourReport report = karuno::testing::TourCollection(*app, steps, print);
+    const karuno::testing::TourReport report = karuno::testing::TourCollection(*app, options, print);
     for (const std::string& fault : report.faults) std::printf("FAULT %s\n", fault.c_str());
     app.reset();
     windowSystem.reset();

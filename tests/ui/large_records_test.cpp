@@ -19,7 +19,7 @@ TEST_F(LargeRecordsTest, EveryCommandCopesWithRecordsNearTheWindowSize) {
     options.recordBytes = 1000;
     options.recordBytesMost = generator::MaxRecordBytes;
     Start(options);
-    const TourReport report = TourCollection(*app, 300);
+    const TourReport report = TourCollection(*app, TourOptions{});
     for (const std::string& fault : report.faults) ADD_FAILURE() << fault;
     ASSERT_EQ(report.stages.size(), 8u);
     EXPECT_EQ(report.stages.front().detail, "200 200 200 200 200 200 records");
