@@ -76,7 +76,7 @@ FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern) : pattern_(f
             return false;
         }
         // The term's byte whose sources stop the search at the fewest places.
-        SearchedTerm best{PreparedPattern::Prepare(term), 0, {}, {}};
+        SearchedTerm best{PreparedPattern::Prepare(term), 0, {}, {}, {}, {}, {}};
         double bestCost = 0;
         for (std::size_t place = 0; place < term.size(); ++place) {
             const auto byte = static_cast<std::uint8_t>(term[place]);
@@ -104,20 +104,23 @@ FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern) : pattern_(f
                 bestCost = cost;
             }
         }
-        if (best.chosen > 0) {
-            const auto before = static_cast<std::uint8_t>(term[best.chosen - 1]);
-            best.endsByteBefore[before] = true;
-            for (std::span<const FoldRow> section : FoldTable)
-                for (const FoldRow& row : section)
-                    if (row.replacementLength > 0 && row.replacement[row.replacementLength - 1] == before)
-                        best.endsByteBefore[row.key[row.keyLength - 1]] = true;
-        }
-        if (best.chosen + 1 < term.size()) {
-            const auto after = static_cast<std::uint8_t>(term[best.chosen + 1]);
-            best.beginsByteAfter[after] = true;
-            for (std::span<const FoldRow> section : FoldTable)
-                for (const FoldRow& row : section)
-                    if (row.replacementLength > 0 && row.replacement[0] == after) best.beginsByteAfter[row.key[0]] = true;
+        const auto keyOf = [](const FoldRow& row) {
+            return Source{{row.key[0], row.key[1], row.key[2], row.key[3]}, row.keyLength, false, false};
+        };
+        for (std::span<const FoldRow> section : FoldTable) {
+            for (const FoldRow& row : section) {
+                if (row.replacementLength == 0) continue;
+                if (best.chosen > 0 &&
+                    row.replacement[row.replacementLength - 1] == static_cast<std::uint8_t>(term[best.chosen - 1])) {
+                    best.keysBefore.push_back(keyOf(row));
+                    best.endsAKeyBefore[row.key[row.keyLength - 1]] = true;
+                }
+                if (best.chosen + 1 < term.size() &&
+                    row.replacement[0] == static_cast<std::uint8_t>(term[best.chosen + 1])) {
+                    best.keysAfter.push_back(keyOf(row));
+                    best.beginsAKeyAfter[row.key[0]] = true;
+                }
+            }
         }
         terms_.push_back(std::move(best));
         return true;
@@ -165,12 +168,19 @@ bool FoldedPatternSearch::ByteBeforeMayStand(const SearchedTerm& term, const Sou
     // Nothing to test when the chosen byte opens the term, or when the
     // source's own row writes the byte before it.
     if (term.chosen == 0 || !source.writesItFirst) return true;
+    const char before = term.bytes.bytes[term.chosen - 1];
+    const auto keyEndsAt = [&](std::size_t end) {
+        return std::any_of(term.keysBefore.begin(), term.keysBefore.end(), [&](const Source& key) {
+            return key.length <= end && std::memcmp(text + end - key.length, key.bytes, key.length) == 0;
+        });
+    };
     // The step that wrote the chosen byte begins at `at` (or at the lead
     // byte before it, which the first test below then meets: the character
     // writes that lead byte just before).
     for (std::size_t q = at; q > 0; --q) {
         const auto byte = static_cast<std::uint8_t>(text[q - 1]);
-        if (term.endsByteBefore[byte]) return true;
+        if (text[q - 1] == before) return true;
+        if (term.endsAKeyBefore[byte] && keyEndsAt(q)) return true;
         if (!InStepsWritingNothing[byte]) return false;
     }
     return false;  // the term's first bytes would stand before the text
@@ -179,12 +189,19 @@ bool FoldedPatternSearch::ByteBeforeMayStand(const SearchedTerm& term, const Sou
 bool FoldedPatternSearch::ByteAfterMayStand(const SearchedTerm& term, const Source& source, const char* text,
                                             std::size_t length, std::size_t at) {
     if (term.chosen + 1 == term.bytes.bytes.size() || !source.writesItLast) return true;
+    const char after = term.bytes.bytes[term.chosen + 1];
+    const auto keyBeginsAt = [&](std::size_t start) {
+        return std::any_of(term.keysAfter.begin(), term.keysAfter.end(), [&](const Source& key) {
+            return key.length <= length - start && std::memcmp(text + start, key.bytes, key.length) == 0;
+        });
+    };
     // The next step begins behind the key, or behind the chosen byte when
     // it is copied: as a character's lead byte its trail is written next,
     // which the first test below then meets.
     for (std::size_t q = at + source.length; q < length; ++q) {
         const auto byte = static_cast<std::uint8_t>(text[q]);
-        if (term.beginsByteAfter[byte]) return true;
+        if (text[q] == after) return true;
+        if (term.beginsAKeyAfter[byte] && keyBeginsAt(q)) return true;
         if (!InStepsWritingNothing[byte]) return false;
     }
     return false;  // the term's last bytes would stand behind the text

@@ -54,20 +54,21 @@ private:
         PreparedPattern::Term bytes;
         std::size_t chosen = 0;  // the place in the term of the byte looked for
         std::vector<Source> sources;
-        // Bytes that may end a step writing the term's byte before the
-        // chosen one: that byte itself, and the last byte of the key of a
-        // row whose replacement ends with it.
-        std::array<bool, 256> endsByteBefore{};
-        // Bytes that may begin a step writing the term's byte after the
-        // chosen one: that byte itself, and the first byte of the key of a
-        // row whose replacement begins with it.
-        std::array<bool, 256> beginsByteAfter{};
+        // The keys of the rows whose replacement ends with the term's byte
+        // before the chosen one, and of those whose replacement begins with
+        // the byte after it; and, to pass over most places at once, which
+        // bytes end the former and begin the latter.
+        std::vector<Source> keysBefore;
+        std::vector<Source> keysAfter;
+        std::array<bool, 256> endsAKeyBefore{};
+        std::array<bool, 256> beginsAKeyAfter{};
     };
 
     // Quick necessary tests before a stretch is folded: walking back from
     // the source (or on from its end) over bytes of steps that write
-    // nothing, a byte is met that may end a step writing the term's byte
-    // before the chosen one (or begin one writing the byte after it).
+    // nothing, a step is met that may have written the term's byte before
+    // the chosen one (or the byte after it): that byte copied, or a key of
+    // a row that writes it.
     static bool ByteBeforeMayStand(const SearchedTerm& term, const Source& source, const char* text, std::size_t at);
     static bool ByteAfterMayStand(const SearchedTerm& term, const Source& source, const char* text,
                                   std::size_t length, std::size_t at);
