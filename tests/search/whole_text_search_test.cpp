@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/searches.h"
+#include "search/whole_text_search.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
 
@@ -172,6 +173,49 @@ TEST(WholeTextSearch, SeesWholeRecordsAcrossWindowBorders) {
         ASSERT_TRUE(RunWholeTextSearch(e, ui));
         EXPECT_EQ(HitSlots(e.hits), std::vector<int>{s});
     }
+}
+
+}  // namespace
+}  // namespace karuno
+
+namespace karuno {
+namespace {
+
+// Records what the search hands over and stops once it holds `stopAfter` hits.
+struct StoppingSink final : HitSink {
+    explicit StoppingSink(std::size_t stopAfter) : stopAfter(stopAfter) {}
+    bool Add(const FoundRecord& hit) override {
+        hits.emplace_back(hit.fileNumber, hit.slot);
+        return hits.size() < stopAfter;
+    }
+    bool FileDone(int fileNumber) override {
+        filesDone.push_back(fileNumber);
+        return true;
+    }
+    std::size_t stopAfter;
+    std::vector<std::pair<int, int>> hits;
+    std::vector<int> filesDone;
+};
+
+TEST(SearchWholeText, HandsHitsOverInFileAndSlotOrderAndStopsWhenTheSinkSaysSo) {
+    using testing::MakeRecord;
+    testing::TestCollection c;
+    c.WriteDataFile(5, 0, {MakeRecord(5, {"t0"}, {"kiwi"}), MakeRecord(5, {"t1"}, {"plain"}),
+                           MakeRecord(5, {"t2"}, {"kiwi"})});
+    c.WriteDataFile(5, 3, {MakeRecord(5, {"kiwi"})});
+    Engine& e = c.Start(5);
+    const CollectionListing listing(e.collection.dataDir);
+    const WholeTextQuery query{"kiwi", false};
+
+    StoppingSink all(100);
+    EXPECT_TRUE(SearchWholeText(e.collection, listing, 5, query, all));
+    EXPECT_EQ(all.hits, (std::vector<std::pair<int, int>>{{0, 0}, {0, 2}, {3, 0}}));
+    EXPECT_EQ(all.filesDone, (std::vector<int>{0, 3}));
+
+    StoppingSink two(2);
+    EXPECT_FALSE(SearchWholeText(e.collection, listing, 5, query, two));
+    EXPECT_EQ(two.hits.size(), 2u);
+    EXPECT_TRUE(two.filesDone.empty());
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// The whole-text search command (すべてのコメントを検索): the window's list
+// filled by SearchWholeText, repainted after every data file.
+#include "search/search_messages.h"
+#include "search/searches.h"
+#include "search/whole_text_search.h"
+
+namespace karuno {
+
+namespace {
+
+// Puts the hits into the engine's list where the list commands keep them
+// and shows the list growing file by file.
+class ShownHitList final : public HitSink {
+public:
+    ShownHitList(Engine& engine, UserInterface& ui) : engine_(engine), ui_(ui) {}
+
+    bool Add(const FoundRecord& hit) override {
+        // A full list takes no more hits, but the pass goes on to count the
+        // records it went through.
+        AddHitForCategory(engine_.hits, engine_.view.curCategory, hit.fileNumber, hit.slot, hit.yearKey);
+        return true;
+    }
+    bool FileDone(int fileNumber) override {
+        engine_.view.shownCount = engine_.hits.hitCount;
+        engine_.view.totalCount = static_cast<std::uint16_t>((fileNumber + 1) * SlotsPerFile);
+        ui_.RepaintMainWindow(false);
+        return true;
+    }
+
+private:
+    Engine& engine_;
+    UserInterface& ui_;
+};
+
+}  // namespace
+
+bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
+    if (!engine.conditions.HasPattern(0)) {
+        ShowNoPatternMessage(ui);
+        return false;
+    }
+    ui.ShowWaitCursor();
+    CloseDataFile(engine.openData);
+
+    ViewState& view = engine.view;
+    ClearHitList(engine.hits);
+    view.viewMode = ViewMode::ResultMode;
+    view.topRow = 0;
+    view.selectedRow = 1;
+    view.currentHit = 1;
+    ui.RepaintMainWindow(true);
+
+    const WholeTextQuery query{engine.conditions.Slot(0), engine.conditions.FuzzyFlag()};
+    // Which data files exist, from one listing of the directory.
+    const CollectionListing listing(engine.collection.dataDir);
+    ShownHitList shown(engine, ui);
+    SearchWholeText(engine.collection, listing, view.curCategory, query, shown);
+    // Also right when the category has no data file at all: the list is empty.
+    view.shownCount = engine.hits.hitCount;
+    SetListScrollRange(view);
+    engine.hits.listedNewestFirst = false;
+    return true;
+}
+
+}  // namespace karuno

@@ -1,0 +1,27 @@
+#pragma once
+// The whole-text search over the pieces it uses: one pattern over the
+// complete text of every record of a category, folded (fuzzy) or only
+// stripped of blanks and line breaks. The window's command
+// (RunWholeTextSearch), krn and the find box's worker all call it.
+
+#include <string>
+
+#include "collection/collection_files.h"
+#include "search/hit_sink.h"
+
+namespace karuno {
+
+struct WholeTextQuery {
+    std::string pattern;  // Shift-JIS, as WholeTextPattern prepared it
+    bool fuzzy = false;   // records are folded before they are compared
+};
+
+// Goes through every data file of `category` that `listing` holds, in file
+// and slot order, and hands every record whose text holds the pattern to
+// `sink`. Each call reads through a record window of its own, so several
+// calls may run at once on different threads. False when the sink stopped
+// the search, true when every data file was gone through.
+bool SearchWholeText(const Collection& collection, const CollectionListing& listing, int category,
+                     const WholeTextQuery& query, HitSink& sink);
+
+}  // namespace karuno
