@@ -131,9 +131,17 @@ SaveResult StoreEntry(MemoStore& store, int slot) {
     std::array<std::int16_t, MemoMapEntries> map = AsRead(contents, blocks);
     const int file = store.memoBlockFile - 1;
     if (map[file] < 0) {
-        if (blocks > HighestBlockNumber) return SaveResult::CannotWrite;
-        map[file] = static_cast<std::int16_t>(blocks);
-        contents.resize(contents.size() + MemoBlockSize, '\0');
+        // One past the highest block the map names. A block past it that
+        // the map does not name holds no data file's memos (a block write
+        // that failed left it); the new block replaces it with empty memos.
+        const int highest = *std::max_element(map.begin(), map.end());
+        if (highest >= HighestBlockNumber) return SaveResult::CannotWrite;
+        map[file] = static_cast<std::int16_t>(highest + 1);
+        if (highest + 1 == blocks) {
+            contents.resize(contents.size() + MemoBlockSize, '\0');
+        } else {
+            std::fill_n(contents.begin() + BlockPosition(map[file]), MemoBlockSize, '\0');
+        }
     }
     EncodeMap(map, contents.data());
     char* block = contents.data() + BlockPosition(map[file]);

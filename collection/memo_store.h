@@ -7,7 +7,10 @@
 //                            the memo of slot s (at most 58 bytes and a NUL)
 //
 // Blocks are numbered in the order in which data files got their first memo
-// and are never freed, moved or reused.
+// and are never freed or moved. A new block is one past the highest block
+// the map names; where the file holds a block there that the map does not
+// name (a block write that failed leaves one), the new block takes its
+// place with empty memos.
 //
 // A save never writes what another writer's save has changed meanwhile.
 // Every writer of the memo file (the program, krn, any other copy) takes
@@ -26,11 +29,11 @@
 // Damaged memo files: map bytes missing from a short file read as -1; a
 // negative entry, or one naming a block at or past the end of the file,
 // names no block (a save writes the latter as -1), and a save gives such a
-// data file a new block right after the last block in the file; entries
-// that the file does not hold in full read as empty, and a save writes them
-// as empty, so that the file afterwards holds exactly what was read. A
-// file that holds 32768 blocks cannot take a new one, and such a save is
-// refused with the disk-write message.
+// data file a new block one past the highest block the map then names;
+// entries that the file does not hold in full read as empty, and a save
+// writes them as empty, so that the file afterwards holds exactly what was
+// read. A map that names block 32767 cannot take a new block, and such a
+// save is refused with the disk-write message.
 
 #include <array>
 #include <chrono>

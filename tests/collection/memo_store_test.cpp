@@ -251,6 +251,22 @@ std::map<std::pair<int, int>, std::string> StoredMemos(const TempDir& dir, int c
     return memos;
 }
 
+// Blocks the map names none of (left by a block write that failed) are
+// not memos of any data file: a new block is one past the highest block
+// the map names, and it starts empty even where it reuses such a block.
+TEST(MemoStore, ANewBlockIsOnePastTheHighestBlockTheMapNames) {
+    TempDir dir;
+    WriteFileBytes(dir.File("EIGAMEMO.KRN"),
+                   MemoFileBytes({{0, 0}}, 3, {{0, 1, "zero"}, {1, 7, "unnamed one"}, {2, 8, "unnamed two"}}));
+    Fixture f(dir);
+    f.Save(5, 3, "abc");
+    EXPECT_TRUE(f.ui.calls.empty());
+    std::string expected = MemoFileBytes({{0, 0}, {5, 1}}, 3, {{0, 1, "zero"}, {1, 3, "abc"}, {2, 8, "unnamed two"}});
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), expected));
+    EXPECT_EQ(MemoEntry(f.store, 7), "");
+    EXPECT_EQ(StoredMemos(dir), (std::map<std::pair<int, int>, std::string>{{{0, 1}, "zero"}, {{5, 3}, "abc"}}));
+}
+
 TEST(MemoStore, DamagedMapsStillTakeNewMemosSafely) {
     const std::string twoBlocks = MemoFileBytes({{0, 0}, {1, 1}}, 2, {{0, 0, "zero"}, {1, 10, "ten"}, {1, 11, "eleven"}});
     struct Case {
