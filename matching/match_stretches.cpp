@@ -1,0 +1,107 @@
+#include "matching/match_stretches.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "matching/fold_by_rows.h"
+#include "matching/match_pattern.h"
+#include "text/sjis_bytes.h"
+
+namespace karuno {
+namespace {
+
+// A prepared text with, for each of its bytes, the stretch of the original
+// text that the step writing it read.
+struct PreparedText {
+    std::string bytes;
+    std::vector<ByteStretch> sources;
+};
+
+// The fold of FoldText, one step at a time, remembering what each step read.
+PreparedText FoldWithSources(std::string_view text) {
+    // The steps read up to four bytes ahead and stop at a NUL.
+    const std::string source(text);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(source.c_str());
+    PreparedText folded;
+    std::uint8_t out[4];
+    std::size_t i = 0;
+    while (i < source.size()) {
+        if (IsBlankByte(in[i])) {
+            ++i;
+            continue;
+        }
+        if (in[i] == 0x00) break;
+        const FoldStep step = FoldOneByRows(in + i, out);
+        for (std::size_t k = 0; k < step.written; ++k) {
+            folded.bytes.push_back(static_cast<char>(out[k]));
+            folded.sources.push_back({i, i + step.consumed});
+        }
+        i += step.consumed;
+    }
+    return folded;
+}
+
+// StripBlanks, remembering where each byte kept stood: CR, LF, blanks and
+// the pair 0x81 0x40 (wherever the two bytes stand side by side) go.
+PreparedText StripWithSources(std::string_view text) {
+    PreparedText stripped;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        if (byte == 0x00) break;
+        if (byte == 0x0D || byte == 0x0A || byte == 0x20) continue;
+        if (byte == 0x81 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) == 0x40) {
+            ++i;
+            continue;
+        }
+        stripped.bytes.push_back(text[i]);
+        stripped.sources.push_back({i, i + 1});
+    }
+    return stripped;
+}
+
+// The original bytes behind prepared bytes [from, to).
+ByteStretch SourceOf(const PreparedText& prepared, std::size_t from, std::size_t to) {
+    return {prepared.sources[from].begin, prepared.sources[to - 1].end};
+}
+
+// The length of the leading number that MatchPattern's range test reads.
+std::size_t LeadingNumberLength(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+    return n;
+}
+
+std::vector<ByteStretch> Joined(std::vector<ByteStretch> stretches) {
+    std::sort(stretches.begin(), stretches.end(),
+              [](const ByteStretch& a, const ByteStretch& b) { return a.begin < b.begin; });
+    std::vector<ByteStretch> joined;
+    for (const ByteStretch& stretch : stretches) {
+        if (!joined.empty() && stretch.begin <= joined.back().end)
+            joined.back().end = std::max(joined.back().end, stretch.end);
+        else
+            joined.push_back(stretch);
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, bool fuzzy) {
+    const PreparedText prepared = fuzzy ? FoldWithSources(text) : StripWithSources(text);
+    const std::string_view bytes = prepared.bytes;
+    std::vector<ByteStretch> found;
+    EveryTerm(pattern, [&](std::string_view term) {
+        if (term.empty()) return true;
+        for (std::size_t at = bytes.find(term); at != std::string_view::npos; at = bytes.find(term, at + 1))
+            found.push_back(SourceOf(prepared, at, at + term.size()));
+        return true;
+    });
+    if (found.empty() && !bytes.empty() && MatchPattern(prepared.bytes.c_str(), pattern)) {
+        const std::size_t digits = LeadingNumberLength(bytes);
+        if (digits > 0) found.push_back(SourceOf(prepared, 0, digits));
+    }
+    return Joined(std::move(found));
+}
+
+}  // namespace karuno

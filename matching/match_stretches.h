@@ -1,0 +1,31 @@
+#pragma once
+// Where a pattern matched: the stretches of a text's own bytes that the
+// terms of the pattern were found in, for showing a hit's matches. The text
+// is prepared as the whole-text search prepares it (folded, or stripped of
+// blanks and line breaks), the terms are looked for in that form, and each
+// place found is mapped back to the bytes of the text it came from.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace karuno {
+
+// Bytes [begin, end) of the text as given.
+struct ByteStretch {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    friend bool operator==(const ByteStretch&, const ByteStretch&) = default;
+};
+
+// Every place in `text` where a term of `pattern` stands once `text` is
+// folded (`fuzzy`) or stripped of blanks (otherwise); `pattern` is prepared
+// the same way, as MatchPattern takes it. A stretch covers every byte of
+// the text that went into the found bytes, together with the blanks or
+// removed bytes between them. When no term is found but the pattern is a
+// numeric range that the prepared text's leading number falls into, that
+// number is the one stretch. Sorted and without overlaps: stretches that
+// touch or overlap are joined.
+std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, bool fuzzy);
+
+}  // namespace karuno
