@@ -7,6 +7,7 @@
 #include "platform/help.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "platform/quit_requests.h"
 #include "platform/resources.h"
 #include "platform/system.h"
 #include "platform/types.h"

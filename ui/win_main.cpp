@@ -115,6 +115,16 @@ int WinMain(int showCommand) {
     // Later starts bring this copy's window to the top.
     SingleInstanceServer server(key, [] { BringWindowToTop(FindWindow(MainClassName)); });
 
+    // The signals that end a session and the desktop's logout close the
+    // window as its close box does: the memo being typed is stored, and the
+    // program takes its normal end below.
+    QuitRequests quitRequests([&app] {
+        if (app.windows.main)
+            PostMessage(app.windows.main, WM_CLOSE, 0, 0);
+        else
+            PostQuitMessage(0);
+    });
+
     if (!StartProgram(app, dataDir, showCommand)) return 0;
     const int exitCode = RunMessageLoop();
     EndProgram(app);
