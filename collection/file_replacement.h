@@ -23,6 +23,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,19 @@ public:
 private:
     int fd_;
 };
+
+// How often a system call that a signal interrupted (EINTR) is made again
+// before the interruption counts as its failure.
+inline constexpr int InterruptedCallRetries = 100;
+
+// Makes `call` (a system call returning -1 on failure) again while it fails
+// with EINTR, at most InterruptedCallRetries times; its last result.
+template <typename Call>
+auto RetryInterrupted(Call call) {
+    auto result = call();
+    for (int retry = 0; retry < InterruptedCallRetries && result == -1 && errno == EINTR; ++retry) result = call();
+    return result;
+}
 
 // Reads up to `size` bytes at `position`, carrying on after short reads and
 // EINTR; the bytes read (fewer only at the end of the file), or -1.

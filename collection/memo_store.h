@@ -24,7 +24,13 @@
 // memo stays in memoBlock and nothing is written. A lock that stays taken
 // for longer than lockWait refuses the save with the disk-write message;
 // a memo file that exists but cannot be opened or read refuses it with the
-// open message (only a file that does not exist holds no memos).
+// open message. Only a file known to be absent holds no memos: the folder's
+// listing under the lock lacks it and opening it says it does not exist;
+// any other failure to list, look up or open refuses the save. A link in
+// the memo file's place is read through and replaced by a file of its own
+// in the collection folder (as index files are), keeping the replaced
+// file's permissions and, where the user may give them, its owner and
+// group; nothing outside the folder is written or cleaned up.
 //
 // Damaged memo files: map bytes missing from a short file read as -1; a
 // negative entry, or one naming a block at or past the end of the file,

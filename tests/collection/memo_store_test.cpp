@@ -187,21 +187,46 @@ TEST(MemoStore, EachCategoryReadsItsOwnMemoFile) {
     EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("mus_memo.krn")), MemoFileBytes({{3, 0}}, 1, {{0, 4, "mus"}, {0, 5, "more"}})));
 }
 
-TEST(MemoStore, SaveWritesThroughALinkAndKeepsPermissions) {
+// A memo file that is a link to a file elsewhere is read through the link
+// and replaced by a file of its own in the collection folder, as index
+// files are: nothing outside the folder is written or cleaned up.
+TEST(MemoStore, ASaveReplacesALinkAndLeavesItsTargetAlone) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("store"));
     const std::string target = dir.File("store/memos.bin");
-    WriteFileBytes(target, MemoFileBytes({}, 0, {}));
+    const std::string old = MemoFileBytes({{0, 0}}, 1, {{0, 5, "old"}});
+    WriteFileBytes(target, old);
     std::filesystem::permissions(target, std::filesystem::perms(0640));
     std::filesystem::create_symlink(target, dir.File("EIGAMEMO.KRN"));
+    WriteFileBytes(dir.File("store/.memos.bin.deadbeef"), "not ours");
 
     Fixture f(dir);
     f.Save(1, 1, "linked");
     EXPECT_TRUE(f.ui.calls.empty());
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("EIGAMEMO.KRN")));
-    EXPECT_TRUE(SameBytes(ReadFileBytes(target), MemoFileBytes({{1, 0}}, 1, {{0, 1, "linked"}})));
-    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("store")), {}), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("EIGAMEMO.KRN")));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")),
+                          MemoFileBytes({{0, 0}, {1, 1}}, 2, {{0, 5, "old"}, {1, 1, "linked"}})));
+    EXPECT_EQ(std::filesystem::status(dir.File("EIGAMEMO.KRN")).permissions(), std::filesystem::perms(0640));
+    EXPECT_TRUE(SameBytes(ReadFileBytes(target), old));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("store/.memos.bin.deadbeef")));
+}
+
+// A save by root in a collection of another user keeps the memo file that
+// user's, so that the owner's own saves go on working.
+TEST(MemoStore, ASaveByRootKeepsTheOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    TempDir dir;
+    WriteFileBytes(dir.File("EIGAMEMO.KRN"), MemoFileBytes({}, 0, {}));
+    ASSERT_EQ(::chown(dir.File("EIGAMEMO.KRN").c_str(), 65534, 65534), 0);
+    std::filesystem::permissions(dir.File("EIGAMEMO.KRN"), std::filesystem::perms(0660));
+    Fixture f(dir);
+    f.Save(0, 0, "by root");
+    EXPECT_TRUE(f.ui.calls.empty());
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("EIGAMEMO.KRN").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
 }
 
 // ---- Damaged memo files ----

@@ -121,5 +121,26 @@ TEST_F(KrnMemoProcess, AFailedReadNeverErasesMemos) {
     }
 }
 
+// Lookups of the memo file that fail in the kernel: a name that cannot be
+// looked up, or an open that says the file is gone while the folder holds
+// it, must never be taken for a collection without memos.
+TEST_F(KrnMemoProcess, AFailedLookupNeverErasesMemos) {
+    if (RunProcess({"strace", "-o", "/dev/null", "true"}).code != 0) GTEST_SKIP() << "strace cannot trace here";
+    Store("0001", "one");
+    Store("0102", "two");
+    const std::string before = ReadFileBytes(MemoPath());
+    for (const char* fault : {"newfstatat:error=EIO:when=1+", "openat:error=ENOENT:when=1+", "openat:error=EIO:when=1+",
+                              "newfstatat:error=EINTR:when=1+"}) {
+        SCOPED_TRACE(fault);
+        const Outcome outcome =
+            RunProcess({"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P", MemoPath(), "-e",
+                        std::string("inject=") + fault, KrnBuilt(), "memo", dir.path(), "EIGA", "0004", "four"});
+        ASSERT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_EQ(ReadFileBytes(MemoPath()), before);
+        EXPECT_EQ(OtherNames(), std::vector<std::string>{"EIGAMEMO.KRN"});
+    }
+}
+
 }  // namespace
 }  // namespace karuno::testing
