@@ -82,6 +82,47 @@ qsizetype IndexOfByte(const QString& text, std::size_t offset, bool multiLine) {
     return index;
 }
 
+// The character indexes of ascending byte offsets, in one walk over the
+// text (as IndexOfByte gives each).
+std::vector<qsizetype> IndexesOfBytes(const QString& text, const std::vector<std::size_t>& offsets, bool multiLine) {
+    std::string bytes = Cp932Of(text);
+    std::vector<qsizetype> indexes;
+    std::size_t at = 0;
+    std::size_t counted = 0;
+    qsizetype index = 0;
+    for (std::size_t offset : offsets) {
+        while (counted < offset && at < bytes.size() && index < text.size()) {
+            const std::size_t length = Cp932CharacterSize(bytes, at);
+            counted += (multiLine && bytes[at] == '\n') ? 2 : length;
+            at += length;
+            ++index;
+        }
+        indexes.push_back(index);
+    }
+    return indexes;
+}
+
+// Shows a multi-line edit's marks as extra selections in the palette's
+// highlight colours, the current one underlined.
+void ShowMarks(WindowRecord& record, QPlainTextEdit& edit) {
+    QList<QTextEdit::ExtraSelection> selections;
+    const QPalette& palette = edit.palette();
+    for (std::size_t k = 0; k < record.marks.size(); ++k) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(edit.document());
+        selection.cursor.setPosition(record.marks[k].first);
+        selection.cursor.setPosition(record.marks[k].second, QTextCursor::KeepAnchor);
+        selection.format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
+        selection.format.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
+        if (static_cast<int>(k) == record.currentMark) {
+            selection.format.setFontUnderline(true);
+            selection.format.setUnderlineColor(palette.color(QPalette::Active, QPalette::HighlightedText));
+        }
+        selections.append(selection);
+    }
+    edit.setExtraSelections(selections);
+}
+
 // Whether a single-line edit shows all of `text` in its width.
 bool FitsWidth(const QLineEdit& line, const QString& text) {
     QStyleOptionFrame option;
@@ -339,6 +380,43 @@ MessageResult EditMessage(WindowRecord& record, unsigned message, WordParam word
     switch (message) {
         case EM_LIMITTEXT: record.textLimit = wordParam; return 0;
         case EM_GETMODIFY: return multiLine ? edit->document()->isModified() : line->isModified();
+        case EM_SETMARKS: {
+            if (!multiLine) return 0;
+            const auto* marks = reinterpret_cast<const EditMark*>(longParam);
+            std::vector<std::pair<std::size_t, std::size_t>> wanted;
+            for (WordParam k = 0; marks != nullptr && k < wordParam; ++k) {
+                if (marks[k].end > marks[k].start) wanted.emplace_back(marks[k].start, marks[k].end);
+            }
+            std::sort(wanted.begin(), wanted.end());
+            std::vector<std::size_t> offsets;
+            for (const auto& [start, end] : wanted) offsets.push_back(start);
+            std::vector<std::size_t> ends;
+            for (const auto& [start, end] : wanted) ends.push_back(end);
+            std::sort(ends.begin(), ends.end());
+            const std::vector<qsizetype> starts = IndexesOfBytes(text, offsets, true);
+            const std::vector<qsizetype> endIndexes = IndexesOfBytes(text, ends, true);
+            record.marks.clear();
+            for (std::size_t k = 0; k < wanted.size(); ++k) {
+                // Marks do not overlap, so their ends come in the order of their starts.
+                record.marks.emplace_back(static_cast<int>(starts[k]), static_cast<int>(endIndexes[k]));
+            }
+            record.currentMark = -1;
+            ShowMarks(record, *edit);
+            return 0;
+        }
+        case EM_SHOWMARK: {
+            if (!multiLine) return 0;
+            const auto count = static_cast<MessageResult>(record.marks.size());
+            if (wordParam >= record.marks.size()) return count;
+            record.currentMark = static_cast<int>(wordParam);
+            ShowMarks(record, *edit);
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(record.marks[wordParam].first);
+            edit->setTextCursor(cursor);
+            // Centred when it was out of view; left where it is otherwise.
+            if (!edit->viewport()->rect().contains(edit->cursorRect())) edit->centerCursor();
+            return count;
+        }
         case EM_SETMODIFY:
             record.acceptedModified = wordParam != 0;
             if (multiLine) {
@@ -541,6 +619,9 @@ bool SetControlText(WindowRecord& record, std::string_view text) {
             edit->setPlainText(WithoutCarriageReturns(shown));
             edit->document()->setModified(false);
             record.settingText = false;
+            record.marks.clear();
+            record.currentMark = -1;
+            edit->setExtraSelections({});
             record.acceptedText = edit->toPlainText();
             record.acceptedModified = false;
             return true;

@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -91,6 +92,18 @@ MessageResult SendMessage(WindowHandle window, unsigned message, WordParam wordP
 }
 
 bool PostMessage(WindowHandle window, unsigned message, WordParam wordParam, LongParam longParam) {
+    // From another thread the message is handed to the layer's own thread,
+    // which queues it there; the window may be gone by then.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && QThread::currentThread() != application->thread()) {
+        QMetaObject::invokeMethod(
+            application,
+            [window, message, wordParam, longParam] {
+                if (LiveState() != nullptr) PostMessage(window, message, wordParam, longParam);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     if (window && FindWindowRecord(window) == nullptr) return false;
     CurrentState().queue.push_back(Message{window, message, wordParam, longParam});
     WakeUp();

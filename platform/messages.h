@@ -69,6 +69,15 @@ inline constexpr unsigned EM_GETMODIFY = 0x00B8;
 inline constexpr unsigned EM_SETMODIFY = 0x00B9;
 // wordParam: the most bytes of text the user may enter (0: no limit).
 inline constexpr unsigned EM_LIMITTEXT = 0x00C5;
+// The layer's own, for a multi-line edit: marks, stretches of its text
+// shown in the highlight colours of the palette, apart from the selection.
+// Setting the text removes them. wordParam: how many; longParam: const
+// EditMark* to that many (read during the call); 0 marks none.
+inline constexpr unsigned EM_SETMARKS = 0x00E0;
+// wordParam: the index of a mark. It becomes the current mark (underlined
+// as well), the caret goes to its start without a selection, and the text
+// scrolls to show it when it is out of view. Result: the number of marks.
+inline constexpr unsigned EM_SHOWMARK = 0x00E1;
 
 // --- Button messages ------------------------------------------------------
 // Result: BST_CHECKED or BST_UNCHECKED.
@@ -182,6 +191,13 @@ struct DrawItem {
     WindowHandle item;
     DeviceContext dc;
     Rect itemRect;
+};
+
+// One mark of EM_SETMARKS: bytes [start, end) of the edit's text, a line
+// end counting as CR LF.
+struct EditMark {
+    unsigned start = 0;
+    unsigned end = 0;
 };
 
 // What WM_CREATE points at. Texts are code page 932 bytes.

@@ -1,6 +1,7 @@
 #pragma once
 // The whole windowing layer.
 
+#include "platform/accelerators.h"
 #include "platform/accessibility.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"

@@ -91,7 +91,10 @@ std::string GetWindowText(WindowHandle window);
 // Runs the receiver's procedure (or the control's own handling) before it
 // returns and gives its result; 0 for a handle that names nothing.
 MessageResult SendMessage(WindowHandle window, unsigned message, WordParam wordParam = 0, LongParam longParam = 0);
-// Queues a message for the message loop.
+// Queues a message for the message loop. The one call of the layer that
+// any thread may make: from another thread it gives true at once, and the
+// message is queued (or dropped, when the window has gone) on the layer's
+// thread.
 bool PostMessage(WindowHandle window, unsigned message, WordParam wordParam = 0, LongParam longParam = 0);
 // Makes GetMessage give false (with this exit code for RunMessageLoop).
 void PostQuitMessage(int exitCode);

@@ -80,6 +80,9 @@ struct WindowRecord {
     QString acceptedText;       // single-line edits: the text as last accepted
     bool acceptedModified = false;  // edits: the modified state that goes with acceptedText
     bool settingText = false;   // the layer itself is changing an edit's text
+    // Multi-line edits: the marks as character positions, and the current one.
+    std::vector<std::pair<int, int>> marks;
+    int currentMark = -1;
 
     bool dialogEnded = false;
     int dialogResult = 0;

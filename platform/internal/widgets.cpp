@@ -235,6 +235,8 @@ bool ParentKeys::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_PageDown: break;
         case Qt::Key_Up:
         case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
             if (singleLine_) break;
             return false;
         default: return false;

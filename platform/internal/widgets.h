@@ -114,8 +114,8 @@ protected:
 
 // Hands the keys an edit control has no use for to its parent window as
 // WM_KEYDOWN, so that they act there as if the parent had the focus: Esc
-// and the page keys, and in a single-line edit the up and down arrows.
-// Keys with Ctrl, Alt or Shift stay with the edit.
+// and the page keys, and in a single-line edit the up and down arrows and
+// Enter. Keys with Ctrl, Alt or Shift stay with the edit.
 class ParentKeys : public QObject {
 public:
     ParentKeys(WindowHandle parent, bool singleLine, QObject* edit);

@@ -95,8 +95,8 @@ TEST_F(WindowTest, KeysReachTheFocusedWindowAsVirtualKeys) {
         ASSERT_EQ(keys.size(), 1u) << c.virtualKey;
         EXPECT_EQ(keys[0].wordParam, c.virtualKey);
     }
-    // A single-line edit hands Esc, the page keys and the up and down
-    // arrows to its parent; what it edits with stays with it.
+    // A single-line edit hands Esc, the page keys, the up and down arrows
+    // and Enter to its parent; what it edits with stays with it.
     WidgetOf(memo)->setFocus();
     received.clear();
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Return,
@@ -104,7 +104,7 @@ TEST_F(WindowTest, KeysReachTheFocusedWindowAsVirtualKeys) {
         QTest::keyClick(WidgetOf(memo), key);
     std::vector<WordParam> passed;
     for (const auto& key : Messages(parent, WM_KEYDOWN)) passed.push_back(key.wordParam);
-    EXPECT_EQ(passed, (std::vector<WordParam>{VK_ESCAPE, VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR}));
+    EXPECT_EQ(passed, (std::vector<WordParam>{VK_ESCAPE, VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_RETURN}));
     // A multi-line edit keeps the arrows.
     WindowHandle text = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 30, 100, 60,
                                      parent, {}, 0);
