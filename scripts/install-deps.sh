@@ -4,7 +4,7 @@
 set -eu
 packages="cmake g++ make pkg-config libgtest-dev libgmock-dev googletest
   qt6-base-dev libgl-dev fonts-ipafont-gothic fontconfig
-  libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev
+  libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev libsm-dev libice-dev
   strace appstream desktop-file-utils clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
