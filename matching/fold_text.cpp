@@ -419,4 +419,11 @@ void FoldText(char* destination, const char* source) {
     out[o] = 0x00;
 }
 
+std::string FoldedText(std::string_view sjis) {
+    std::string folded(sjis);
+    FoldText(folded.data(), folded.c_str());
+    folded.resize(std::char_traits<char>::length(folded.c_str()));
+    return folded;
+}
+
 }  // namespace karuno

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace karuno {
 
@@ -28,6 +30,9 @@ std::span<const FoldRow> FoldSection(std::uint8_t first);
 // bytes behind the new terminator untouched. A lead byte cut off by the
 // terminator is copied as it is.
 void FoldText(char* destination, const char* source);
+
+// FoldText on a copy of `sjis`, up to its first NUL.
+std::string FoldedText(std::string_view sjis);
 
 // The same fold done by trying the table's rows one by one at every
 // position. FoldText gives exactly its bytes through lookups built from the

@@ -1,6 +1,6 @@
 // The condition dialogs "EIGA" .. "ZATU" and the whole-comment dialog
-// "SEARCHALL": labels, captions and words from the engine's condition
-// fields, places from resources/condition_layouts.
+// "SEARCHALL": labels, captions and words from the engine's field rows,
+// places from resources/condition_layouts.
 #include "platform/messages.h"
 #include "resources/condition_layouts.h"
 #include "resources/program_resources.h"
@@ -36,7 +36,7 @@ void AddLabel(DialogTemplate& dialog, const char* text, int y) {
     dialog.controls.push_back({"STATIC", text, StaticId, LabelX, y, LabelWidth, LineHeight, LabelStyle});
 }
 
-void AddGrid(DialogTemplate& dialog, const SlotLayout& layout, const ConditionField& field) {
+void AddGrid(DialogTemplate& dialog, const SlotLayout& layout, const CategoryField& field) {
     const unsigned kind = field.control == FieldControl::RadioButtons ? BS_AUTORADIOBUTTON : BS_AUTOCHECKBOX;
     for (const BoxRun& run : layout.grid) {
         for (int i = 0; i < run.count; ++i) {
@@ -52,18 +52,17 @@ void AddGrid(DialogTemplate& dialog, const SlotLayout& layout, const ConditionFi
 }  // namespace
 
 platform::DialogTemplate ConditionDialog(int category) {
-    const ConditionDialogInfo& info = ConditionDialogFor(category);
     const ConditionLayout& layout = ConditionLayoutFor(category);
     DialogTemplate dialog;
-    dialog.caption = info.caption;
+    dialog.caption = ConditionDialogCaption(category);
     dialog.width = layout.width;
     dialog.height = layout.height;
     dialog.style = SearchDialogStyle;
     AddSearchButtons(dialog);
-    for (const ConditionField& field : info.fields) {
+    for (const CategoryField& field : CategoryFields(category)) {
         const SlotLayout* place = SlotLayoutFor(category, field.slot);
         if (place == nullptr) continue;
-        AddLabel(dialog, field.label, place->labelY);
+        AddLabel(dialog, field.dialogLabel, place->labelY);
         if (field.control == FieldControl::TextBox) {
             dialog.controls.push_back(
                 {"EDIT", "", place->controlId, place->boxX, place->boxY, place->boxWidth, LineHeight, TextBoxStyle});

@@ -1,7 +1,7 @@
 // The tables of resources/condition_layouts.h, in dialog units.
 #include "resources/condition_layouts.h"
 
-#include "collection/categories.h"
+#include "collection/category_fields.h"
 
 namespace karuno::resources {
 
@@ -59,49 +59,50 @@ constexpr BoxRun ZatuGrid[] = {
     {134, 2, 152, 51, 40, 40},
 };
 
-constexpr SlotLayout TextBox(int slot, int labelY, int id, int boxY, int width) {
-    return {slot, labelY, id, BoxX, boxY, width, {}};
+constexpr SlotLayout TextBox(int labelY, int id, int boxY, int width) { return {labelY, id, BoxX, boxY, width, {}}; }
+
+constexpr SlotLayout Grid(int labelY, std::span<const BoxRun> grid) {
+    return {labelY, grid.front().firstId, 0, 0, 0, grid};
 }
 
-constexpr SlotLayout Grid(int slot, int labelY, std::span<const BoxRun> grid) {
-    return {slot, labelY, grid.front().firstId, 0, 0, 0, grid};
-}
+// The places of each category stand in the order of its fields that have a
+// control (collection/category_fields.h).
 
 constexpr SlotLayout EigaSlots[] = {
-    TextBox(0, 19, 101, 18, 232),  TextBox(1, 30, 102, 29, 232),  Grid(2, 41, EigaGrid),
-    TextBox(3, 85, 104, 84, 232),  TextBox(4, 96, 105, 95, 232),  TextBox(5, 107, 106, 106, 232),
-    TextBox(6, 118, 107, 117, 44), TextBox(7, 129, 108, 128, 232), TextBox(8, 140, 109, 139, 32),
-    TextBox(9, 151, 110, 150, 232), TextBox(10, 162, 111, 161, 232), TextBox(11, 173, 112, 172, 232),
-    TextBox(12, 184, 113, 183, 116), TextBox(13, 196, 114, 194, 232),
+    TextBox(19, 101, 18, 232),  TextBox(30, 102, 29, 232),  Grid(41, EigaGrid),
+    TextBox(85, 104, 84, 232),  TextBox(96, 105, 95, 232),  TextBox(107, 106, 106, 232),
+    TextBox(118, 107, 117, 44), TextBox(129, 108, 128, 232), TextBox(140, 109, 139, 32),
+    TextBox(151, 110, 150, 232), TextBox(162, 111, 161, 232), TextBox(173, 112, 172, 232),
+    TextBox(184, 113, 183, 116), TextBox(196, 114, 194, 232),
 };
 
 constexpr SlotLayout MusicSlots[] = {
-    TextBox(0, 19, 101, 18, 232), TextBox(1, 30, 102, 29, 232),  Grid(2, 41, MusicGrid),
-    TextBox(3, 95, 104, 95, 44),  TextBox(4, 106, 105, 106, 116), TextBox(5, 118, 106, 117, 232),
+    TextBox(19, 101, 18, 232), TextBox(30, 102, 29, 232),  Grid(41, MusicGrid),
+    TextBox(95, 104, 95, 44),  TextBox(106, 105, 106, 116), TextBox(118, 106, 117, 232),
 };
 
 constexpr SlotLayout BookSlots[] = {
-    TextBox(0, 19, 101, 18, 232),  TextBox(1, 30, 102, 29, 232),  Grid(2, 41, BookGrid),
-    TextBox(3, 107, 104, 106, 232), TextBox(4, 118, 105, 117, 232), TextBox(5, 129, 106, 128, 28),
-    TextBox(6, 140, 107, 139, 40),  TextBox(7, 151, 108, 150, 232), TextBox(8, 162, 109, 161, 116),
-    TextBox(9, 173, 110, 172, 232),
+    TextBox(19, 101, 18, 232),  TextBox(30, 102, 29, 232),  Grid(41, BookGrid),
+    TextBox(107, 104, 106, 232), TextBox(118, 105, 117, 232), TextBox(129, 106, 128, 28),
+    TextBox(140, 107, 139, 40),  TextBox(151, 108, 150, 232), TextBox(162, 109, 161, 116),
+    TextBox(173, 110, 172, 232),
 };
 
-// Field line 4 of a 探訪 record has no control: slot 4 stays empty.
+// Field line 4 of a 探訪 record has no control and no place.
 constexpr SlotLayout VisitSlots[] = {
-    TextBox(0, 19, 101, 18, 232),  Grid(1, 30, VisitKindGrid),    Grid(2, 41, PlaceGrid),
-    TextBox(3, 118, 104, 117, 48), TextBox(5, 129, 105, 128, 232), TextBox(6, 140, 106, 139, 232),
-    TextBox(7, 151, 107, 150, 232), TextBox(8, 162, 108, 161, 116), TextBox(9, 173, 109, 172, 232),
+    TextBox(19, 101, 18, 232),  Grid(30, VisitKindGrid),    Grid(41, PlaceGrid),
+    TextBox(118, 104, 117, 48), TextBox(129, 105, 128, 232), TextBox(140, 106, 139, 232),
+    TextBox(151, 107, 150, 232), TextBox(162, 108, 161, 116), TextBox(173, 109, 172, 232),
 };
 
 constexpr SlotLayout CookSlots[] = {
-    TextBox(0, 19, 101, 18, 232), Grid(1, 30, CookGrid), TextBox(2, 74, 103, 73, 116),
-    TextBox(3, 86, 104, 85, 232),
+    TextBox(19, 101, 18, 232), Grid(30, CookGrid), TextBox(74, 103, 73, 116),
+    TextBox(86, 104, 85, 232),
 };
 
 constexpr SlotLayout ZatuSlots[] = {
-    TextBox(0, 19, 101, 18, 232), Grid(1, 30, ZatuGrid), TextBox(2, 63, 103, 62, 116),
-    TextBox(3, 74, 104, 73, 232),
+    TextBox(19, 101, 18, 232), Grid(30, ZatuGrid), TextBox(63, 103, 62, 116),
+    TextBox(74, 104, 73, 232),
 };
 
 constexpr ConditionLayout Layouts[CategoryTotal] = {
@@ -114,8 +115,12 @@ constexpr ConditionLayout Layouts[CategoryTotal] = {
 const ConditionLayout& ConditionLayoutFor(int category) { return Layouts[category]; }
 
 const SlotLayout* SlotLayoutFor(int category, int slot) {
-    for (const SlotLayout& layout : Layouts[category].places)
-        if (layout.slot == slot) return &layout;
+    std::size_t place = 0;
+    for (const CategoryField& field : CategoryFields(category)) {
+        if (field.control == FieldControl::None) continue;
+        if (field.slot == slot) return place < Layouts[category].places.size() ? &Layouts[category].places[place] : nullptr;
+        ++place;
+    }
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 // Where the controls of the six condition dialogs and of "SEARCHALL" stand:
 // control ids, positions and sizes in dialog units. What each control
 // means (its slot, label and words) is the engine's, in
-// search/condition_fields.h; these tables only place it.
+// collection/category_fields.h; these tables only place it.
 
 #include <span>
 
@@ -28,7 +28,6 @@ struct BoxRun {
 // The controls of one condition slot: its label at (8, labelY), and either
 // a text box or a grid of genre boxes.
 struct SlotLayout {
-    int slot;
     int labelY;
     int controlId;  // the text box, or the group's first box
     // A text box at (boxX, boxY), boxWidth x 11; unused for a grid.
@@ -41,7 +40,7 @@ struct SlotLayout {
 struct ConditionLayout {
     int width;
     int height;
-    std::span<const SlotLayout> places;  // in slot order
+    std::span<const SlotLayout> places;  // one for each field with a control, in slot order
 };
 
 // The layout of category 0..5's condition dialog.

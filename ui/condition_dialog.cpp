@@ -23,7 +23,7 @@ void StoreTextBox(WindowHandle dialog, int id, SearchConditions& conditions, int
     conditions.SetSlot(slot, text);
 }
 
-void StoreGenreGroup(WindowHandle dialog, int firstId, const ConditionField& field, SearchConditions& conditions) {
+void StoreGenreGroup(WindowHandle dialog, int firstId, const CategoryField& field, SearchConditions& conditions) {
     std::vector<bool> ticked;
     for (std::size_t i = 0; i < field.words.size(); ++i)
         ticked.push_back(IsDlgButtonChecked(dialog, firstId + static_cast<int>(i)) == BST_CHECKED);
@@ -34,7 +34,7 @@ void StoreGenreGroup(WindowHandle dialog, int firstId, const ConditionField& fie
 
 void FillConditionSlots(WindowHandle dialog, int category, SearchConditions& conditions) {
     conditions.Clear();
-    for (const ConditionField& field : ConditionDialogFor(category).fields) {
+    for (const CategoryField& field : CategoryFields(category)) {
         const resources::SlotLayout* layout = resources::SlotLayoutFor(category, field.slot);
         if (layout == nullptr) continue;
         if (field.control == FieldControl::TextBox)

@@ -2,74 +2,18 @@
 
 #include <array>
 #include <cstring>
-#include <utility>
 #include <string_view>
+#include <utility>
+
+#include "collection/category_fields.h"
 
 namespace karuno {
 namespace {
 
-constexpr RecordLabel EigaLabels[] = {
-    {"\x91\xe8\x96\xbc\x81\x46", 0},   // 題名：
-    {"\x8c\xb4\x91\xe8\x81\x46", 1},   // 原題：
-    {"\x95\xaa\x97\xde\x81\x46", 2},   // 分類：
-    {"\x8a\xc4\x93\xc2\x81\x46", 3},   // 監督：
-    {"\x8f\x6f\x89\x89\x81\x46", 4},   // 出演：
-    {"\x82\x72\x82\x73\x81\x46", 5},   // ＳＴ：
-    {"\x94\x4e\x8d\x91\x81\x46", 6},   // 年国： (lines 6 and 7)
-    {"\x8e\x9e\x8a\xd4\x81\x46", 8},   // 時間：
-    {"\x90\xa7\x8d\xec\x81\x46", 9},   // 制作：
-    {"\x94\x7d\x91\xcc\x81\x46", 10},  // 媒体：
-    {"\x94\xf5\x8d\x6c\x81\x46", 11},  // 備考：
-    {"\x82\x68\x82\x63\x81\x46", 12},  // ＩＤ：
-};
-constexpr RecordLabel MusicLabels[] = {
-    {"\x8e\xe5\x91\xe8\x81\x46", 0},  // 主題：
-    {"\x96\xbc\x91\x4f\x81\x46", 1},  // 名前：
-    {"\x95\xaa\x97\xde\x81\x46", 2},  // 分類：
-    {"\x94\x4e\x8c\x8e\x81\x46", 3},  // 年月：
-    {"\x82\x68\x82\x63\x81\x46", 4},  // ＩＤ：
-};
-constexpr RecordLabel BookLabels[] = {
-    {"\x8f\x91\x96\xbc\x81\x46", 0},  // 書名：
-    {"\x95\x9b\x91\xe8\x81\x46", 1},  // 副題：
-    {"\x95\xaa\x97\xde\x81\x46", 2},  // 分類：
-    {"\x92\x98\x8e\xd2\x81\x46", 3},  // 著者：
-    {"\x8f\x6f\x94\xc5\x81\x46", 4},  // 出版：
-    {"\x89\xbf\x8a\x69\x81\x46", 5},  // 価格：
-    {"\x94\xad\x8d\x73\x81\x46", 6},  // 発行：
-    {"\x94\xf5\x8d\x6c\x81\x46", 7},  // 備考：
-    {"\x82\x68\x82\x63\x81\x46", 8},  // ＩＤ：
-};
-constexpr RecordLabel VisitLabels[] = {
-    {"\x96\xbc\x8f\xcc\x81\x46", 0},  // 名称：
-    {"\x95\xaa\x97\xde\x81\x46", 1},  // 分類：
-    {"\x8f\xea\x8f\x8a\x81\x46", 2},  // 場所：
-    {"\x93\x64\x98\x62\x81\x46", 3},  // 電話：
-    {"\x8c\xf0\x92\xca\x81\x46", 5},  // 交通： (line 4 is not shown)
-    {"\x89\x63\x8b\xc6\x81\x46", 6},  // 営業：
-    {"\x94\xf5\x8d\x6c\x81\x46", 7},  // 備考：
-    {"\x82\x68\x82\x63\x81\x46", 8},  // ＩＤ：
-};
-constexpr RecordLabel CookLabels[] = {
-    {"\x96\xbc\x8f\xcc\x81\x46", 0},  // 名称：
-    {"\x95\xaa\x97\xde\x81\x46", 1},  // 分類：
-    {"\x82\x68\x82\x63\x81\x46", 2},  // ＩＤ：
-};
-constexpr RecordLabel TriviaLabels[] = {
-    {"\x91\xe8\x96\xbc\x81\x46", 0},  // 題名：
-    {"\x95\xaa\x97\xde\x81\x46", 1},  // 分類：
-    {"\x82\x68\x82\x63\x81\x46", 2},  // ＩＤ：
-};
-
-constexpr std::array<std::span<const RecordLabel>, CategoryTotal> LabelTables = {
-    EigaLabels, MusicLabels, BookLabels, VisitLabels, CookLabels, TriviaLabels,
-};
-
 constexpr int FieldReadMax = 999;     // bytes of one read of a field or comment line
 constexpr int CountryReadMax = 99;    // bytes of one read of the 映画 country line
-constexpr int EigaYearLine = 6;       // 映画: the year line, shown joined with
-constexpr int EigaCountryLine = 7;    // the country line
-constexpr std::string_view CountryJoiner = "\x81\x5e";  // ／
+constexpr int EigaCountryLine = 7;    // 映画's country line, read shorter
+constexpr std::string_view LineJoiner = "\x81\x5e";  // ／
 constexpr std::string_view EndLineMark = "---";
 
 struct ReadResult {
@@ -144,11 +88,6 @@ bool AppendLine(std::string& text, std::string_view line, std::size_t capacity) 
 
 }  // namespace
 
-std::span<const RecordLabel> RecordLabels(int category) {
-    if (category < 0 || category >= CategoryTotal) return {};
-    return LabelTables[static_cast<std::size_t>(category)];
-}
-
 RecordLines ReadRecordLines(int category, TextChannel& channel, std::size_t commentLimit) {
     RecordLines record;
     if (category < 0 || category >= CategoryTotal) return record;
@@ -174,17 +113,17 @@ RecordLines ReadRecordLines(int category, TextChannel& channel, std::size_t comm
 
 std::string ComposeRecordText(int category, TextChannel& channel, std::size_t capacity) {
     std::string text;
-    std::span<const RecordLabel> labels = RecordLabels(category);
-    if (labels.empty()) return text;
+    if (category < 0 || category >= CategoryTotal) return text;
     const RecordLines record = ReadRecordLines(category, channel, capacity);
 
-    for (const RecordLabel& label : labels) {
-        std::string field = record.fields[static_cast<std::size_t>(label.line)];
-        if (category == 0 && label.line == EigaYearLine) {
-            field.append(CountryJoiner);
-            field.append(record.fields[EigaCountryLine]);
+    for (const CategoryField& field : CategoryFields(category)) {
+        if (field.recordLabel == nullptr) continue;
+        std::string line = field.recordLabel + record.fields[static_cast<std::size_t>(field.slot)];
+        if (field.recordJoinsNext) {
+            line.append(LineJoiner);
+            line.append(record.fields[static_cast<std::size_t>(field.slot) + 1]);
         }
-        if (!AppendLine(text, std::string(label.label) + field, capacity)) return text;
+        if (!AppendLine(text, line, capacity)) return text;
     }
     if (!AppendLine(text, "", capacity)) return text;
     for (const std::string& line : record.comment)

@@ -3,24 +3,12 @@
 // the comment up to the end line. Qt-free, shared with the command-line tool.
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "collection/data_file.h"
 
 namespace karuno {
-
-// One label of the record view and the record line it shows. The 映画 label
-// "年国：" shows its line and the next one (the country), joined by "／".
-struct RecordLabel {
-    const char* label;  // three full-width characters, Shift-JIS
-    int line;           // 0-based field line of the record
-};
-
-// The labels of `category` in the order the view shows them; empty for a
-// category outside 0..5.
-std::span<const RecordLabel> RecordLabels(int category);
 
 // A record taken apart as the view reads it: its field lines without their
 // line ends and the comment lines before the end line.

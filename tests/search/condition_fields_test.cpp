@@ -23,7 +23,7 @@ TEST(ConditionFields, WordTablesHoldTheStoredWordsInBoxOrder) {
         {"音楽", GenreWords(1), 27, 25, "洋", "洋楽"},
         {"音楽 ｸﾗｯｼｯｸ", GenreWords(1), 27, 3, "ｸﾗｯｼｯｸ", "ｸﾗｼｯｸ"},
         {"書籍", GenreWords(2), 41, 19, "ﾌｧﾝﾀｼﾞｰ", "ﾌｧﾝﾀ"},
-        {"探訪 kinds", VisitKindWords(), 8, 0, "飲", "飲屋"},
+        {"探訪 kinds", GenreWords(3), 8, 0, "飲", "飲屋"},
         {"探訪 places", PrefectureWords(), 48, 29, "鳥取", "鳥取"},
         {"探訪 places after 鳥取", PrefectureWords(), 48, 30, "和歌山", "和歌山"},
         {"探訪 places last", PrefectureWords(), 48, 47, "その他", "ｿﾉ他"},
@@ -48,27 +48,70 @@ TEST(ConditionFields, JoinsAtMostFiveTickedWordsFolded) {
     EXPECT_EQ(JoinTickedWords(GenreWords(4), cook), Sjis("殻"));
 }
 
-TEST(ConditionFields, EveryDialogFillsItsSlotsUpToTheMemo) {
+TEST(ConditionFields, EveryDialogAsksForItsFieldsAndTheMemo) {
     for (int category = 0; category < CategoryTotal; ++category) {
-        const ConditionDialogInfo& dialog = ConditionDialogFor(category);
-        SCOPED_TRACE(dialog.templateName);
-        EXPECT_STREQ(dialog.templateName, Categories[category].prefix);
-        const ConditionField& memo = dialog.fields.back();
-        EXPECT_EQ(memo.slot, Categories[category].slotCount - 1);
-        EXPECT_EQ(std::string(memo.label), Sjis("メモ："));
-        for (std::size_t i = 1; i < dialog.fields.size(); ++i) EXPECT_LT(dialog.fields[i - 1].slot, dialog.fields[i].slot);
+        SCOPED_TRACE(category);
+        const std::span<const CategoryField> fields = CategoryFields(category);
+        ASSERT_EQ(fields.size(), static_cast<std::size_t>(Categories[category].slotCount));
+        EXPECT_EQ(std::string(fields.back().dialogLabel), Sjis("メモ："));
+        EXPECT_EQ(fields.back().recordLabel, nullptr) << "the view shows the memo apart";
+        EXPECT_EQ(fields.back().indexCaption, nullptr) << "the memo has no index file";
+        for (const CategoryField& field : fields) {
+            const bool boxes = field.control == FieldControl::CheckBoxes || field.control == FieldControl::RadioButtons;
+            EXPECT_EQ(boxes, !field.words.empty()) << field.slot;
+        }
     }
-    const ConditionDialogInfo& visit = ConditionDialogFor(3);
-    EXPECT_EQ(std::string(visit.caption), Sjis("条件設定（探訪）"));
-    ASSERT_EQ(visit.fields.size(), 9U);
-    EXPECT_EQ(visit.fields[2].control, FieldControl::RadioButtons);
-    EXPECT_EQ(visit.fields[3].slot, 3);
-    EXPECT_EQ(visit.fields[4].slot, 5) << "field line 4 has no box";
-    EXPECT_EQ(std::string(visit.fields[4].label), Sjis("交通："));
-    const ConditionDialogInfo& movie = ConditionDialogFor(0);
-    EXPECT_EQ(movie.fields[2].control, FieldControl::CheckBoxes);
-    EXPECT_EQ(movie.fields[2].words.size(), 30U);
-    EXPECT_EQ(std::string(movie.fields[6].label), Sjis("年　："));
+    EXPECT_TRUE(CategoryFields(6).empty());
+    EXPECT_EQ(std::string(ConditionDialogCaption(3)), Sjis("条件設定（探訪）"));
+    const std::span<const CategoryField> visit = CategoryFields(3);
+    EXPECT_EQ(visit[2].control, FieldControl::RadioButtons);
+    EXPECT_EQ(visit[4].control, FieldControl::None) << "field line 4 has no box";
+    EXPECT_EQ(visit[4].dialogLabel, nullptr);
+    const std::span<const CategoryField> movie = CategoryFields(0);
+    EXPECT_EQ(movie[2].words.size(), 30U);
+    EXPECT_EQ(std::string(movie[6].dialogLabel), Sjis("年　："));
+    EXPECT_EQ(std::string(movie[6].recordLabel), Sjis("年国："));
+    EXPECT_EQ(movie[7].recordLabel, nullptr) << "the country is shown on the year's line";
+    EXPECT_EQ(std::string(movie[9].dialogLabel), Sjis("製作："));
+    EXPECT_EQ(std::string(movie[9].recordLabel), Sjis("制作："));
+}
+
+TEST(FindField, TakesEveryNameOfAField) {
+    const struct {
+        int category;
+        const char* name;  // UTF-8
+        int slot;          // -1: no field
+    } cases[] = {
+        {0, "題名", 0},   {0, "題名：", 0},     {0, "title", 0},      {0, "TITLE", 0},
+        {0, "制作", 9},   {0, "製作", 9},       {0, "production", 9}, {0, "ＳＴ", 5},
+        {0, "ｽﾀｯﾌ", 5},   {0, "staff", 5},      {0, "年", 6},         {0, "年　：", 6},
+        {0, "国", 7},     {0, "country", 7},    {0, "年国", -1},      {0, "ID", 12},
+        {0, "ＩＤ", 12},  {0, "ｉｄ", 12},      {0, "メモ", 13},      {0, "memo", 13},
+        {1, "年月", 3},   {1, "year_month", 3}, {1, "artist", 1},     {3, "line4", 4},
+        {3, "交通", 5},   {3, "場所", 2},       {5, "分類", 1},       {5, "genre", 1},
+        {0, "", -1},      {0, "：", -1},        {0, "分", -1},        {1, "原題", -1},
+        {6, "title", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CategoryField* field = FindField(c.category, Sjis(c.name));
+        EXPECT_EQ(field != nullptr ? field->slot : -1, c.slot);
+    }
+}
+
+TEST(FindField, NoNameStandsForTwoFields) {
+    for (int category = 0; category < CategoryTotal; ++category) {
+        for (const CategoryField& field : CategoryFields(category)) {
+            SCOPED_TRACE(std::to_string(category) + " " + field.asciiKey);
+            for (const char* name : {field.dialogLabel, field.indexCaption, field.asciiKey,
+                                     field.recordJoinsNext ? nullptr : field.recordLabel}) {
+                if (name == nullptr) continue;
+                const CategoryField* found = FindField(category, name);
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(found->slot, field.slot);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST(ResourcesTest, GenreBoxesCarryTheirCaptionsInBoxOrder) {
         unsigned kind;
     } groups[] = {
         {0, 120, GenreWords(0), BS_AUTOCHECKBOX},     {1, 120, GenreWords(1), BS_AUTOCHECKBOX},
-        {2, 120, GenreWords(2), BS_AUTOCHECKBOX},     {3, 120, VisitKindWords(), BS_AUTOCHECKBOX},
+        {2, 120, GenreWords(2), BS_AUTOCHECKBOX},     {3, 120, GenreWords(3), BS_AUTOCHECKBOX},
         {3, 140, PrefectureWords(), BS_AUTORADIOBUTTON}, {4, 120, GenreWords(4), BS_AUTOCHECKBOX},
         {5, 120, GenreWords(5), BS_AUTOCHECKBOX},
     };

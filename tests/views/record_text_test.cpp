@@ -126,7 +126,6 @@ TEST(RecordText, ReadRecordLinesTakesTheRecordApart) {
     RecordLines lines = ReadRecordLines(4, channel);
     EXPECT_EQ(lines.fields, (std::vector<std::string>{"n", "", "id"}));
     EXPECT_EQ(lines.comment, (std::vector<std::string>{"c1", "", "c3"}));
-    EXPECT_EQ(RecordLabels(6).size(), 0u);
 }
 
 }  // namespace

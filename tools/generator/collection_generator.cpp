@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "search/condition_fields.h"
+#include "collection/category_fields.h"
 #include "text/cp932.h"
 #include "tools/datafile_writer/datafile_writer.h"
 #include "tools/generator/note_pools.h"
@@ -195,7 +195,7 @@ private:
         case 3: {
             char phone[32];
             std::snprintf(phone, sizeof phone, "0%d-%04d-%04d", 3 + Below(6), Below(10000), Below(10000));
-            return {Pick(p.nouns) + (Chance(2) ? "亭" : "館"), Genres(VisitKindWords(), 2),
+            return {Pick(p.nouns) + (Chance(2) ? "亭" : "館"), Genres(GenreWords(3), 2),
                     Cp932ToUtf8(PrefectureWords()[static_cast<std::size_t>(Below(48))].stored) + Pick(p.cities), phone,
                     std::to_string(1 + Below(9)) + "丁目" + std::to_string(1 + Below(30)) + "番地", Pick(p.access),
                     Pick(p.hours), Pick(p.remarks), Id('T', slot)};

@@ -1,12 +1,10 @@
 #pragma once
-// Fields of a category's records by the names a user knows them by: the
-// labels of the condition dialog (題名, 年, メモ), of the record view
-// (制作, 年月) and of the INDEX dialog (ｽﾀｯﾌ, ID), or the 0-based field line.
+// Fields of a category's records by the names a user knows them by: any of
+// the names of collection/category_fields.h (題名, 年, 制作, 製作, ｽﾀｯﾌ, ID,
+// title), or the 0-based field line.
 
 #include <string>
 #include <string_view>
-
-#include "search/condition_fields.h"
 
 namespace karuno::krn {
 
@@ -14,10 +12,6 @@ namespace karuno::krn {
 // fieldCount for the memo. `sjisName` is Shift-JIS; `shownName` is what the
 // user typed, for the message of a UsageError.
 int ResolveField(int category, std::string_view sjisName, std::string_view shownName);
-
-// The condition dialog's control that fills `slot`; nullptr for a slot the
-// dialog does not fill (探訪 line 4).
-const ConditionField* ConditionFieldFor(int category, int slot);
 
 // The name of field line `line` in exported records: the condition
 // dialog's label without its colon (題名, 年, 国), or "line4" for the 探訪

@@ -34,7 +34,7 @@ std::vector<std::string> SplitWords(const std::string& text) {
 
 // The text of a genre group's slot: each word ticks the box whose word or
 // caption it is, and the ticked words are joined as the dialog joins them.
-std::string GenreSlot(const ConditionField& field, const std::string& sjisValue, std::string_view shownField) {
+std::string GenreSlot(const CategoryField& field, const std::string& sjisValue, std::string_view shownField) {
     std::vector<bool> ticked(field.words.size(), false);
     int count = 0;
     for (const std::string& word : SplitWords(sjisValue)) {
@@ -67,8 +67,8 @@ void SetCondition(const Context& context, Engine& engine, std::string_view shown
     if (engine.conditions.HasPattern(slot))
         throw UsageError{"the field " + std::string(shownField) + " is given twice"};
     const std::string sjisValue = context.ToSjis(value, "the condition on " + std::string(shownField));
-    const ConditionField* control = ConditionFieldFor(category, slot);
-    if (control == nullptr)
+    const CategoryField* control = FieldOfSlot(category, slot);
+    if (control->control == FieldControl::None)
         throw UsageError{"field line " + std::to_string(slot) + " of " + Categories[category].prefix +
                          " has no box in the condition dialog"};
     const std::string pattern = control->control == FieldControl::TextBox

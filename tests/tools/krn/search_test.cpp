@@ -26,9 +26,7 @@ std::vector<std::string> EngineSearch(Engine& engine, const std::vector<DialogEn
             pattern = Sjis(entry.text);
             FoldText(pattern.data(), pattern.c_str());
         } else {
-            const ConditionField* field = nullptr;
-            for (const auto& f : ConditionDialogFor(engine.view.curCategory).fields)
-                if (f.slot == entry.slot) field = &f;
+            const CategoryField* field = FieldOfSlot(engine.view.curCategory, entry.slot);
             std::vector<bool> ticked(field->words.size(), false);
             for (std::size_t i = 0; i < field->words.size(); ++i)
                 for (const auto& word : entry.ticked) ticked[i] = ticked[i] || Sjis(word) == field->words[i].stored;
