@@ -38,7 +38,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF \
 cmake --build "$build" --target krn karuno-gen karuno-read-loop -j"$(nproc)" >>"$log" 2>&1 || { cat "$log"; exit 1; }
 bench_search=$build/bench/search/bench_search
 cmake --build "$build" --target bench_search -j"$(nproc)" >>"$log" 2>&1 || bench_search=
-krn=$build/tools/krn/krn
+krn=$build/ui/krn
 gen=$build/tools/generator/karuno-gen
 
 # The searching collection: 映画 only, 100 data files of 100 records of

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "collection/collection_files.h"
@@ -29,8 +30,10 @@ std::string EnvironmentValue(const char* name) {
 
 // $HOME, or the home folder of the user's password entry when HOME is unset.
 std::string HomeFolder() {
+    // A relative HOME is no home, as the XDG rules say: the password
+    // entry's is taken instead.
     std::string home = EnvironmentValue("HOME");
-    if (!home.empty()) return home;
+    if (!home.empty() && home.front() == '/') return home;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry {};
@@ -42,6 +45,8 @@ std::string HomeFolder() {
     return {};
 }
 
+bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -49,22 +54,55 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-CollectionHomeSetting CollectionHomeFromEnvironment(std::string_view programPath) {
+CollectionHomeSetting CollectionHomeFromEnvironment(std::string_view programPath, std::string commandLineDir) {
     CollectionHomeSetting setting;
+    setting.commandLineDir = std::move(commandLineDir);
+    setting.environmentDir = EnvironmentValue("KARUNO_DIR");
     setting.programDir = DataDirFromProgramPath(programPath);
     setting.xdgDataHome = EnvironmentValue("XDG_DATA_HOME");
     setting.home = HomeFolder();
     setting.canWrite = FolderIsWritable;
+    setting.holdsData = FolderHoldsDataFiles;
     return setting;
 }
 
-std::string ChooseCollectionDir(const CollectionHomeSetting& setting) {
-    if (setting.canWrite && setting.canWrite(setting.programDir)) return setting.programDir;
-    if (!setting.xdgDataHome.empty() && setting.xdgDataHome.front() == '/') {
-        return WithSlash(setting.xdgDataHome) + FolderName;
+CollectionChoice ChooseCollection(const CollectionHomeSetting& setting) {
+    if (!setting.commandLineDir.empty()) return {WithSlash(setting.commandLineDir), CollectionReason::CommandLine};
+    if (!setting.environmentDir.empty()) return {WithSlash(setting.environmentDir), CollectionReason::Environment};
+    const auto holds = [&](const std::string& dir) { return setting.holdsData && setting.holdsData(dir); };
+    if (holds(setting.programDir)) return {setting.programDir, CollectionReason::ProgramFolderWithData};
+
+    std::string dataHome;
+    if (IsAbsolute(setting.xdgDataHome)) dataHome = WithSlash(setting.xdgDataHome) + FolderName;
+    else if (IsAbsolute(setting.home)) dataHome = WithSlash(setting.home) + DefaultDataHome + FolderName;
+    if (!dataHome.empty() && holds(dataHome)) return {dataHome, CollectionReason::DataHomeWithData};
+
+    if (dataHome.empty() || (setting.canWrite && setting.canWrite(setting.programDir)))
+        return {setting.programDir, CollectionReason::WritableProgramFolder};
+    return {dataHome, CollectionReason::DataHome};
+}
+
+std::string ChooseCollectionDir(const CollectionHomeSetting& setting) { return ChooseCollection(setting).dir; }
+
+std::string_view ReasonText(CollectionReason reason) {
+    switch (reason) {
+        case CollectionReason::CommandLine: return "from --collection";
+        case CollectionReason::Environment: return "from KARUNO_DIR";
+        case CollectionReason::ProgramFolderWithData: return "the program's folder, which holds data files";
+        case CollectionReason::DataHomeWithData: return "the XDG data folder, which holds data files";
+        case CollectionReason::WritableProgramFolder: return "the program's folder, which is writable";
+        case CollectionReason::DataHome: return "the XDG data folder, as the program's folder is read-only";
     }
-    if (!setting.home.empty()) return WithSlash(setting.home) + DefaultDataHome + FolderName;
-    return setting.programDir;
+    return {};
+}
+
+bool FolderHoldsDataFiles(const std::string& dir) {
+    Collection collection;
+    collection.dataDir = WithSlash(dir);
+    ScanCollection(collection);
+    for (std::uint16_t count : collection.categoryCounts)
+        if (count != 0) return true;
+    return false;
 }
 
 bool FolderIsWritable(const std::string& dir) {

@@ -1,12 +1,18 @@
 #pragma once
-// Which folder holds the collection.
+// Which folder holds the collection: one rule for the program and krn.
 //
-// The program's own folder is the collection whenever the user may create
-// files in it: a copy unpacked into a folder of one's own is carried round
-// with its notes (the portable way). Installed where the user cannot write
-// (/usr, /opt), the collection is $XDG_DATA_HOME/karuno instead, by
-// default ~/.local/share/karuno, made on first use. The program and krn
-// (when it is given no folder) take the collection by this one rule.
+//  1. A folder named on the command line (karuno --collection DIR,
+//     krn -C DIR) or in $KARUNO_DIR.
+//  2. The program's own folder when it holds data files: a copy unpacked
+//     into a folder of one's own is carried round with its notes.
+//  3. $XDG_DATA_HOME/karuno (by default ~/.local/share/karuno) when it holds
+//     data files.
+//  4. The program's folder when the user may create files in it, else the
+//     XDG folder (made on first use).
+//
+// Installed where the user cannot write (/usr, /opt), the collection thus
+// is the XDG folder; installed into a prefix of one's own, an existing
+// collection in the XDG folder is still found.
 
 #include <functional>
 #include <string>
@@ -17,29 +23,56 @@ namespace karuno {
 // What the choice looks at. Read from the process by
 // CollectionHomeFromEnvironment; tests fill it in themselves.
 struct CollectionHomeSetting {
-    std::string programDir;   // the program's folder, ending with '/'
-    std::string xdgDataHome;  // $XDG_DATA_HOME; empty when unset
-    std::string home;         // $HOME (or the password entry's home)
+    std::string commandLineDir;  // --collection / -C; empty when not given
+    std::string environmentDir;  // $KARUNO_DIR; empty when unset
+    std::string programDir;      // the program's folder, ending with '/'
+    std::string xdgDataHome;     // $XDG_DATA_HOME; empty when unset
+    std::string home;            // $HOME (or the password entry's home)
     // Whether the user may create files in a folder.
     std::function<bool(const std::string& dir)> canWrite;
+    // Whether a folder holds at least one data file (EIGA0000.KRN, ...).
+    std::function<bool(const std::string& dir)> holdsData;
+};
+
+// Why a folder was chosen, as `krn -v` and the About box tell it.
+enum class CollectionReason {
+    CommandLine,
+    Environment,
+    ProgramFolderWithData,
+    DataHomeWithData,
+    WritableProgramFolder,
+    DataHome,
+};
+
+struct CollectionChoice {
+    std::string dir;  // ends with '/'
+    CollectionReason reason;
 };
 
 // The running program's setting: `programPath` is its full path (as
-// platform::ProgramPath gives it), the rest comes from the environment,
-// and canWrite tries to create a file in the folder.
-CollectionHomeSetting CollectionHomeFromEnvironment(std::string_view programPath);
+// platform::ProgramPath gives it), `commandLineDir` the folder its command
+// line names (empty for none), the rest comes from the environment.
+CollectionHomeSetting CollectionHomeFromEnvironment(std::string_view programPath,
+                                                    std::string commandLineDir = {});
 
-// The collection folder, ending with '/': the program's folder when
-// canWrite says so; else $XDG_DATA_HOME/karuno/ when XDG_DATA_HOME is an
-// absolute path (a relative one is ignored, as the XDG base directory rules
-// say); else <home>/.local/share/karuno/. With no home either, the
-// program's folder after all.
+// The collection by the rule above. $XDG_DATA_HOME counts only as an
+// absolute path, and so does $HOME (the XDG base directory rules ignore
+// relative ones); with neither, the XDG folder is <home>/.local/share, and
+// with no home at all the program's folder is taken after all.
+CollectionChoice ChooseCollection(const CollectionHomeSetting& setting);
+// ChooseCollection's folder alone.
 std::string ChooseCollectionDir(const CollectionHomeSetting& setting);
+
+// "from --collection", "the program's folder, which holds data files", ...
+std::string_view ReasonText(CollectionReason reason);
 
 // True when a file can be created in `dir` (a file is made and removed
 // again). Unlike a look at the permission bits this also holds for root, a
 // read-only mount and folders such as /proc.
 bool FolderIsWritable(const std::string& dir);
+
+// True when `dir` holds a data file of any category, by name alone.
+bool FolderHoldsDataFiles(const std::string& dir);
 
 // Makes `dir` and its missing parents (new folders with mode 0700, as the
 // XDG rules ask). True when it exists as a folder afterwards; otherwise

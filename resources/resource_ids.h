@@ -26,6 +26,9 @@ inline constexpr int BoxListId = 47;
 inline constexpr int RecordEditId = 0;
 inline constexpr int MemoEditId = 201;
 
+// The About box's line that names the collection folder.
+inline constexpr int AboutFolderId = 300;
+
 // The MKINDEX dialog: its progress text and its stop button.
 inline constexpr int ProgressTextId = 200;
 inline constexpr int StopButtonId = 2;

@@ -13,7 +13,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 steps=${3:-3000}
-krn=$build/tools/krn/krn
+krn=$build/ui/krn
 program=$build/ui/karuno
 tour=$build/tests/ui/karuno_collection_tour
 if [ $# -ge 2 ]; then

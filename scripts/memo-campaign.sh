@@ -12,7 +12,7 @@
 set -eu
 build=$1
 rounds=${2:-400}
-krn=${KRN:-$build/tools/krn/krn}
+krn=${KRN:-$build/ui/krn}
 gen=$build/tools/generator/karuno-gen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,8 @@
 #include "ui/about_box.h"
 
 #include "resources/program_resources.h"
+#include "resources/resource_ids.h"
+#include "text/cp932.h"
 #include "ui/dialogs.h"
 
 namespace karuno::ui {
@@ -15,6 +17,19 @@ bool AboutDlgProc(WindowHandle dialog, unsigned message, WordParam wordParam, Lo
     return true;
 }
 
-void RunAboutBox(Application& app) { DialogBox(resources::AboutBoxName, app.windows.main, AboutDlgProc); }
+// The box names the collection folder, so that one can tell which
+// collection is open (krn -v names it the same way).
+void RunAboutBox(Application& app) {
+    const std::string& folder = app.engine.collection.dataDir;
+    const std::string shown = Utf8ToCp932(folder).value_or(folder);
+    DialogBox(resources::AboutBoxName, app.windows.main,
+              [&shown](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam longParam) {
+                  if (message == WM_INITDIALOG) {
+                      SetDlgItemText(dialog, resources::AboutFolderId, shown);
+                      return false;
+                  }
+                  return AboutDlgProc(dialog, message, wordParam, longParam);
+              });
+}
 
 }  // namespace karuno::ui

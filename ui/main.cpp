@@ -10,8 +10,10 @@ int main(int argc, char** argv) {
     // A write past a file-size limit then fails like one to a full disk:
     // reported, and its temporary file removed.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (std::optional<int> answered = karuno::ui::AnswerCommandLine(argc, argv, stdout)) return *answered;
+    karuno::ui::ProgramOptions options;
+    if (std::optional<int> answered = karuno::ui::AnswerCommandLine(argc, argv, stdout, stderr, options))
+        return *answered;
     std::unique_ptr<QApplication> application = karuno::platform::OpenDesktop(karuno::ui::ProgramName, KARUNO_VERSION);
     karuno::platform::WindowSystem windowSystem;
-    return karuno::ui::WinMain(karuno::platform::SW_SHOWNORMAL);
+    return karuno::ui::WinMain(karuno::platform::SW_SHOWNORMAL, options.collectionDir);
 }

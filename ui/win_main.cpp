@@ -95,10 +95,11 @@ void EndProgram(Application& app) {
     SetFocus(app.windows.activeBefore);
 }
 
-int WinMain(int showCommand) {
+int WinMain(int showCommand, const std::string& collectionDir) {
     Application app;
     app.windows.activeBefore = GetActiveWindow();
-    const std::string dataDir = ChooseCollectionDir(CollectionHomeFromEnvironment(ProgramPath()));
+    const CollectionChoice choice = ChooseCollection(CollectionHomeFromEnvironment(ProgramPath(), collectionDir));
+    const std::string& dataDir = choice.dir;
     // A collection folder that cannot be made reads as an empty collection;
     // the memo store says so when a memo is stored.
     std::string error;

@@ -15,8 +15,9 @@ bool StartProgram(Application& app, const std::string& dataDir, int showCommand)
 void EndProgram(Application& app);
 
 // The whole program in a running QApplication: keeps to one running copy,
-// uses the program's own directory as the collection, runs the message
+// takes the collection by the rule of collection_home.h (`collectionDir`
+// is the folder of --collection, empty when not given), runs the message
 // loop and gives the exit code.
-int WinMain(int showCommand);
+int WinMain(int showCommand, const std::string& collectionDir = {});
 
 }  // namespace karuno::ui

@@ -15,37 +15,68 @@ namespace {
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-TEST(CollectionHome, ChoiceByWritableProgramFolderAndEnvironment) {
+TEST(CollectionHome, ChoiceByDataFilesWritabilityAndEnvironment) {
+    // W: the program folder is writable; P / X: the program / XDG folder
+    // holds data files.
     struct Case {
         const char* what;
-        bool programFolderWritable;
+        const char* commandLine;
+        const char* environment;
+        bool writable;
+        bool programData;
+        bool xdgData;
         const char* xdgDataHome;
         const char* home;
         const char* expected;
+        CollectionReason reason;
     };
+    using R = CollectionReason;
     const Case cases[] = {
-        {"writable program folder", true, "/data", "/home/u", "/opt/karuno/"},
-        {"writable, nothing else", true, "", "", "/opt/karuno/"},
-        {"read-only, XDG_DATA_HOME set", false, "/data", "/home/u", "/data/karuno/"},
-        {"read-only, XDG_DATA_HOME with slash", false, "/data/", "/home/u", "/data/karuno/"},
-        {"read-only, XDG_DATA_HOME unset", false, "", "/home/u", "/home/u/.local/share/karuno/"},
-        {"read-only, HOME with slash", false, "", "/home/u/", "/home/u/.local/share/karuno/"},
-        {"read-only, relative XDG_DATA_HOME ignored", false, "data", "/home/u", "/home/u/.local/share/karuno/"},
-        {"read-only, no home at all", false, "", "", "/opt/karuno/"},
+        {"command line wins", "/c", "/e", true, true, true, "/data", "/home/u", "/c/", R::CommandLine},
+        {"then KARUNO_DIR", "", "/e/", true, true, true, "/data", "/home/u", "/e/", R::Environment},
+        {"program folder with data, read-only", "", "", false, true, true, "/data", "/home/u", "/opt/karuno/",
+         R::ProgramFolderWithData},
+        {"writable but empty program folder, XDG with data", "", "", true, false, true, "/data", "/home/u",
+         "/data/karuno/", R::DataHomeWithData},
+        {"XDG with data from HOME", "", "", true, false, true, "", "/home/u", "/home/u/.local/share/karuno/",
+         R::DataHomeWithData},
+        {"nothing anywhere, writable", "", "", true, false, false, "/data", "/home/u", "/opt/karuno/",
+         R::WritableProgramFolder},
+        {"nothing anywhere, read-only", "", "", false, false, false, "/data/", "/home/u", "/data/karuno/",
+         R::DataHome},
+        {"read-only, XDG_DATA_HOME unset", "", "", false, false, false, "", "/home/u/",
+         "/home/u/.local/share/karuno/", R::DataHome},
+        {"relative XDG_DATA_HOME ignored", "", "", false, false, false, "data", "/home/u",
+         "/home/u/.local/share/karuno/", R::DataHome},
+        {"relative HOME ignored", "", "", false, false, true, "", "home/u", "/opt/karuno/",
+         R::WritableProgramFolder},
+        {"no home at all", "", "", false, false, false, "", "", "/opt/karuno/", R::WritableProgramFolder},
     };
     for (const Case& c : cases) {
         CollectionHomeSetting setting;
+        setting.commandLineDir = c.commandLine;
+        setting.environmentDir = c.environment;
         setting.programDir = "/opt/karuno/";
         setting.xdgDataHome = c.xdgDataHome;
         setting.home = c.home;
-        std::string asked;
-        setting.canWrite = [&](const std::string& dir) {
-            asked = dir;
-            return c.programFolderWritable;
+        setting.canWrite = [&](const std::string& dir) { return dir == "/opt/karuno/" && c.writable; };
+        setting.holdsData = [&](const std::string& dir) {
+            return dir == "/opt/karuno/" ? c.programData : c.xdgData;
         };
-        EXPECT_EQ(ChooseCollectionDir(setting), c.expected) << c.what;
-        EXPECT_EQ(asked, "/opt/karuno/") << c.what;
+        const CollectionChoice choice = ChooseCollection(setting);
+        EXPECT_EQ(choice.dir, c.expected) << c.what;
+        EXPECT_EQ(choice.reason, c.reason) << c.what;
     }
+}
+
+TEST(CollectionHome, DataFilesAreToldByName) {
+    TempDir dir;
+    WriteFileBytes(dir.File("EIGAMEMO.KRN"), "");
+    WriteFileBytes(dir.File("README"), "");
+    EXPECT_FALSE(FolderHoldsDataFiles(dir.path())) << "a memo file alone is no data";
+    WriteFileBytes(dir.File("eiga0000.krn"), "");
+    EXPECT_TRUE(FolderHoldsDataFiles(dir.path()));
+    EXPECT_FALSE(FolderHoldsDataFiles(dir.File("missing")));
 }
 
 // The check creates a file, so it holds for root as well: /proc refuses
@@ -72,6 +103,7 @@ TEST(CollectionHome, EnvironmentOfAnInstalledProgram) {
     const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    ::unsetenv("KARUNO_DIR");
 
     ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment("/proc/karuno")), dir.File("data/karuno/"));
@@ -80,6 +112,16 @@ TEST(CollectionHome, EnvironmentOfAnInstalledProgram) {
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment("/proc/karuno")),
               dir.File(".local/share/karuno/"));
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))), dir.path());
+    // A collection in the XDG folder is found by a program installed into
+    // a writable prefix.
+    std::filesystem::create_directories(dir.File(".local/share/karuno"));
+    WriteFileBytes(dir.File(".local/share/karuno/EIGA0000.KRN"), "");
+    EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))),
+              dir.File(".local/share/karuno/"));
+    ::setenv("KARUNO_DIR", "/elsewhere", 1);
+    EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))), "/elsewhere/");
+    EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"), "/given")), "/given/");
+    ::unsetenv("KARUNO_DIR");
 
     if (oldXdg != nullptr) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     if (oldHome != nullptr) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");

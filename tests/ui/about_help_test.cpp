@@ -65,8 +65,9 @@ TEST_F(AboutHelpTest, AboutBoxClosesOnConfirmAndEnterButNotOnEsc) {
     }
 }
 
-TEST_F(AboutHelpTest, AboutBoxShowsTheIconAndVersion) {
+TEST_F(AboutHelpTest, AboutBoxShowsTheIconVersionAndCollectionFolder) {
     std::string version;
+    std::string folder;
     int iconWidth = 0;
     SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) {
         QWidget* box = WidgetOf(dialog);
@@ -75,12 +76,14 @@ TEST_F(AboutHelpTest, AboutBoxShowsTheIconAndVersion) {
             if (label == nullptr) continue;
             if (!label->pixmap().isNull()) iconWidth = label->pixmap().width();
             if (label->text().startsWith(QStringLiteral("Karuno"))) version = label->text().toStdString();
+            if (label->text().startsWith(QStringLiteral("/"))) folder = label->text().toStdString();
         }
         ClickDialogButton(dialog, IDOK);
     });
     Command(resources::CmdAbout);
     EXPECT_EQ(version, "Karuno for Windows V0.70");
     EXPECT_EQ(iconWidth, 32) << "the program's icon at its own size";
+    EXPECT_EQ(folder, dir.path()) << "the collection folder";
 }
 
 TEST_F(AboutHelpTest, HelpOpensTheGuideBesideTheProgramWithoutWaiting) {

@@ -61,9 +61,7 @@ TEST(ProgramStart, WithoutDisplayOneLineAndExitCodeOne) {
     const Case cases[] = {
         {"no DISPLAY, no WAYLAND_DISPLAY", {}, {}},
         {"a display nobody serves", {}, ":9999"},
-        // Qt's own options are not the program's: -platform does not open
-        // the offscreen platform.
-        {"Qt's -platform option", {"-platform", "offscreen"}, {}},
+        {"a collection named", {"--collection", QString::fromStdString(dir.path())}, {}},
     };
     for (const Case& c : cases) {
         Outcome outcome = RunWithoutDisplay(program, dir.path(), c.arguments, c.display);
@@ -77,6 +75,27 @@ TEST(ProgramStart, WithoutDisplayOneLineAndExitCodeOne) {
         EXPECT_EQ(entry.path().filename(), "karuno") << "left behind: " << entry.path();
 }
 
+// A mistyped option never starts the program; Qt's own options are not
+// the program's either (-platform does not open the offscreen platform).
+TEST(ProgramStart, UnknownOptionsAreRefusedWithALine) {
+    TempDir dir;
+    const struct {
+        QStringList arguments;
+        const char* line;
+    } cases[] = {
+        {{"--bogus"}, "karuno: unknown option --bogus (see karuno --help)\n"},
+        {{"-platform", "offscreen"}, "karuno: unknown option -platform (see karuno --help)\n"},
+        {{"notes"}, "karuno: unexpected argument \"notes\": the program takes options only (see karuno --help)\n"},
+        {{"--collection"}, "karuno: --collection needs a folder DIR (see karuno --help)\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = RunWithoutDisplay(ProgramBuilt(), dir.path(), c.arguments);
+        EXPECT_EQ(outcome.code, 2) << c.line;
+        EXPECT_EQ(outcome.err, c.line);
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
 TEST(ProgramStart, VersionAndHelpAnswerWithoutDisplay) {
     TempDir dir;
     Outcome version = RunWithoutDisplay(ProgramBuilt(), dir.path(), {"--version"});
@@ -84,6 +103,7 @@ TEST(ProgramStart, VersionAndHelpAnswerWithoutDisplay) {
     EXPECT_EQ(version.out, "karuno 0.70\n");
     Outcome help = RunWithoutDisplay(ProgramBuilt(), dir.path(), {"--help"});
     EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(RunWithoutDisplay(ProgramBuilt(), dir.path(), {"-h"}).out, help.out);
     EXPECT_EQ(help.out.rfind("Usage: karuno", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("~/.local/share/karuno"), std::string::npos);
 }

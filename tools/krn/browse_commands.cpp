@@ -73,6 +73,7 @@ int RunScan(Context& context) {
     const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 1);
     Engine engine;
     StartEngine(engine, CollectionDir(dir));
+    NoteEmptyCollection(context, engine.collection, -1);
     const RowFormat format = RowFormatOf(context);
     const MachineRows machine(context, format, ScanColumns());
     for (int c = 0; c < CategoryTotal; ++c) {
@@ -95,7 +96,7 @@ int RunList(Context& context) {
     const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 2);
     const int columns = ListWidth(context);
     Engine engine;
-    OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")));
+    OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")), &context);
     if (context.args.Has(Flag::Oldest))
         CmdOldestFirst(engine);
     else
@@ -109,7 +110,7 @@ int RunShow(Context& context) {
     const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 3);
     Engine engine;
     const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
-    OpenCategory(engine, dir, category);
+    OpenCategory(engine, dir, category, &context);
     const RecordRef ref = RecordArgument(context, engine, 1);
 
     OpenDataFile(engine.openData, engine.collection, category, ref.fileNumber);

@@ -62,6 +62,10 @@ struct Context {
     bool sjis = false;     // arguments, input and output are raw code page 932 bytes
     bool quiet = false;    // -q: nothing on standard error but errors
     bool verbose = false;  // -v: counts and progress also when standard error is no terminal
+    const Subcommand* command = nullptr;  // the subcommand being run
+    // What the positional arguments were taken for ("DIR CATEGORY TEXT"),
+    // once the collection folder is known; named in the errors.
+    std::string argumentForm{};
 
     // An argument or input text as Shift-JIS bytes; `what` names it in the
     // message when it is not valid UTF-8 or a character has no code page 932
@@ -92,6 +96,8 @@ std::string FirstUnencodable(std::string_view utf8);
 // A category by its prefix (EIGA, MUS_ or MUS, any case), its number 0..5 or
 // its name (映画, in the encoding of the arguments).
 int ParseCategory(const Context& context, std::string_view name);
+// The same without the error: nothing for an unknown name.
+std::optional<int> FindCategory(const Context& context, std::string_view name);
 // Whether `text` is four digits, as the list shows a record (FFSS).
 bool LooksLikeSerial(std::string_view text);
 // A record as the list shows it, FFSS.
@@ -108,11 +114,15 @@ std::string SystemError(const std::string& path, int error);
 // The directory as collection.dataDir has it (with its trailing '/'); fails
 // when it is no directory.
 std::string CollectionDir(const std::string& dir);
-// The collection folder of a command that was given no DIR: $KARUNO_DIR when
-// set, else the folder the program itself uses.
+// The collection folder of a command that was given no DIR, by the rule the
+// program follows (collection_home.h): -C DIR, $KARUNO_DIR, then the
+// folders beside krn and under $XDG_DATA_HOME. -v names it and the reason.
 std::string DefaultCollectionDir(const Context& context);
 // The collection folder of the command: its first positional argument,
-// taken out of the arguments, when `given`; else DefaultCollectionDir.
+// taken out of the arguments, when the count of arguments says it is DIR
+// (`given`); else DefaultCollectionDir. A DIR so taken must be an existing
+// folder, and none may be taken beside -C: the message then says what was
+// taken for what.
 std::string TakeCollectionDir(Context& context, bool given);
 
 // How often progress may be redrawn: a few times a second at most, so that
@@ -157,9 +167,13 @@ private:
     ProgressPace pace_;
 };
 
+// "krn: note: ..." when the collection holds no data file at all, or
+// `category` (when not -1) has none.
+void NoteEmptyCollection(const Context& context, const Collection& collection, int category);
 // Starts the engine on `dir` with `category` opened as the program opens
-// it: the list empty, the category's memo map loaded.
-void OpenCategory(Engine& engine, const std::string& dir, int category);
+// it: the list empty, the category's memo map loaded. With a context, an
+// empty collection or category is noted.
+void OpenCategory(Engine& engine, const std::string& dir, int category, const Context* context = nullptr);
 // The record named by the FFSS argument `position` of the open category;
 // fails unless its data file exists.
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position);

@@ -102,7 +102,7 @@ int RunExport(Context& context) {
     const bool asciiKeys = context.args.Value(Flag::Keys).value_or("labels") == "ascii";
     Engine engine;
     const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
-    OpenCategory(engine, dir, category);
+    OpenCategory(engine, dir, category, &context);
     if (format == "pack") return ExportPackSource(context, engine, category);
     const int fieldCount = Categories[category].fieldCount;
 

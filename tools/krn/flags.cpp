@@ -6,7 +6,7 @@ namespace karuno::krn {
 
 namespace {
 
-constexpr std::array<FlagDef, 17> Defs = {{
+constexpr std::array<FlagDef, 18> Defs = {{
         {Flag::Sjis, "--sjis", 0, "", "",
          "Arguments, standard input and standard output are code page 932 (Shift-JIS) bytes instead of "
          "UTF-8."},
@@ -16,6 +16,10 @@ constexpr std::array<FlagDef, 17> Defs = {{
          "Print the counts and the progress on standard error even when it is not a terminal."},
         {Flag::Help, "--help", 'h', "", "", "Print the help of krn or of the subcommand and stop."},
         {Flag::Version, "--version", 0, "", "", "Print the version of krn and stop."},
+        {Flag::Collection, "--collection", 'C', "DIR", "",
+         "The collection folder, for every subcommand (pack writes there unless -o is given); it wins "
+         "over KARUNO_DIR and over the folder krn finds itself. With it, no DIR is taken from the "
+         "positional arguments."},
         {Flag::Generate, "--generate", 0, "WHAT", "man",
          "Print the manual page (man) in roff, made from the same table as --help, and stop."},
         {Flag::Width, "--width", 0, "COLUMNS", "",

@@ -14,6 +14,7 @@ enum class Flag {
     Verbose,
     Help,
     Version,
+    Collection,
     Generate,
     Width,
     Oldest,
@@ -38,7 +39,8 @@ struct FlagDef {
 };
 
 // Options that every subcommand takes, before or after its name.
-inline constexpr Flag GlobalFlags[] = {Flag::Sjis, Flag::Quiet, Flag::Verbose, Flag::Help, Flag::Version};
+inline constexpr Flag GlobalFlags[] = {Flag::Sjis,    Flag::Quiet,      Flag::Verbose,
+                                       Flag::Help,    Flag::Version,    Flag::Collection};
 
 std::span<const FlagDef> FlagDefs();
 const FlagDef& DefOf(Flag flag);

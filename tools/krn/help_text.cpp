@@ -20,9 +20,15 @@ constexpr std::string_view Description =
     "krn reads and searches the collection of the KARUNO program, and writes to it what the program "
     "writes (memos, index files), from the command line: the same engine, driven from arguments "
     "instead of windows.\n\n"
-    "DIR is the collection folder, the one that holds the .KRN files. When it is left out, krn uses "
-    "$KARUNO_DIR, else the folder the program itself uses. CATEGORY is EIGA, MUS_, BOOK, TAMB, COOK or "
-    "ZATU (any case), 0 to 5, or the name (映画).\n\n"
+    "DIR is the collection folder, the one that holds the .KRN files; -C DIR names it for every "
+    "subcommand. When it is left out, krn takes the collection the program takes, in this order: "
+    "the folder of -C or of $KARUNO_DIR; the program's folder (where krn is installed beside it) "
+    "when it holds data files; $XDG_DATA_HOME/karuno (by default ~/.local/share/karuno) when it "
+    "holds any; else the program's folder when it is writable, else the XDG folder. krn -v names "
+    "the folder and why it was taken. A DIR among the arguments must be an existing folder; the "
+    "number of arguments tells whether the first is DIR, and an error says what was taken for "
+    "what. CATEGORY is EIGA, MUS_, BOOK, TAMB, COOK or ZATU (any case), 0 to 5, or the name "
+    "(映画).\n\n"
     "Texts are UTF-8; with --sjis arguments, input and output are code page 932 bytes. An argument or "
     "input line that is not valid UTF-8 is refused with the byte it goes wrong at.\n\n"
     "Options may stand anywhere before --, also before the subcommand, as --opt value or --opt=value. "
@@ -40,7 +46,10 @@ constexpr std::string_view ExportKeysText =
     "these keys (field line, key, label):";
 
 constexpr std::string_view EnvironmentText =
-    "KARUNO_DIR: the collection folder of every subcommand given no DIR (and of pack without -o).";
+    "KARUNO_DIR: the collection folder of every subcommand given no DIR or -C (and of pack without "
+    "-o).\n\n"
+    "XDG_DATA_HOME: the collection is $XDG_DATA_HOME/karuno when the program's folder holds no data "
+    "files (see DESCRIPTION); a relative path is ignored.";
 
 constexpr std::string_view ExitText =
     "0: done. 1: nothing found (search, grep, match). 2: a mistake to fix, or a failure, said on "
@@ -169,7 +178,13 @@ std::string CommandHelp(const Subcommand& command) {
     for (std::string_view form : command.synopsis) out += "krn " + std::string(form) + "\n";
     out += Wrapped(command.description, "  ");
     if (!command.flags.empty()) out += "Options:\n" + OptionList(command.flags);
-    out += "Options of every subcommand: --sjis, -q, -v, --help, --version (see krn --help).\n";
+    std::string globals;
+    for (Flag flag : GlobalFlags) {
+        const FlagDef& def = DefOf(flag);
+        globals += (globals.empty() ? "" : ", ") +
+                   (def.shortName != 0 ? std::string("-") + def.shortName : std::string(def.name));
+    }
+    out += "Options of every subcommand: " + globals + " (see krn --help).\n";
     return out;
 }
 

@@ -34,6 +34,7 @@ int RunKrn(const std::vector<std::string>& args, Streams& streams) {
     const std::string prefix = command != nullptr ? "krn " + std::string(command->name) + ": " : "krn: ";
     try {
         Context context{streams, Args(line, command)};
+        context.command = command;
         if (context.args.Has(Flag::Help)) {
             streams.out << (command != nullptr ? CommandHelp(*command) : OverviewHelp());
             return ExitDone;

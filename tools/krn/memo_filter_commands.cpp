@@ -35,7 +35,7 @@ int RunMemo(Context& context) {
     const std::string dir = TakeCollectionDir(context, dirGiven);
     Engine engine;
     const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
-    OpenCategory(engine, dir, category);
+    OpenCategory(engine, dir, category, &context);
     const RecordRef ref = RecordArgument(context, engine, 1);
     LoadMemoBlock(engine.memo, ref.fileNumber);
 

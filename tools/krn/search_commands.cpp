@@ -100,7 +100,7 @@ int RunSearch(Context& context) {
     const auto& positional = context.args.Positional();
     if (positional.empty()) throw UsageError{"too few arguments (see --help)"};
     Engine engine;
-    OpenCategory(engine, dir, ParseCategory(context, positional[0]));
+    OpenCategory(engine, dir, ParseCategory(context, positional[0]), &context);
     ListWidth(context);  // a bad --width fails before the search runs
 
     for (std::size_t i = 1; i < positional.size(); ++i) {
@@ -137,7 +137,7 @@ int RunGrep(Context& context) {
     context.args.ExpectCount(2, 3);
     const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 3);
     Engine engine;
-    OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")));
+    OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")), &context);
     const bool fuzzy = context.args.Has(Flag::Fuzzy);
     const std::string text = context.ToSjis(context.args.At(1, "TEXT"), "TEXT");
     const std::string pattern = WholeTextPattern(text, fuzzy);

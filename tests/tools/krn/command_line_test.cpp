@@ -80,7 +80,16 @@ TEST_F(KrnForms, ArgumentFormsGiveTheirExitCodesAndMessages) {
         {{"grep", d, "COOK", "\xF0\x9F\x98\x80"}, 2, "(U+1F600), which code page 932 cannot hold", std::nullopt},
         {{"--sjis", "grep", d, "COOK", "\x83\x5C\x83\x5C\x83\x5C"}, 1, "", std::nullopt},  // raw bytes are taken as they are
         // System errors name the file and the reason.
-        {{"scan", d + "missing"}, 2, "no collection folder " + d + "missing: No such file or directory", std::nullopt},
+        {{"-C", d + "missing", "scan"}, 2, "no collection folder " + d + "missing/: No such file or directory", std::nullopt},
+        // DIR is told from the count of arguments; a wrong guess says what was taken for what.
+        {{"scan", d + "missing"}, 2, "\"" + d + "missing\" was taken for DIR, the collection folder, as the 1 arguments are DIR, and there is no such folder", std::nullopt},
+        {{"grep", "EIGA", "月", "へ"}, 2, "\"EIGA\" was taken for DIR, the collection folder, as the 3 arguments are DIR CATEGORY TEXT, and there is no such folder", std::nullopt},
+        {{"show", "EIGA", "0307", "x"}, 2, "as the 3 arguments are DIR CATEGORY FFSS, and there is no such folder", std::nullopt},
+        {{"-C", d, "grep", "$C", "MUS_"}, 2, "unknown category \"$C\": use EIGA, MUS_, BOOK, TAMB, COOK or ZATU (or 0..5) (the arguments were taken as CATEGORY TEXT)", std::nullopt},
+        {{"-C", d, "grep", d, "COOK", "肉"}, 2, "too many arguments: \"" + d + "\" was taken for DIR", std::nullopt},
+        {{"-C", d, "grep", "COOK", "肉"}, 0, "", std::nullopt},
+        {{"--collection=" + d, "search", "COOK", "名称=肉", "--count"}, 0, "", std::nullopt},
+        {{"-C" + d, "memo", "COOK", "0001"}, 0, "", std::nullopt},
         {{"pack", "COOK", d + "none.txt", "-o", d}, 2, d + "none.txt: No such file or directory", std::nullopt},
     };
     for (const Form& form : forms) {
@@ -126,6 +135,26 @@ TEST_F(KrnForms, WithoutDirTheCollectionComesFromKaruno_Dir) {
     // A memo stored without DIR lands in the collection of KARUNO_DIR.
     ASSERT_EQ(Krn({"memo", "ZATU", "0103", "二つ目"}).code, 0);
     EXPECT_EQ(Krn({"memo", d, "ZATU", "0103"}).out, "二つ目\n");
+    // -C wins over KARUNO_DIR.
+    TempDir other;
+    const KrnResult named = Krn({"-v", "-C", other.path(), "scan"});
+    EXPECT_NE(named.err.find("krn: collection " + other.path() + " (from --collection)"), std::string::npos)
+            << named.err;
+}
+
+TEST_F(KrnForms, AnEmptyFolderOrCategoryIsNoted) {
+    TempDir empty;
+    const KrnResult scan = Krn({"scan", empty.path()});
+    EXPECT_EQ(scan.code, 0);
+    EXPECT_EQ(scan.err, "krn: note: " + empty.path() + " holds no collection files (no data file such as EIGA0000.KRN)\n");
+    EXPECT_EQ(Krn({"-q", "scan", empty.path()}).err, "");
+    std::filesystem::remove(dir.File("BOOK0000.KRN"));
+    std::filesystem::remove(dir.File("BOOK0001.KRN"));
+    std::filesystem::remove(dir.File("BOOK0003.KRN"));
+    const KrnResult grep = Krn({"grep", dir.path(), "BOOK", "の"});
+    EXPECT_EQ(grep.code, 1);
+    EXPECT_EQ(grep.err, "krn: note: BOOK has no data files in " + dir.path() + "\n");
+    EXPECT_EQ(Krn({"list", dir.path(), "EIGA"}).err, "") << "a category with data files is no note";
 }
 
 TEST_F(KrnForms, AFailedMemoWriteNamesTheFileAndTheReason) {
