@@ -111,23 +111,44 @@ RecordLines ReadRecordLines(int category, TextChannel& channel, std::size_t comm
     return record;
 }
 
-std::string ComposeRecordText(int category, TextChannel& channel, std::size_t capacity) {
+std::string ComposeRecordText(int category, TextChannel& channel, std::size_t capacity,
+                              std::vector<RecordPiece>* pieces) {
     std::string text;
     if (category < 0 || category >= CategoryTotal) return text;
     const RecordLines record = ReadRecordLines(category, channel, capacity);
+    std::vector<RecordPiece> placed;
+    bool fits = true;
+    auto place = [&](std::size_t at, const std::string& line, int fieldLine) {
+        if (!line.empty()) placed.push_back({at, line.size(), fieldLine});
+    };
 
     for (const CategoryField& field : CategoryFields(category)) {
         if (field.recordLabel == nullptr) continue;
-        std::string line = field.recordLabel + record.fields[static_cast<std::size_t>(field.slot)];
+        const std::string& own = record.fields[static_cast<std::size_t>(field.slot)];
+        std::string line = field.recordLabel + own;
+        place(text.size() + std::strlen(field.recordLabel), own, field.slot);
         if (field.recordJoinsNext) {
             line.append(LineJoiner);
-            line.append(record.fields[static_cast<std::size_t>(field.slot) + 1]);
+            const std::string& next = record.fields[static_cast<std::size_t>(field.slot) + 1];
+            place(text.size() + line.size(), next, field.slot + 1);
+            line.append(next);
         }
-        if (!AppendLine(text, line, capacity)) return text;
+        if (!AppendLine(text, line, capacity)) {
+            fits = false;
+            break;
+        }
     }
-    if (!AppendLine(text, "", capacity)) return text;
-    for (const std::string& line : record.comment)
-        if (!AppendLine(text, line, capacity)) break;
+    if (fits && AppendLine(text, "", capacity)) {
+        for (const std::string& line : record.comment) {
+            place(text.size(), line, -1);
+            if (!AppendLine(text, line, capacity)) break;
+        }
+    }
+    if (pieces != nullptr) {
+        // A line that did not fit was not appended: neither are its pieces.
+        for (const RecordPiece& piece : placed)
+            if (piece.at + piece.length <= text.size()) pieces->push_back(piece);
+    }
     return text;
 }
 

@@ -23,10 +23,21 @@ struct RecordLines {
 RecordLines ReadRecordLines(int category, TextChannel& channel,
                             std::size_t commentLimit = RecordBufferSize);
 
+// Where one line of the record stands in the composed text: a field line
+// after its label (the line joined to it after the joiner), or a comment
+// line. Empty lines have none.
+struct RecordPiece {
+    std::size_t at = 0;
+    std::size_t length = 0;
+    int fieldLine = -1;  // the record's field line, -1 for a comment line
+};
+
 // Reads the record's lines from `channel`, positioned at the record's first
 // byte, and composes the text with CR LF line ends. A text that would not fit
-// `capacity` bytes (with its NUL) is cut at a line end.
+// `capacity` bytes (with its NUL) is cut at a line end. With `pieces`, adds
+// where each line of the record shown stands in the text, in text order.
 std::string ComposeRecordText(int category, TextChannel& channel,
-                              std::size_t capacity = RecordBufferSize);
+                              std::size_t capacity = RecordBufferSize,
+                              std::vector<RecordPiece>* pieces = nullptr);
 
 }  // namespace karuno

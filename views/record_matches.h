@@ -1,0 +1,33 @@
+#pragma once
+// Where the search that filled the list matched a record: the stretches of
+// the record view's text to highlight. Qt-free.
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "matching/match_stretches.h"
+#include "search/search_conditions.h"
+#include "search/whole_text_search.h"
+#include "views/record_text.h"
+
+namespace karuno {
+
+// What filled the list, as far as it says where a record matched.
+struct ListQuery {
+    enum class Kind { None, WholeText, Condition };
+    Kind kind = Kind::None;
+    WholeTextQuery wholeText;      // Kind::WholeText
+    SearchConditions conditions;   // Kind::Condition: the slots as the dialog filled them
+};
+
+// The stretches of `text` (a composed record text of `category` with its
+// `pieces`) that made the record a hit: for the whole-text search, each
+// place of a term in the record's lines taken together as the search takes
+// them (a term broken across two lines gives a stretch in each); for the
+// condition search, each field slot's terms in that slot's field line, as
+// folded. Sorted, without overlaps.
+std::vector<ByteStretch> RecordMatchStretches(int category, std::string_view text,
+                                              std::span<const RecordPiece> pieces, const ListQuery& query);
+
+}  // namespace karuno
