@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <stdexcept>
 
 #include "collection/data_file.h"
@@ -17,7 +18,7 @@ TEST(DataFileWriter, RecordText) {
 TEST(DataFileWriter, TableHoldsOneBasedPositionsAndBlanks) {
     const std::vector<std::string> records = {RecordText({"a"}), RecordText({"bb"}), RecordText({"ccc"})};
     const std::string file = BuildDataFile(records, {.gap = "xyz", .fieldOverrides = {}});
-    EXPECT_EQ(file.substr(0, 24), "     804     812     821");
+    EXPECT_EQ(file.substr(0, 24), "804     812     821     ");
     EXPECT_EQ(file.substr(24, OffsetTableSize - 24), std::string(OffsetTableSize - 24, ' '));
     EXPECT_EQ(file.substr(OffsetTableSize), "xyz" + records[0] + records[1] + records[2]);
 
@@ -33,11 +34,53 @@ TEST(DataFileWriter, OverridesAndLimits) {
                                            {.gap = {}, .fieldOverrides = {{1, "-5"}, {99, "123456789"}}});
     EXPECT_EQ(file.substr(8, 8), "-5      ");
     EXPECT_EQ(file.substr(792, 8), "12345678");  // cut to the field
-    EXPECT_EQ(file.substr(0, 8), "     801");
+    EXPECT_EQ(file.substr(0, 8), "801     ");
 
     EXPECT_THROW(BuildDataFile(std::vector<std::string>(101, RecordText({}))), std::invalid_argument);
     EXPECT_THROW(BuildDataFile({}, {.gap = {}, .fieldOverrides = {{100, "1"}}}), std::invalid_argument);
     EXPECT_EQ(BuildDataFile({}), std::string(OffsetTableSize, ' '));
+}
+
+// The table as a reader takes it that reads a field's digits from its
+// first byte on without stopping at the field's end: field 99 may run on
+// into record 0, any other field into the next one.
+SlotOffsets ReadOnOffsets(const std::string& file) {
+    SlotOffsets offsets;
+    for (int s = 0; s < SlotsPerFile; ++s)
+        offsets[s] = ReadDecimal(std::span<const char>(file).subspan(OffsetFieldStart(s))) - 1;
+    return offsets;
+}
+
+TEST(DataFileWriter, EveryFieldEndsInsideItsEightBytes) {
+    const std::string digits = RecordText({"2001 a space odyssey", "1968"});
+    std::string rightAligned;  // a table as other writers make it: "     801" ...
+    for (int s = 0; s < 50; ++s) rightAligned += "     " + std::to_string(801 + 4 * s);
+    rightAligned.resize(OffsetTableSize, ' ');
+    for (int s = 0; s < 50; ++s) rightAligned += "12\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"record 0 begins with digits", BuildDataFile(std::vector<std::string>(100, digits))},
+        {"seven-digit positions", BuildDataFile(std::vector<std::string>(100, std::string(49000, '9') + "\r\n---\r\n"))},
+        {"filled after right-aligned fields", ExtendDataFile(rightAligned, 50, std::vector<std::string>(50, digits))},
+        {"only field 99 filled", ExtendDataFile(BuildDataFile(std::vector<std::string>(99, digits)), 99, {digits})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotOffsets offsets;
+        ReadSlotOffsets({c.file.data(), c.file.size()}, offsets);
+        EXPECT_EQ(ReadOnOffsets(c.file), offsets);
+        EXPECT_GT(offsets[99], offsets[98]);
+        EXPECT_GT(offsets[0], 0);
+    }
+    // Kept right-aligned fields are written again left-aligned, the same
+    // numbers, down to a field without a number.
+    std::string gapped = rightAligned;
+    gapped.replace(OffsetFieldStart(20), OffsetFieldWidth, "        ");
+    const std::string extended = ExtendDataFile(gapped, 50, {digits});
+    EXPECT_EQ(extended.substr(19 * 8, 24), "     877        885     ");
+    EXPECT_EQ(extended.substr(48 * 8, 24), "993     997     1001    ");
 }
 
 }  // namespace

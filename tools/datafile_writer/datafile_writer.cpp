@@ -1,17 +1,38 @@
 #include "tools/datafile_writer/datafile_writer.h"
 
-#include <cstdio>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 
 namespace karuno::datafile {
 
 namespace {
 
+// The widest number a field takes with a blank after it.
+constexpr std::size_t NumberWidthMax = OffsetFieldWidth - 1;
+
 void PutField(std::string& file, int slot, const std::string& text) {
     std::string field = text.substr(0, OffsetFieldWidth);
     field.resize(OffsetFieldWidth, ' ');
     file.replace(OffsetFieldStart(slot), OffsetFieldWidth, field);
+}
+
+// A record position as a field holds it: left-aligned, blank after.
+void PutPosition(std::string& file, int slot, std::size_t position) {
+    const std::string number = std::to_string(position);
+    if (number.size() > NumberWidthMax) throw std::invalid_argument("the data file is too large for its offset table");
+    PutField(file, slot, number);
+}
+
+// The number of field `slot` as our reader takes it, within the field's
+// own 8 bytes, and as a reader of the whole table takes it: from the
+// field's first byte on, up to the first byte that is not a digit, which
+// may lie in the next field or, for slot 99, in record 0.
+std::int32_t WithinField(const std::string& file, int slot) {
+    return ReadDecimal(std::span<const char>(file).subspan(OffsetFieldStart(slot), OffsetFieldWidth));
+}
+std::int32_t ReadingOn(const std::string& file, int slot) {
+    return ReadDecimal(std::span<const char>(file).subspan(OffsetFieldStart(slot)));
 }
 
 }  // namespace
@@ -27,12 +48,24 @@ std::string ExtendDataFile(std::string file, int firstSlot, const std::vector<st
         throw std::invalid_argument("a data file holds at most 100 records");
     if (file.size() < static_cast<std::size_t>(OffsetTableSize)) file.resize(OffsetTableSize, ' ');
     for (std::size_t s = 0; s < records.size(); ++s) {
-        char number[32];
-        int width = std::snprintf(number, sizeof number, "%*zu", OffsetFieldWidth, file.size() + 1);
-        if (width > OffsetFieldWidth) throw std::invalid_argument("the data file is too large for its offset table");
-        PutField(file, firstSlot + static_cast<int>(s), number);
+        PutPosition(file, firstSlot + static_cast<int>(s), file.size() + 1);
         file += records[s];
     }
+    // A kept field whose digits reach its last byte (right-aligned, as other
+    // writers make them) would run on into the left-aligned field after it:
+    // it is written again, left-aligned, with the number it holds, and so
+    // on down the table while the field before runs on in turn. A field
+    // without a number ends this (it is left as it is).
+    int checkFrom = firstSlot;
+    for (int s = firstSlot - 1; s >= 0 && !records.empty(); --s) {
+        const std::int32_t kept = WithinField(file, s);
+        if (kept <= 0 || ReadingOn(file, s) == kept) break;
+        PutPosition(file, s, static_cast<std::size_t>(kept));
+        checkFrom = s;
+    }
+    for (int s = checkFrom; s < firstSlot + static_cast<int>(records.size()); ++s)
+        if (ReadingOn(file, s) != WithinField(file, s))
+            throw std::invalid_argument("offset table field " + std::to_string(s) + " runs on past its 8 bytes");
     return file;
 }
 

@@ -4,9 +4,12 @@
 // itself never writes data files.
 //
 // Field s of the table (collection/data_file.h gives its place and size)
-// holds record s's 1-based position in ASCII decimal, right-aligned and
+// holds record s's 1-based position in ASCII decimal, left-aligned and
 // padded with blanks to 8 bytes; slots without a record hold blanks, which
-// read as no record.
+// read as no record. A field's number always ends inside the field, so
+// that a reader that takes digits from a field's first byte on, without
+// stopping at its eighth, reads the same table as ours: every field written
+// is checked so, above all field 99, which record 0 follows.
 
 #include <string>
 #include <utility>
@@ -31,12 +34,14 @@ struct Layout {
 // The bytes of a data file holding `records` (each the full record text) in
 // slots 0, 1, ...; fewer than 100 records leave the other slots blank.
 // Throws std::invalid_argument for more than 100 records or an offset that
-// does not fit in a field.
+// does not fit in a field with a blank after it (7 digits).
 std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout = {});
 
 // `head`, the bytes of a data file up to the end of the records it keeps,
 // with `records` added after them in slots firstSlot, firstSlot + 1, ...:
-// of the bytes before, only the table fields of those slots change. Throws
+// of the bytes before, only the table fields of those slots change, and
+// the kept fields just before them whose numbers would run on into the
+// next field (each is written again left-aligned, the same number). Throws
 // as BuildDataFile does.
 std::string ExtendDataFile(std::string head, int firstSlot, const std::vector<std::string>& records);
 

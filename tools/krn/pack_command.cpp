@@ -18,6 +18,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "collection/collection_home.h"
 #include "collection/file_replacement.h"
@@ -204,6 +205,17 @@ AppendTarget FindAppendTarget(const Collection& collection, int category) {
     return target;
 }
 
+// A data file's bytes from the writer, whose refusals (a table that would
+// not read back as written) become pack's.
+template <typename Build>
+std::string DataFileBytes(const std::string& path, Build build) {
+    try {
+        return build();
+    } catch (const std::invalid_argument& refused) {
+        throw UsageError{FileName(path) + ": " + refused.what()};
+    }
+}
+
 std::string Count(std::size_t records, const char* what) { return std::to_string(records) + " " + what; }
 
 }  // namespace
@@ -276,7 +288,9 @@ int RunPack(Context& context) {
         const std::string path = FindCollectionFile(DataFilePath(collection.dataDir, category, target.number))
                                      .value_or(DataFilePath(collection.dataDir, category, target.number));
         std::string error;
-        if (!ReplaceExistingFile(path, datafile::ExtendDataFile(target.head, target.firstFree, texts), error))
+        const std::string bytes =
+            DataFileBytes(path, [&] { return datafile::ExtendDataFile(target.head, target.firstFree, texts); });
+        if (!ReplaceExistingFile(path, bytes, error))
             throw UsageError{FileName(path) + ": " + error + "; the file is as it was"};
         const std::size_t left = static_cast<std::size_t>(SlotsPerFile - target.firstFree) - appended;
         context.io.out << FileName(path) << ": " << Count(appended, "records added");
@@ -303,7 +317,7 @@ int RunPack(Context& context) {
 
         const std::string path = DataFilePath(collection.dataDir, category, number);
         std::string error;
-        if (!WriteNewFile(path, datafile::BuildDataFile(texts), error))
+        if (!WriteNewFile(path, DataFileBytes(path, [&] { return datafile::BuildDataFile(texts); }), error))
             throw UsageError{FileName(path) + ": " + error};
         context.io.out << FileName(path) << ": " << Count(filled, "records");
         if (filled < SlotsPerFile) context.io.out << " and " << Count(SlotsPerFile - filled, "empty ones");

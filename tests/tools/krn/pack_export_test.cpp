@@ -1,6 +1,7 @@
 // pack and export: records in from plain text, out as JSON Lines and CSV.
 #include <filesystem>
 #include <set>
+#include <span>
 
 #include "collection/data_file.h"
 #include "tests/support/sjis.h"
@@ -97,6 +98,36 @@ TEST(KrnPack, RecordsJustBelowTheLimitAreTaken) {
     // Fields "a\r\nb\r\nc\r\n" (9), the comment and its CR LF, "---\r\n" (5).
     WriteFileBytes(source.File("s.txt"), "a\nb\nc\n\n" + std::string(49999 - 9 - 5 - 2, 'x') + "\n");
     EXPECT_EQ(Krn({"pack", "COOK", source.File("s.txt"), "-o", out.path()}).code, 0);
+}
+
+// Every table field read as a reader of the whole table reads it: digits
+// from the field's first byte on, past its eighth byte when they go on.
+void ExpectFieldsEndInside(const std::string& file) {
+    SlotOffsets offsets;
+    ReadSlotOffsets(file, offsets);
+    for (int s = 0; s < SlotsPerFile; ++s)
+        EXPECT_EQ(ReadDecimal(std::span<const char>(file).subspan(OffsetFieldStart(s))) - 1, offsets[s]) << "field " << s;
+}
+
+TEST(KrnPack, OffsetFieldsNeverRunOnIntoTheRecords) {
+    TempDir out;
+    // Record 0 begins with digits, right after field 99.
+    ASSERT_EQ(Krn({"pack", "--sjis", "-o", out.path(), "ZATU", "-"}, "1995 title\nk\ni\n---\n").code, 0);
+    const std::string packed = ReadFileBytes(out.File("ZATU0000.KRN"));
+    ExpectFieldsEndInside(packed);
+
+    // Appending to a file whose fields are right-aligned: the kept fields
+    // are written again so that none runs on into a new one.
+    std::string rightAligned = packed.substr(0, OffsetTableSize);
+    for (int s = 0; s < SlotsPerFile; ++s) {
+        std::string number = std::to_string(ReadDecimal(std::span<const char>(packed).subspan(OffsetFieldStart(s), 8)));
+        rightAligned.replace(OffsetFieldStart(s), OffsetFieldWidth, std::string(OffsetFieldWidth - number.size(), ' ') + number);
+    }
+    WriteFileBytes(out.File("ZATU0000.KRN"), rightAligned + packed.substr(OffsetTableSize));
+    ASSERT_EQ(Krn({"pack", "--sjis", "--append", "-o", out.path(), "ZATU", "-"}, "2001\nk\ni\n---\n").code, 0);
+    ExpectFieldsEndInside(ReadFileBytes(out.File("ZATU0000.KRN")));
+    EXPECT_EQ(Lines(Krn({"show", out.path(), "ZATU", "0000"}).out)[0], "題名：1995 title");
+    EXPECT_EQ(Lines(Krn({"show", out.path(), "ZATU", "0001"}).out)[0], "題名：2001");
 }
 
 class KrnExport : public KrnCollection {};
