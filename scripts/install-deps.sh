@@ -1,11 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages the project needs, only those that are missing.
+# Installs the Debian packages the project needs, only those that are missing:
+# what a build of the program and krn needs, and with --tests also what the
+# test suites, benchmarks and checks need (scripts/test.sh asks for those).
 # Uses sudo when not run as root.
 set -eu
-packages="cmake g++ make pkg-config libgtest-dev libgmock-dev googletest
-  qt6-base-dev libgl-dev fonts-ipafont-gothic fontconfig
-  libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev libsm-dev libice-dev
-  strace appstream desktop-file-utils clang libclang-rt-14-dev"
+packages="cmake g++ make pkg-config qt6-base-dev libgl-dev libicu-dev fonts-ipafont-gothic fontconfig"
+if [ "${1:-}" = --tests ]; then
+  packages="$packages libgtest-dev libgmock-dev googletest
+    libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev
+    strace appstream desktop-file-utils clang libclang-rt-14-dev"
+fi
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,27 +1,21 @@
 #!/bin/sh
-# Installs what is missing, builds the program, lays the bundled sample
-# collection beside it and starts it. The collection lives in the program's
-# own folder (build/ui/); files already there (above all the memo files
-# with your memos) are never replaced.
+# Installs what a build needs, builds the program and krn (no tests, and
+# compiler warnings stay warnings), lays the bundled sample collection into
+# the collection the program will open when that holds no data file yet,
+# and starts the program.
+#
+# Both programs are built into build/ui/; they find their collection by one
+# rule (see docs/install.md), and krn -v names it. A collection that holds
+# data files is never touched; in one without, files already there (memo
+# files with your memos) are never replaced.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build
-cmake --build build -j "$(nproc)"
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DKARUNO_BUILD_TESTS=OFF -DKARUNO_WERROR=OFF
+cmake --build build -j "$(nproc)" --target karuno krn karuno-gen
 
 program_dir=build/ui
-sample=$(mktemp -d)
-trap 'rm -rf "$sample"' EXIT
-build/tools/generator/karuno-gen "$sample" --sample
-for file in "$sample"/*; do
-  [ -e "$file" ] || continue
-  target="$program_dir/$(basename "$file")"
-  # A file of the same name in any spelling of case counts as present.
-  if ! ls "$program_dir" | grep -qixF "$(basename "$file")"; then
-    cp "$file" "$target"
-  fi
-done
-
-rm -rf "$sample"
-trap - EXIT
+collection=$("$program_dir/krn" -v scan 2>&1 >/dev/null | sed -n 's/^krn: collection \(.*\) (.*)$/\1/p')
+[ -n "$collection" ] || collection=$program_dir/
+./scripts/lay-sample.sh build/tools/generator/karuno-gen "$collection"
 exec "$program_dir/karuno"

@@ -7,7 +7,7 @@
 # runs for 30 seconds first.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --tests
 # A short pass of every fuzz target (30 s each; longer runs by hand).
 ./scripts/fuzz.sh 30
 jobs=$(nproc)
