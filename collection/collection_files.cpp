@@ -118,7 +118,11 @@ std::optional<std::string> CollectionListing::Find(const std::string& path) cons
     if (directory != dataDir_) return FindCollectionFile(path);
     if (name.empty() || IsHiddenName(name)) return std::nullopt;
     const auto found = regularFiles_.find(AsciiUpper(name));
-    if (found == regularFiles_.end()) return std::nullopt;
+    if (found == regularFiles_.end()) {
+        // Made since the directory was read, under the name asked for.
+        if (IsRegularFile(path)) return path;
+        return std::nullopt;
+    }
     // An exact match wins, else the byte-wise smallest spelling.
     const std::vector<std::string>& spellings = found->second;
     if (std::find(spellings.begin(), spellings.end(), name) != spellings.end()) return path;
@@ -144,8 +148,10 @@ std::string CollectionFileForWriting(const std::string& path) {
 }
 
 bool DataFileExists(const Collection& collection, int category, int fileNumber) {
-    return FindCollectionFile(DataFilePath(collection.dataDir, category, fileNumber)).has_value();
+    return collection.listing.Find(DataFilePath(collection.dataDir, category, fileNumber)).has_value();
 }
+
+void RereadListing(Collection& collection) { collection.listing = CollectionListing(collection.dataDir); }
 
 void ScanCollection(Collection& collection) {
     collection.categoryCounts.fill(0);
@@ -153,7 +159,8 @@ void ScanCollection(Collection& collection) {
     // Every *.KRN name once, whatever its case: eiga0003.krn and EIGA0003.KRN
     // side by side are one data file. One listing tells the kind of each
     // entry with its name, so that no file needs asking.
-    const CollectionListing listing(collection.dataDir);
+    RereadListing(collection);
+    const CollectionListing& listing = collection.listing;
     // A count stops at the largest multiple of 100 that 16 bits hold rather
     // than wrap round to a small number.
     constexpr std::uint16_t CountLimit = 65500;

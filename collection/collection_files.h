@@ -19,13 +19,6 @@
 
 namespace karuno {
 
-// The collection's directory and its size, fixed at start-up.
-struct Collection {
-    std::string dataDir;  // ends with '/'
-    std::array<std::uint16_t, CategoryTotal> categoryCounts{};  // 100 per data file found
-    std::uint16_t maxRecords = 100;  // larger of 100 and the largest count
-};
-
 // The directory of the running program's full Linux path, with a trailing
 // '/'.
 std::string DataDirFromProgramPath(std::string_view programPath);
@@ -43,12 +36,18 @@ std::optional<std::string> FindCollectionFile(const std::string& path);
 // when there is one, else `path` itself (the upper-case name).
 std::string CollectionFileForWriting(const std::string& path);
 
-// The collection directory as read once, for a pass that asks after many of
-// its names (the index builder's): Find answers as FindCollectionFile would
-// have answered when the directory was read, without a system call of its
-// own. The pass tells it of the files it makes and deletes.
+// The collection directory as read once: the process reads it at start-up
+// (ScanCollection) and every command asks it after data, memo and index
+// files instead of listing the directory again. Find answers as
+// FindCollectionFile would have answered when the directory was read; a
+// name it does not hold is asked of the file system by its exact spelling
+// (one stat, no listing), so that a file another program has made since
+// is still found. A pass that makes and deletes files tells it of them.
+// Reading it from several threads at once is safe; a change or a re-read
+// is not: a search on a worker thread takes a copy of its own.
 class CollectionListing {
 public:
+    CollectionListing() = default;
     explicit CollectionListing(const std::string& dataDir);
     std::optional<std::string> Find(const std::string& path) const;
     void Added(const std::string& path);
@@ -70,11 +69,24 @@ private:
     std::vector<std::string> hidden_;
 };
 
-// Existence test of a data file: present as a regular file, never opened.
+// The collection's directory, its size (fixed at start-up) and its listing.
+struct Collection {
+    std::string dataDir;  // ends with '/'
+    std::array<std::uint16_t, CategoryTotal> categoryCounts{};  // 100 per data file found
+    std::uint16_t maxRecords = 100;  // larger of 100 and the largest count
+    CollectionListing listing;  // read by ScanCollection
+};
+
+// Existence test of a data file: present as a regular file in the
+// collection's listing, never opened.
 bool DataFileExists(const Collection& collection, int category, int fileNumber);
 
-// Counts the data files of every category (100 records per file, by name
-// alone) and sets maxRecords. Names that differ only in case count once; a
+// Reads the collection's listing afresh, for a command of a process that
+// lives through many (the program's); the counts stay as they were.
+void RereadListing(Collection& collection);
+
+// Reads the listing, counts the data files of every category (100 records
+// per file, by name alone) and sets maxRecords. Names that differ only in case count once; a
 // count stops at 65500 rather than wrap round in 16 bits.
 void ScanCollection(Collection& collection);
 

@@ -24,9 +24,10 @@ std::string_view UpToNul(std::string_view line, bool mayHoldNul) {
 
 IndexFileState CheckIndexFile(const Collection& collection, int category, int fieldNumber) {
     const std::string path = IndexFilePath(collection.dataDir, category, fieldNumber);
-    if (!FindCollectionFile(path)) return IndexFileState::Missing;
+    const std::optional<std::string> found = collection.listing.Find(path);
+    if (!found) return IndexFileState::Missing;
     IndexFileReader reader;
-    if (!reader.Open(path)) return IndexFileState::Unreadable;
+    if (!reader.Open(*found)) return IndexFileState::Unreadable;
     return reader.RecordCount() == collection.categoryCounts[category] ? IndexFileState::Current
                                                                        : IndexFileState::Stale;
 }

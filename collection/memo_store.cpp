@@ -259,7 +259,7 @@ void LoadMemoMap(MemoStore& store, const Collection& collection, int category) {
     // 0xFF: no block for those data files.
     std::array<unsigned char, MemoMapSize> bytes;
     bytes.fill(0xFF);
-    if (auto path = FindCollectionFile(store.memoPath)) {
+    if (auto path = collection.listing.Find(store.memoPath)) {
         FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
         if (file.get() >= 0 && ReadAllAt(file.get(), reinterpret_cast<char*>(bytes.data()), bytes.size(), 0) < 0)
             bytes.fill(0xFF);

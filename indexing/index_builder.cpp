@@ -137,7 +137,6 @@ void BeginIndexBuild(IndexBuilder& builder, BuildMode mode, int curCategory) {
     builder.mode = mode;
     builder.buildCategory = static_cast<std::uint16_t>(mode == BuildMode::RefreshMode ? curCategory : 0);
     builder.buildField = 0;
-    builder.listing.reset();
 }
 
 TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPlan& plan, UserInterface& ui,
@@ -150,8 +149,10 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
     ShowFieldProgress(progress, category, field);
 
     const bool refresh = builder.mode == BuildMode::RefreshMode;
-    if (!builder.listing) builder.listing.emplace(engine.collection.dataDir);
-    CollectionListing& listing = *builder.listing;
+    // Every tick asks the collection's listing for index and data files
+    // instead of the file system, and tells it of the files it makes and
+    // deletes.
+    CollectionListing& listing = engine.collection.listing;
     const std::optional<std::string> existing = listing.Find(path);
     bool wanted = refresh;
     if (field < IndexPlanFieldsPerCategory && plan[IndexPlanFieldsPerCategory * category + field] != 0)
@@ -181,7 +182,6 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
     if (!ok) {
         ui.ShowMessageBox(WriteFailedText, BuilderCaption, MessageIcon::Exclamation, MessageButtons::Ok,
                           MessageOwner::BuilderDialog);
-        builder.listing.reset();
         return TickOutcome::Failed;
     }
 
@@ -189,10 +189,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
     if (builder.buildField == Categories[category].slotCount) {
         builder.buildField = 0;
         ++builder.buildCategory;
-        if (builder.buildCategory >= CategoryTotal || refresh) {
-            builder.listing.reset();  // the next pass reads the directory afresh
-            return TickOutcome::Finished;
-        }
+        if (builder.buildCategory >= CategoryTotal || refresh) return TickOutcome::Finished;
     }
     return TickOutcome::Continue;
 }

@@ -27,9 +27,6 @@ struct IndexBuilder {
     BuildMode mode = BuildMode::PlanMode;
     std::uint16_t buildCategory = 0;
     std::uint16_t buildField = 0;
-    // The collection directory, read at the first tick of a pass: every
-    // tick asks it for index and data files instead of the file system.
-    std::optional<CollectionListing> listing;
 };
 
 // Where the builder shows its progress (control 200 of its dialog).

@@ -38,8 +38,8 @@ std::span<const IndexBox> IndexBoxes() {
 
 IndexTicks TicksFromIndexFiles(const Collection& collection) {
     IndexTicks ticks{};
-    // One listing of the directory answers for every box.
-    const CollectionListing listing(collection.dataDir);
+    // The collection's listing answers for every box.
+    const CollectionListing& listing = collection.listing;
     for (int i = 0; i < IndexBoxTotal; ++i) {
         const IndexBox& box = IndexBoxes()[static_cast<std::size_t>(i)];
         ticks[i] = listing.Find(IndexFilePath(collection.dataDir, box.category, box.fieldNumber)).has_value();

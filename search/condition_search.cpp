@@ -151,9 +151,9 @@ bool SearchByIndexFiles(Engine& engine, UserInterface& ui) {
     }
     const bool memoCondition = memoSlot <= highestSlot && engine.conditions.HasPattern(memoSlot);
 
-    // Which data files exist, from one listing of the directory: the index
-    // way opens none of them.
-    const CollectionListing listing(engine.collection.dataDir);
+    // Which data files exist, from the collection's listing: the index way
+    // opens none of them.
+    const CollectionListing& listing = engine.collection.listing;
     const auto dataFileExists = [&](int fileNumber) {
         return listing.Find(DataFilePath(engine.collection.dataDir, category, fileNumber)).has_value();
     };

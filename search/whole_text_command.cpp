@@ -51,10 +51,9 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     ui.RepaintMainWindow(true);
 
     const WholeTextQuery query{engine.conditions.Slot(0), engine.conditions.FuzzyFlag()};
-    // Which data files exist, from one listing of the directory.
-    const CollectionListing listing(engine.collection.dataDir);
+    // Which data files exist, from the collection's listing.
     ShownHitList shown(engine, ui);
-    SearchWholeText(engine.collection, listing, view.curCategory, query, shown);
+    SearchWholeText(engine.collection, engine.collection.listing, view.curCategory, query, shown);
     // Also right when the category has no data file at all: the list is empty.
     view.shownCount = engine.hits.hitCount;
     SetListScrollRange(view);

@@ -83,6 +83,9 @@ void PageOrStep(Application& app, bool next) {
 }
 
 void OnCommand(Application& app, int id, LongParam longParam) {
+    // Each command sees the collection folder as it is now, read once for
+    // the whole command: files may have come and gone since the last one.
+    RereadListing(app.engine.collection);
     switch (id) {
     case ids::CmdBack:
         GoBack(app);

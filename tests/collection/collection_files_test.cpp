@@ -133,6 +133,21 @@ TEST(CollectionFiles, AListingLearnsOfTheFilesAPassMakesAndDeletes) {
     EXPECT_EQ(listing.Find(dir.File("EIGA0005.KRN")), std::nullopt);
 }
 
+// The program keeps one listing per command while krn, or another copy of
+// the program, may make files: a memo file made under its own name must be
+// read, not overwritten as if there were none.
+TEST(CollectionFiles, AListingFindsAFileMadeSinceUnderTheNameAskedFor) {
+    TempDir dir;
+    Collection collection = testing::CollectionIn(dir.path());
+    ScanCollection(collection);
+    Make(dir, "EIGAMEMO.KRN", Kind::File);
+    Make(dir, "mus_memo.krn", Kind::File);
+    EXPECT_EQ(collection.listing.Find(dir.File("EIGAMEMO.KRN")), dir.File("EIGAMEMO.KRN"));
+    EXPECT_EQ(collection.listing.Find(dir.File("MUS_MEMO.KRN")), std::nullopt);  // another spelling: the next listing
+    RereadListing(collection);
+    EXPECT_EQ(collection.listing.Find(dir.File("MUS_MEMO.KRN")), dir.File("mus_memo.krn"));
+}
+
 TEST(CollectionFiles, OnlyRegularFilesAndLinksToThemAreCollectionFiles) {
     struct Case {
         Kind kind;

@@ -47,6 +47,8 @@ struct BuildResult {
 };
 
 void RunBuild(Engine& engine, BuildMode mode, const IndexPlan& plan, BuildResult& result, int maxTicks = 1000) {
+    // A pass is a command of its own: the folder as it is now.
+    RereadListing(engine.collection);
     IndexBuilder builder;
     BeginIndexBuild(builder, mode, engine.view.curCategory);
     while (result.ticks < maxTicks) {

@@ -62,6 +62,8 @@ public:
 void BuildAllIndexes(Engine& engine, int category) {
     IndexPlan plan{};
     for (int f = 0; f < Categories[category].fieldCount; ++f) plan[IndexPlanFieldsPerCategory * category + f] = 1;
+    // A pass is a command of its own: the folder as it is now.
+    RereadListing(engine.collection);
     IndexBuilder builder;
     BeginIndexBuild(builder, BuildMode::PlanMode, 0);
     RecordingUi ui;

@@ -125,6 +125,7 @@ TEST(BrowseOrders, KeepTheCountsOfStartUpWhenFilesComeAndGo) {
 
     // Files added since start-up: the list keeps its length and its end mark.
     for (int f = 2; f < 9; ++f) c.WriteDataFile(0, f);
+    RereadListing(e.collection);  // as each command of the program does
     BrowseNewestFirst(e.hits, e.view, e.collection);
     EXPECT_EQ(e.hits.hitCount, 200);
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(8, 99));
@@ -132,6 +133,7 @@ TEST(BrowseOrders, KeepTheCountsOfStartUpWhenFilesComeAndGo) {
 
     // A counted file removed: the elements past the listed ones hold the end mark.
     for (int f = 1; f < 9; ++f) std::remove(c.dir.File("EIGA000" + std::to_string(f) + ".KRN").c_str());
+    RereadListing(e.collection);
     BrowseOldestFirst(e.hits, e.view, e.collection);
     EXPECT_EQ(e.hits.hitCount, 200);
     EXPECT_EQ(e.hits.slotNumbers[99], 99);

@@ -100,7 +100,7 @@ void PrintStatus(const Context& context, const Engine& engine) {
         std::string line = std::string(Categories[c].displayName) + ":";
         bool any = false;
         for (int f = 1; f <= Categories[c].slotCount; ++f) {
-            if (!FindCollectionFile(IndexFilePath(engine.collection.dataDir, c, f))) continue;
+            if (!engine.collection.listing.Find(IndexFilePath(engine.collection.dataDir, c, f))) continue;
             const bool field = f <= Categories[c].fieldCount;
             const std::string name = FileName(IndexFilePath(engine.collection.dataDir, c, f));
             if (format != RowFormat::Text) {
