@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string_view>
 #include <thread>
@@ -95,16 +97,55 @@ std::string LockFilePath(const std::string& target) {
     return DirectoryOf(target) + std::string(LockFileName);
 }
 
-WriterLock::WriterLock(const std::string& target, std::chrono::milliseconds wait) {
-    FileDescriptor file(::open(LockFilePath(target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (!file.IsOpen()) return;
+int OpenLockFile(const std::string& path) {
+    constexpr int Flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | Flags); });
+    if (fd < 0 && errno == EACCES) fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | Flags); });
+    if (fd < 0 && errno == ENOENT) {
+        fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | Flags, 0644); });
+        struct stat folder {};
+        if (fd >= 0 && ::stat(DirectoryOf(path).c_str(), &folder) == 0) {
+            ::fchmod(fd, 0644 | (folder.st_mode & 0022));
+            if (::fchown(fd, folder.st_uid, folder.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+        }
+        // Another writer made it meanwhile: open theirs.
+        if (fd < 0 && errno == EEXIST) return OpenLockFile(path);
+    }
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno != 0 ? errno : ENOTSUP;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+std::string WriterLock::Problem() const {
+    if (IsHeld()) return {};
+    if (timedOut_) return path_ + ": another program is writing the collection and holds this lock; try again";
+    if (error_ == ELOOP) return path_ + ": the lock file is a symbolic link; remove it";
+    if (error_ == EISDIR) return path_ + ": the lock file is a directory; remove it";
+    return path_ + ": " + std::strerror(error_);
+}
+
+WriterLock::WriterLock(const std::string& target, std::chrono::milliseconds wait) : path_(LockFilePath(target)) {
+    FileDescriptor file(OpenLockFile(path_));
+    if (!file.IsOpen()) {
+        error_ = errno;
+        return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
             file_ = std::move(file);
             return;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            error_ = errno;
+            return;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             timedOut_ = true;
             return;

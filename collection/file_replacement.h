@@ -97,14 +97,29 @@ public:
     bool IsHeld() const { return file_.IsOpen(); }
     // Not held because another writer held it for the whole wait.
     bool TimedOut() const { return timedOut_; }
+    // Why it is not held, for the user: the lock file and what is wrong
+    // with it, or that another program holds it.
+    std::string Problem() const;
 
 private:
+    std::string path_;
     FileDescriptor file_;
     bool timedOut_ = false;
+    int error_ = 0;  // errno of the failure, when not timed out
 };
 
 // The lock file of the directory of `target`.
 std::string LockFilePath(const std::string& target);
+
+// Opens (or creates) the lock file `path` for flock, never through a link:
+// a link, a directory or anything else that is no regular file in its
+// place fails (errno ELOOP, EISDIR or ENOTSUP). A lock file the user may
+// not write (one a save by root left) is opened read-only, which flock
+// takes as well. A new lock file is as shareable as its folder: writable
+// by the group (and others) where the folder is, and given the folder's
+// owner and group where the user may.
+int OpenLockFile(const std::string& path);
+
 
 // Removes the temporary files of `target` that killed writers left behind.
 // Only under the target's WriterLock, where no other writer's temporary

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "collection/file_replacement.h"
+
 namespace karuno {
 
 InstanceLock::~InstanceLock() {
@@ -15,7 +17,7 @@ InstanceLock::~InstanceLock() {
 InstanceLock::Outcome InstanceLock::Take(const std::string& collectionDir) {
     if (fd_ >= 0) return Outcome::Taken;
     const std::string path = collectionDir + InstanceLockName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = OpenLockFile(path);
     if (fd < 0) return Outcome::NoLockFile;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;

@@ -202,9 +202,12 @@ std::array<std::int16_t, MemoMapEntries> AsRead(std::string& contents, int& bloc
 
 // Stores entry `slot` of the block in memory into the memo file of
 // `store`, as described in memo_store.h.
-SaveResult StoreEntry(MemoStore& store, int slot) {
+SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
     WriterLock lock(store.memoPath, store.lockWait);
-    if (!lock.IsHeld()) return lock.TimedOut() ? SaveResult::CannotWrite : SaveResult::CannotOpen;
+    if (!lock.IsHeld()) {
+        ui.NoteProblem(lock.Problem());
+        return lock.TimedOut() ? SaveResult::CannotWrite : SaveResult::CannotOpen;
+    }
     if (!Reached(store, MemoSavePoint::Locked)) return SaveResult::CannotOpen;
 
     const std::optional<SaveTarget> target = FindSaveTarget(store.memoPath);
@@ -309,7 +312,7 @@ void SaveMemo(MemoStore& store, UserInterface& ui, int slot, std::string_view me
         return;
     }
 
-    switch (StoreEntry(store, slot)) {
+    switch (StoreEntry(store, ui, slot)) {
         case SaveResult::Saved: break;
         case SaveResult::CannotOpen: ShowError(ui, CannotOpenText); break;
         case SaveResult::CannotWrite: ShowError(ui, CannotWriteText); break;

@@ -26,6 +26,10 @@ public:
     // erasing) and paints the main window at once, never its children.
     virtual void RepaintMainWindow(bool erase) = 0;
     virtual void ShowWaitCursor() = 0;
+    // What the next message box is about, where the engine knows more than
+    // its message tells: a lock file and what is wrong with it. krn prints
+    // it with the message; the windows show the message alone.
+    virtual void NoteProblem(std::string_view) {}
 };
 
 }  // namespace karuno

@@ -47,7 +47,10 @@ void ShowFileProgress(IndexProgress& progress, int category, int field, int file
 class IndexFileWriter {
 public:
     IndexFileWriter(const std::string& target, const CollectionListing& listing) : lock_(target) {
-        if (!lock_.IsHeld()) return;
+        if (!lock_.IsHeld()) {
+            lockProblem_ = lock_.Problem();
+            return;
+        }
         RemoveLeftovers(target, listing.HiddenNames());
         out_.emplace(target);
     }
@@ -56,6 +59,8 @@ public:
         pending_.append(bytes, length);
         return pending_.size() < PieceSize || Flush();
     }
+    // What keeps the writer lock from this writer ("" when it holds it).
+    const std::string& LockProblem() const { return lockProblem_; }
     // Writes what is pending, syncs, and renames the file over the target.
     bool Commit() { return Flush() && out_->Finish() && out_->CommitReplacing(); }
 
@@ -69,6 +74,7 @@ private:
     }
 
     WriterLock lock_;
+    std::string lockProblem_;
     std::optional<FileReplacement> out_;
     std::string pending_;
 };
@@ -86,10 +92,12 @@ std::size_t IndexLineOf(char* folded) {
 // Writes the index file of field line `field` of every record of `category`.
 // False (and no file changed) when a write fails.
 bool BuildIndexFile(Engine& engine, const CollectionListing& listing, int category, int field,
-                    const std::string& target, IndexProgress& progress) {
+                    const std::string& target, IndexProgress& progress, std::string& problem) {
     CloseDataFile(engine.openData);
     const Collection& collection = engine.collection;
     IndexFileWriter out(target, listing);
+    problem = out.LockProblem();
+    if (!problem.empty()) return false;
 
     const int count = collection.categoryCounts[category];
     char countLine[16];
@@ -158,6 +166,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
     if (field < IndexPlanFieldsPerCategory && plan[IndexPlanFieldsPerCategory * category + field] != 0)
         wanted = true;
     bool ok = true;
+    std::string problem;  // what the message is about, where more than the index file
     if (wanted) {
         // A build that fails leaves no file under the name, neither a part
         // of the new one nor the stale one a refresh was replacing. (A kill
@@ -166,7 +175,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
         const bool build = refresh ? existing.has_value() : !existing.has_value();
         if (build) {
             const std::string target = existing.value_or(path);
-            ok = BuildIndexFile(engine, listing, category, field, target, progress);
+            ok = BuildIndexFile(engine, listing, category, field, target, progress, problem);
             if (ok) listing.Added(target);
             if (!ok) {
                 // The message below reports why the build failed (krn prints
@@ -180,6 +189,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
         ok = RemoveIndexFile(listing, *existing);
     }
     if (!ok) {
+        if (!problem.empty()) ui.NoteProblem(problem);
         ui.ShowMessageBox(WriteFailedText, BuilderCaption, MessageIcon::Exclamation, MessageButtons::Ok,
                           MessageOwner::BuilderDialog);
         return TickOutcome::Failed;

@@ -31,5 +31,14 @@ TEST(InstanceLock, OneHolderPerCollectionUntilItEnds) {
     EXPECT_EQ(nowhere.Take("/proc/"), InstanceLock::Outcome::NoLockFile);
 }
 
+// A link in the lock file's place is neither followed nor made into a file.
+TEST(InstanceLock, ALinkInThePlaceOfTheLockIsNotFollowed) {
+    TempDir dir;
+    std::filesystem::create_symlink(dir.File("made"), dir.File(InstanceLockName));
+    InstanceLock lock;
+    EXPECT_EQ(lock.Take(dir.path()), InstanceLock::Outcome::NoLockFile);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("made")));
+}
+
 }  // namespace
 }  // namespace karuno

@@ -409,6 +409,46 @@ TEST(MemoStore, ASaveKeepsWhatOtherWritersStoredMeanwhile) {
     }
 }
 
+// The writers' lock file is never followed or created through a link, and
+// one that cannot be a lock says what is wrong with it.
+TEST(MemoStore, ALockFileThatIsNoFileRefusesTheSave) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> arrange;
+        const char* problem;
+    } cases[] = {
+        {"a link to a new file elsewhere",
+         [](const TempDir& dir) { std::filesystem::create_symlink(dir.File("elsewhere"), LockFilePath(dir.path())); },
+         "the lock file is a symbolic link"},
+        {"a link to an existing file",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.File("elsewhere"), "");
+             std::filesystem::create_symlink(dir.File("elsewhere"), LockFilePath(dir.path()));
+         },
+         "the lock file is a symbolic link"},
+        {"a directory", [](const TempDir& dir) { std::filesystem::create_directory(LockFilePath(dir.path())); },
+         "the lock file is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.arrange(dir);
+        Fixture f(dir);
+        f.Save(0, 0, "memo");
+        ExpectOnlyMessage(f.ui, "メモファイルが開けません");
+        EXPECT_FALSE(std::filesystem::exists(dir.File("EIGAMEMO.KRN")));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere")) && std::filesystem::file_size(dir.File("elsewhere")) != 0);
+        const WriterLock lock(dir.File("EIGAMEMO.KRN"));
+        EXPECT_FALSE(lock.IsHeld());
+        EXPECT_NE(lock.Problem().find(c.problem), std::string::npos) << lock.Problem();
+    }
+    TempDir dir;
+    std::filesystem::create_symlink(dir.File("made"), LockFilePath(dir.path()));
+    Fixture f(dir);
+    f.Save(0, 0, "memo");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("made"))) << "created through the link";
+}
+
 TEST(MemoStore, ALockHeldTooLongRefusesTheSave) {
     TempDir dir;
     const std::string file = MemoFileBytes({{0, 0}}, 1, {{0, 1, "old"}});
@@ -420,6 +460,8 @@ TEST(MemoStore, ALockHeldTooLongRefusesTheSave) {
         ASSERT_TRUE(elsewhere.IsHeld());
         f.Save(0, 2, "waits");
         ExpectOnlyMessage(f.ui, "ディスクへ書き込めません");
+        const WriterLock waiting(dir.File("EIGAMEMO.KRN"), std::chrono::milliseconds(20));
+        EXPECT_EQ(waiting.Problem(), LockFilePath(dir.path()) + ": another program is writing the collection and holds this lock; try again");
         EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("EIGAMEMO.KRN")), file));
     }
     f.ui.calls.clear();

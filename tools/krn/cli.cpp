@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "collection/collection_files.h"
 #include "collection/collection_home.h"
@@ -345,8 +346,12 @@ MessageAnswer ConsoleUi::ShowMessageBox(std::string_view text, std::string_view 
     FinishProgress();
     ++messages_;
     context_.io.err << "krn: " << context_.Printed(caption) << ": " << context_.Printed(text);
-    if (!subject_.empty()) context_.io.err << ": " << subject_;
-    if (lastError_ != 0) context_.io.err << ": " << std::strerror(lastError_);
+    if (!problem_.empty()) {
+        context_.io.err << ": " << std::exchange(problem_, {});
+    } else {
+        if (!subject_.empty()) context_.io.err << ": " << subject_;
+        if (lastError_ != 0) context_.io.err << ": " << std::strerror(lastError_);
+    }
     context_.io.err << '\n';
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
 }

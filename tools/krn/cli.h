@@ -148,6 +148,8 @@ public:
     void RepaintStatusLine() override;
     void RepaintMainWindow(bool erase) override;
     void ShowWaitCursor() override {}
+    // Printed with the next message in place of the subject and errno.
+    void NoteProblem(std::string_view problem) override { problem_ = problem; }
     int MessagesShown() const { return messages_; }
     // The system's error number when the last message box about the subject
     // file was shown (0 for none): the reason of the failure it reports.
@@ -164,6 +166,7 @@ private:
     int lastError_ = 0;
     bool progressShown_ = false;
     std::string subject_;
+    std::string problem_;
     ProgressPace pace_;
 };
 

@@ -250,8 +250,7 @@ int RunPack(Context& context) {
     if (append) {
         lock.emplace(DataFilePath(collection.dataDir, category, 0));
         if (!lock->IsHeld())
-            throw UsageError{lock->TimedOut() ? "another program is writing the collection; try again"
-                                              : SystemError(LockFilePath(collection.dataDir), errno)};
+            throw UsageError{lock->Problem()};
     }
     const AppendTarget target = append ? FindAppendTarget(collection, category) : AppendTarget{};
     const std::size_t appended = std::min(records.size(), static_cast<std::size_t>(SlotsPerFile - target.firstFree));

@@ -3,6 +3,7 @@
 // with strace).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,34 @@ TEST_F(KrnMemoProcess, AFailedLookupNeverErasesMemos) {
         EXPECT_EQ(ReadFileBytes(MemoPath()), before);
         EXPECT_EQ(OtherNames(), std::vector<std::string>{"EIGAMEMO.KRN"});
     }
+}
+
+// A collection of another user, where root saved a memo after the lock
+// file was removed: the owner's next saves still work, and the memo file
+// is still the owner's.
+TEST_F(KrnMemoProcess, ARootSaveLeavesTheCollectionToItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    if (RunProcess({"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups", "true"}).code != 0)
+        GTEST_SKIP() << "setpriv cannot change users here";
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+    const auto asOwner = [&](const std::string& record, const std::string& memo) {
+        return RunProcess({"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups", KrnBuilt(), "memo",
+                           dir.path(), "EIGA", record, memo});
+    };
+    EXPECT_EQ(asOwner("0001", "owner").code, 0);
+    std::filesystem::remove(LockFilePath(dir.path()));
+    Store("0002", "root");
+    const Outcome later = asOwner("0003", "owner again");
+    EXPECT_EQ(later.code, 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(MemoPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(Memo("0001"), "owner");
+    EXPECT_EQ(Memo("0002"), "root");
+    EXPECT_EQ(Memo("0003"), "owner again");
 }
 
 }  // namespace
