@@ -8,6 +8,7 @@
 
 #include "collection/category_fields.h"
 #include "text/cp932.h"
+#include "text/utf8_step.h"
 #include "tools/datafile_writer/datafile_writer.h"
 #include "tools/generator/note_pools.h"
 
@@ -63,21 +64,13 @@ private:
     // one byte, every other character two.
     static int SjisLength(const std::string& utf8) {
         int length = 0;
-        for (std::size_t i = 0; i < utf8.size();) {
+        for (std::size_t i = 0; i < utf8.size(); i += Utf8Length(static_cast<unsigned char>(utf8[i]))) {
             const auto byte = static_cast<unsigned char>(utf8[i]);
-            if (byte < 0x80) {
-                length += 1;
-                i += 1;
-            } else if (byte < 0xE0) {
-                length += 2;
-                i += 2;
-            } else {
-                const bool halfWidth = byte == 0xEF && i + 1 < utf8.size() &&
-                                       (static_cast<unsigned char>(utf8[i + 1]) == 0xBD ||
-                                        static_cast<unsigned char>(utf8[i + 1]) == 0xBE);
-                length += halfWidth ? 1 : 2;
-                i += byte < 0xF0 ? 3 : 4;
-            }
+            // Half-width katakana are U+FF61..U+FF9F: EF BD A1 .. EF BE 9F.
+            const bool halfWidth = byte == 0xEF && i + 1 < utf8.size() &&
+                                   (static_cast<unsigned char>(utf8[i + 1]) == 0xBD ||
+                                    static_cast<unsigned char>(utf8[i + 1]) == 0xBE);
+            length += byte < 0x80 || halfWidth ? 1 : 2;
         }
         return length;
     }

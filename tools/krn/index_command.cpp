@@ -14,35 +14,25 @@ namespace karuno::krn {
 
 namespace {
 
-// The builder's progress text on standard error: rewritten in place on a
-// terminal, as lines with -v, a few times a second at most either way.
+// The builder's progress text on standard error: drawn in place on a
+// terminal and wiped at the end, as lines with -v, a few times a second at
+// most either way.
 class ConsoleProgress : public IndexProgress {
 public:
-    explicit ConsoleProgress(const Context& context) : context_(context) {}
-    ~ConsoleProgress() override { Finish(); }
+    explicit ConsoleProgress(const Context& context) : context_(context), line_(context.io.err) {}
     void ShowProgress(std::string_view sjisText) override {
         if (!context_.ShowsCounts() || !pace_.Due()) return;
-        if (context_.ShowsLiveProgress()) {
-            // Blanks over the tail of a longer text shown before.
-            const std::string text = context_.Printed(sjisText);
-            context_.io.err << '\r' << text << std::string(shownWidth_ > text.size() ? shownWidth_ - text.size() : 0, ' ')
-                            << std::flush;
-            shownWidth_ = text.size();
-            live_ = true;
-        } else {
+        if (context_.ShowsLiveProgress())
+            line_.Show(context_.Printed(sjisText));
+        else
             context_.io.err << context_.Printed(sjisText) << '\n';
-        }
     }
-    void Finish() {
-        if (live_) context_.io.err << '\n';
-        live_ = false;
-    }
+    void Finish() { line_.Clear(); }
 
 private:
     const Context& context_;
     ProgressPace pace_;
-    std::size_t shownWidth_ = 0;
-    bool live_ = false;
+    LiveLine line_;
 };
 
 // Runs the builder tick by tick to its end, as its dialog's timer does.

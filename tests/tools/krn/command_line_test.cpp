@@ -182,9 +182,27 @@ TEST_F(KrnForms, AFailedMemoWriteNamesTheFileAndTheReason) {
         << directory.err;
 }
 
+// What a terminal shows of standard error once "\r\e[K" has wiped what
+// stood before it on its line.
+std::vector<std::string> ScreenLines(const std::string& err) {
+    std::vector<std::string> shown;
+    for (std::size_t start = 0; start < err.size();) {
+        const std::size_t end = std::min(err.find('\n', start), err.size());
+        std::string line = err.substr(start, end - start);
+        start = end + 1;
+        const std::size_t wipe = line.rfind("\r\x1b[K");
+        if (wipe != std::string::npos) line.erase(0, wipe + 4);
+        if (!line.empty()) shown.push_back(line);
+    }
+    return shown;
+}
+
 TEST_F(KrnForms, OnATerminalCountsShowAndProgressIsRedrawnAFewTimesASecondAtMost) {
     const KrnResult grep = KrnOnTerminal({"grep", dir.path(), "COOK", "肉"});
-    EXPECT_NE(grep.err.find(" found in "), std::string::npos) << grep.err;
+    const auto shown = ScreenLines(grep.err);
+    ASSERT_EQ(shown.size(), 1u) << grep.err;
+    EXPECT_TRUE(shown[0].starts_with("krn: ") && shown[0].find(" found in ") != std::string::npos)
+            << "no progress is left before the count: " << grep.err;
     EXPECT_EQ(KrnOnTerminal({"-q", "grep", dir.path(), "COOK", "肉"}).err, "");
 
     // The builder reports every field and every data file; on a terminal
@@ -193,11 +211,11 @@ TEST_F(KrnForms, OnATerminalCountsShowAndProgressIsRedrawnAFewTimesASecondAtMost
     const KrnResult build = KrnOnTerminal({"index", dir.path(), "set", "EIGA", "題名", "国", "監督", "出演"});
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_EQ(build.code, 0) << build.err;
-    const auto redraws = std::count(build.err.begin(), build.err.end(), '\r');
+    const auto redraws = std::count(build.err.begin(), build.err.end(), '\r') - 1;  // the last wipes it
     EXPECT_GE(redraws, 1);
     EXPECT_LE(redraws, 1 + elapsed.count() / 250);
-    EXPECT_EQ(std::count(build.err.begin(), build.err.end(), '\n'), 1);  // the line ended once, at the end
-    EXPECT_TRUE(build.err.ends_with("\n"));
+    EXPECT_EQ(std::count(build.err.begin(), build.err.end(), '\n'), 0) << "progress is drawn over itself";
+    EXPECT_TRUE(build.err.ends_with("\r\x1b[K")) << "and wiped at the end, leaving nothing";
 }
 
 TEST_F(KrnForms, AFailedIndexWriteNamesTheFileAndTheReason) {
