@@ -35,8 +35,13 @@ const std::vector<Subcommand> Table = {
          {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
         {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy] [--count] [--width COLUMNS] [--format FORMAT]"},
          "the whole-text search",
-         "The whole-text search; --fuzzy is あいまい検索. Comma-separated words must all occur. Exit 1 "
-         "when nothing is found.",
+         "The whole-text search over the records' comments; --fuzzy is あいまい検索.\n\n"
+         "TEXT is taken as the search dialog takes it: blanks (spaces, ideographic spaces) are taken out "
+         "of it first, so \"ab cd\" looks for \"abcd\", and the comments are read without theirs; "
+         "commas split it into words that must all occur, in any order (AND): \"雨,傘\" finds a comment "
+         "with both. There is no OR, and no way to look for a comma or a blank itself. With --fuzzy "
+         "TEXT and the comments are folded as fold shows them (blanks out, width, case, kana size).\n\n"
+         "Exit 1 when nothing is found.",
          {Flag::Fuzzy, Flag::Count, Flag::Width, Flag::RowFormat}},
         {"index", RunIndex,
          {"index [DIR] set CATEGORY [FIELD...]", "index [DIR] refresh CATEGORY",
@@ -53,14 +58,22 @@ const std::vector<Subcommand> Table = {
          "Prints the record's memo, or stores TEXT as its memo (at most 58 bytes in code page 932, so "
          "29 full-width characters).",
          {}},
-        {"fold", RunFold, {"fold < LINES"},
+        {"fold", RunFold, {"fold [FILE...]"},
          "fold lines as the searches do",
-         "Prints each line of standard input as the searches fold it.",
+         "Prints each line of the FILEs (standard input without FILE, or for a FILE of -) as the "
+         "searches fold it; with more than one FILE each line begins with its file's name and a colon.\n\n"
+         "A FILE that cannot be read, or a line that is not valid UTF-8 or holds a character code page "
+         "932 cannot hold, is reported on standard error with its line number and skipped; the exit "
+         "code is then 2, once every line is done.",
          {}},
-        {"match", RunMatch, {"match PATTERN [--fold] < LINES"},
+        {"match", RunMatch, {"match PATTERN [FILE...] [--fold]"},
          "the lines a pattern matches",
-         "Prints the lines that PATTERN matches (comma-separated words that all occur, or a range such "
-         "as 1990-1995), both as they are or both folded. Exit 1 when no line matches.",
+         "Prints the lines of the FILEs (standard input without FILE, or for a FILE of -) that PATTERN "
+         "matches (comma-separated words that all occur, or a range such as 1990-1995), both as they "
+         "are or both folded; with more than one FILE each line begins with its file's name and a "
+         "colon, as grep does.\n\n"
+         "Exit 0 when a line matches, 1 when none does, 2 when a FILE could not be read or a line was "
+         "skipped (not valid UTF-8, or a character that code page 932 cannot hold), as with fold.",
          {Flag::Fold}},
         {"pack", RunPack, {"pack CATEGORY SOURCE... [-o DIR] [--append]"},
          "make data files from plain text",

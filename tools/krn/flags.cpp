@@ -11,7 +11,8 @@ constexpr std::array<FlagDef, 18> Defs = {{
          "Arguments, standard input and standard output are code page 932 (Shift-JIS) bytes instead of "
          "UTF-8."},
         {Flag::Quiet, "--quiet", 'q', "", "",
-         "Print nothing on standard error but errors: no counts, no progress, no notes."},
+         "Print nothing on standard error but errors: no counts, no progress, no notes. Unlike grep -q "
+         "it leaves standard output as it is: for the exit code alone, send that to /dev/null."},
         {Flag::Verbose, "--verbose", 'v', "", "",
          "Print the counts and the progress on standard error even when it is not a terminal."},
         {Flag::Help, "--help", 'h', "", "", "Print the help of krn or of the subcommand and stop."},
@@ -27,7 +28,7 @@ constexpr std::array<FlagDef, 18> Defs = {{
          "80)."},
         {Flag::Oldest, "--oldest", 0, "", "", "List oldest first instead of newest first."},
         {Flag::Memo, "--memo", 0, "TEXT", "", "A condition on the memo, as the dialog's memo box."},
-        {Flag::Count, "--count", 0, "", "", "Print the number of hits instead of the hits."},
+        {Flag::Count, "--count", 'c', "", "", "Print the number of hits instead of the hits."},
         {Flag::Fuzzy, "--fuzzy", 0, "", "",
          "Fuzzy search: width, case, kana size and some variant forms are folded away."},
         {Flag::Fold, "--fold", 0, "", "", "Fold both the pattern and the lines before matching."},

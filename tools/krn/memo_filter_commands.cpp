@@ -1,27 +1,65 @@
 // memo, fold and match: a record's memo, and the folding and matching rules
 // as line filters.
 #include <cerrno>
+#include <fstream>
 #include <istream>
 #include <ostream>
 
 #include "collection/memo_store.h"
 #include "matching/match_pattern.h"
 #include "search/search_conditions.h"
+#include "tools/krn/command_table.h"
 #include "tools/krn/commands.h"
 
 namespace karuno::krn {
 
 namespace {
 
-// Reads standard input line by line (a CR before the LF is part of the line
-// end) and hands each line, as Shift-JIS, to `take`.
+// The lines of the FILE arguments from `first` on ("-", or none at all,
+// is standard input), each handed to `take` as read (a CR before the LF is
+// part of the line end) and as Shift-JIS, with the name to show for its
+// file when there are several. A file that cannot be read and a line that
+// cannot become Shift-JIS are reported and skipped, and then the exit code
+// is ExitUsage once every line is done.
 template <typename Take>
-void ForEachInputLine(const Context& context, Take take) {
-    std::string line;
-    for (int number = 1; std::getline(context.io.in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        take(line, context.ToSjis(line, "input line " + std::to_string(number)));
+int ForEachInputLine(const Context& context, std::size_t first, Take take) {
+    std::vector<std::string> files(context.args.Positional().begin() + static_cast<std::ptrdiff_t>(first),
+                                   context.args.Positional().end());
+    if (files.empty()) files.push_back("-");
+    const std::string prefix = "krn " + std::string(context.command != nullptr ? context.command->name : "") + ": ";
+    bool failed = false;
+    for (const std::string& file : files) {
+        std::ifstream opened;
+        if (file != "-") {
+            errno = 0;
+            opened.open(file, std::ios::binary);
+            if (!opened) {
+                context.io.err << prefix << SystemError(file, errno != 0 ? errno : ENOENT) << '\n';
+                failed = true;
+                continue;
+            }
+        }
+        std::istream& in = file == "-" ? context.io.in : opened;
+        const std::string shownName = files.size() > 1 ? (file == "-" ? "(standard input)" : file) : "";
+        const std::string where = file == "-" ? "input line " : "line ";
+        const std::string of = file == "-" ? "" : " of " + file;
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            try {
+                take(line, context.ToSjis(line, where + std::to_string(number) + of), shownName);
+            } catch (const UsageError& error) {
+                context.io.err << prefix << error.message << " (the line is skipped)\n";
+                failed = true;
+            }
+        }
+        if (in.bad()) {
+            context.io.err << prefix << SystemError(file == "-" ? "standard input" : file, errno != 0 ? errno : EIO)
+                           << '\n';
+            failed = true;
+        }
     }
+    return failed ? ExitUsage : ExitDone;
 }
 
 }  // namespace
@@ -57,15 +95,13 @@ int RunMemo(Context& context) {
 }
 
 int RunFold(Context& context) {
-    context.args.ExpectCount(0, 0);
-    ForEachInputLine(context, [&](const std::string&, const std::string& sjis) {
-        context.PrintLine(Folded(sjis));
+    return ForEachInputLine(context, 0, [&](const std::string&, const std::string& sjis, const std::string& file) {
+        context.io.out << (file.empty() ? "" : file + ":") << context.Printed(Folded(sjis)) << '\n';
     });
-    return ExitDone;
 }
 
 int RunMatch(Context& context) {
-    context.args.ExpectCount(1, 1);
+    context.args.At(0, "PATTERN");
     const bool fold = context.args.Has(Flag::Fold);
     std::string pattern = context.ToSjis(context.args.At(0, "PATTERN"), "PATTERN");
     if (fold) pattern = Folded(pattern);
@@ -73,13 +109,15 @@ int RunMatch(Context& context) {
         throw UsageError{"PATTERN is " + std::to_string(pattern.size()) +
                          " bytes; the searches hold at most " + std::to_string(PatternMax)};
     bool matched = false;
-    ForEachInputLine(context, [&](const std::string& line, const std::string& sjis) {
-        const std::string text = fold ? Folded(sjis) : sjis;
-        if (MatchPattern(text.c_str(), pattern.c_str()) != 1) return;
-        context.io.out << line << '\n';
-        matched = true;
-    });
-    return matched ? ExitDone : ExitNothingFound;
+    const int code =
+            ForEachInputLine(context, 1, [&](const std::string& line, const std::string& sjis, const std::string& file) {
+                const std::string text = fold ? Folded(sjis) : sjis;
+                if (!MatchPattern(text.c_str(), pattern.c_str())) return;
+                context.io.out << (file.empty() ? "" : file + ":") << line << '\n';
+                matched = true;
+            });
+    // As grep: a failure wins over a match.
+    return code != ExitDone ? code : matched ? ExitDone : ExitNothingFound;
 }
 
 }  // namespace karuno::krn

@@ -142,6 +142,43 @@ TEST_F(KrnForms, WithoutDirTheCollectionComesFromKaruno_Dir) {
             << named.err;
 }
 
+// fold and match read FILEs and -, name the file of each line when there
+// are several, and skip what they cannot read with exit code 2 at the end.
+TEST_F(KrnForms, FoldAndMatchReadFilesAndSkipWhatTheyCannotRead) {
+    const std::string a = dir.File("a.txt"), b = dir.File("b.txt");
+    WriteFileBytes(a, "x one\r\nnone\n");
+    WriteFileBytes(b, "x\xFF bad\nx two\n\xF0\x9F\x98\x80 x\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"match", "x", a}, "", 0, "x one\n", ""},
+        {{"match", "x", a, "-"}, "x in\n", 0, a + ":x one\n(standard input):x in\n", ""},
+        {{"match", "x", "-"}, "y\n", 1, "", ""},
+        {{"match", "x", b}, "", 2, "x two\n",
+         "krn match: invalid UTF-8 at byte 2 of line 1 of " + b + " (the line is skipped)\n"
+         "krn match: line 3 of " + b + " holds '\xF0\x9F\x98\x80' (U+1F600), which code page 932 cannot hold (the line is skipped)\n"},
+        {{"match", "x", dir.File("none.txt"), a}, "", 2, a + ":x one\n",
+         "krn match: " + dir.File("none.txt") + ": No such file or directory\n"},
+        {{"fold", a, b}, "", 2, a + ":XONE\n" + a + ":NONE\n" + b + ":XTWO\n",
+         "krn fold: invalid UTF-8 at byte 2 of line 1 of " + b + " (the line is skipped)\n"
+         "krn fold: line 3 of " + b + " holds '\xF0\x9F\x98\x80' (U+1F600), which code page 932 cannot hold (the line is skipped)\n"},
+        {{"fold", "-"}, "a b\n", 0, "AB\n", ""},
+        {{"grep", "-c", dir.path(), "COOK", "肉"}, "", 0, Krn({"grep", "--count", dir.path(), "COOK", "肉"}).out, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const KrnResult result = Krn(c.args, c.input);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 TEST_F(KrnForms, AnEmptyFolderOrCategoryIsNoted) {
     TempDir empty;
     const KrnResult scan = Krn({"scan", empty.path()});
