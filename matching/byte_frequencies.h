@@ -1,16 +1,23 @@
 #pragma once
-// How common each byte is in Japanese text in code page 932, as a rank of
-// 0 (never seen) to 255 (the commonest byte, 0x82, the lead of hiragana). A term search looks
-// first for the term's rarest byte, as fast substring searchers do, so that
-// it stops at few places: the lead bytes of hiragana and katakana (0x82,
-// 0x83) stand in almost every character and are the worst to look for.
+// How common each byte is in the text a search goes through. A term search
+// looks first for the term's rarest byte, as fast substring searchers do, so
+// that it stops at few places: the lead bytes of hiragana and katakana
+// (0x82, 0x83) stand in almost every character and are the worst to look
+// for. The best byte depends on the text: in a cookery category the lead
+// byte 0x8D of 行 stands a hundred times as often as its trail byte 's'. So
+// a search counts the bytes of the first stretch of data it reads
+// (CountBytes) and chooses by those counts; without a sample it chooses by
+// the rank table below, which stands for Japanese text at large.
 //
+// The rank of a byte is 0 (never seen) to 255 (the commonest byte, 0x82).
 // Made by bench/byte_frequencies.py from the Japanese translation of a
 // programming book (199 pages; its 400,000 bytes of Japanese lines); only
 // the order of the ranks matters, so any larger text gives the same choices
 // but for a few near ties, and every choice gives the same answers.
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,7 +42,55 @@ inline constexpr std::array<std::uint8_t, 256> ByteFrequencyRank = {
     224, 206, 162, 185, 151, 162, 170, 167, 192, 163, 179, 189, 190,   0,   0,   0,  // 0xF0
 };
 
-// The place of the term's rarest byte; the first of equal ones.
+// How often each byte stands in a sample of the text searched (or, from
+// the rank table, roughly how often in Japanese text at large).
+using ByteCounts = std::array<std::uint32_t, 256>;
+
+// Counts from the rank table: a rank is about eight times the logarithm of
+// how often the byte stands; a byte never seen counts 0.
+inline ByteCounts CountsFromRanks() {
+    ByteCounts counts{};
+    for (int byte = 0; byte < 256; ++byte)
+        counts[byte] = ByteFrequencyRank[byte] == 0 ? 0 : static_cast<std::uint32_t>(std::exp2(ByteFrequencyRank[byte] / 8.0));
+    return counts;
+}
+
+// The bytes of `sample`, counted; four tables side by side so that runs of
+// one byte do not wait on each other.
+inline ByteCounts CountBytes(std::string_view sample) {
+    std::array<ByteCounts, 4> lanes{};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(sample.data());
+    std::size_t i = 0;
+    for (; i + 4 <= sample.size(); i += 4) {
+        ++lanes[0][bytes[i]];
+        ++lanes[1][bytes[i + 1]];
+        ++lanes[2][bytes[i + 2]];
+        ++lanes[3][bytes[i + 3]];
+    }
+    for (; i < sample.size(); ++i) ++lanes[0][bytes[i]];
+    ByteCounts counts{};
+    for (int byte = 0; byte < 256; ++byte)
+        counts[byte] = lanes[0][byte] + lanes[1][byte] + lanes[2][byte] + lanes[3][byte];
+    return counts;
+}
+
+// Whether `a` is a better byte to look for than `b`: it stands less often
+// in the sample, or as often and is rarer by the rank table.
+inline bool RarerByte(std::uint8_t a, std::uint8_t b, const ByteCounts& counts) {
+    if (counts[a] != counts[b]) return counts[a] < counts[b];
+    return ByteFrequencyRank[a] < ByteFrequencyRank[b];
+}
+
+// The place of the term's rarest byte by the counts; the first of equal ones.
+inline std::size_t RarestByteAt(std::string_view term, const ByteCounts& counts) {
+    std::size_t rarest = 0;
+    for (std::size_t k = 1; k < term.size(); ++k)
+        if (RarerByte(static_cast<std::uint8_t>(term[k]), static_cast<std::uint8_t>(term[rarest]), counts)) rarest = k;
+    return rarest;
+}
+
+// The place of the term's rarest byte by the rank table; the first of equal
+// ones.
 constexpr std::size_t RarestByteAt(std::string_view term) {
     std::size_t rarest = 0;
     for (std::size_t k = 1; k < term.size(); ++k) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 #include "matching/byte_frequencies.h"
@@ -60,28 +59,33 @@ std::size_t StepStartAtOrAfter(const char* text, std::size_t length, std::size_t
 }
 
 // How many places of a text a source may stop at, roughly: the byte looked
-// for first, by its rank (a rank is about eight times the logarithm).
-double SourceCost(std::uint8_t rarerByte) { return std::exp2(ByteFrequencyRank[rarerByte] / 8.0); }
+// for first, by its count.
+double SourceCost(std::uint8_t rarerByte, const ByteCounts& counts) { return 1.0 + counts[rarerByte]; }
 
 }  // namespace
 
-FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern) : pattern_(foldedPattern) {
+FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern)
+    : FoldedPatternSearch(foldedPattern, CountsFromRanks()) {}
+
+FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern, const ByteCounts& counts)
+    : pattern_(foldedPattern) {
     if (ReadRange(foldedPattern)) {
         foldWhole_ = true;  // the range reads the folded text's first bytes
         return;
     }
-    EveryTerm(foldedPattern, [this](std::string_view term) {
+    EveryTerm(foldedPattern, [this, &counts](std::string_view term) {
         if (term.empty()) {
             foldWhole_ = true;  // never found; folding whole gives MatchPattern's answer
             return false;
         }
         // The term's byte whose sources stop the search at the fewest places.
-        SearchedTerm best{PreparedPattern::Prepare(term), 0, {}, {}, {}, {}, {}};
+        SearchedTerm best{PreparedPattern::Prepare(term), 0, {}, {}, {}, {}, {}, {}};
         double bestCost = 0;
         for (std::size_t place = 0; place < term.size(); ++place) {
             const auto byte = static_cast<std::uint8_t>(term[place]);
             std::vector<Source> sources{{{byte, 0, 0, 0}, 1, true, true}};
-            double cost = SourceCost(byte);
+            std::vector<std::uint8_t> lookedFor{0};
+            double cost = SourceCost(byte, counts);
             for (std::span<const FoldRow> section : FoldTable) {
                 for (const FoldRow& row : section) {
                     const std::uint8_t* end = row.replacement + row.replacementLength;
@@ -90,17 +94,18 @@ FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern) : pattern_(f
                                         row.keyLength,
                                         row.replacement[0] == byte,
                                         row.replacement[row.replacementLength - 1] == byte};
-                    const std::uint8_t rarer = source.length == 1 || ByteFrequencyRank[source.bytes[0]] <=
-                                                                         ByteFrequencyRank[source.bytes[1]]
-                                                   ? source.bytes[0]
-                                                   : source.bytes[1];
-                    cost += SourceCost(rarer);
+                    // A key is looked for by the rarer of its first two bytes.
+                    const bool secondRarer =
+                        source.length >= 2 && RarerByte(source.bytes[1], source.bytes[0], counts);
+                    cost += SourceCost(source.bytes[secondRarer ? 1 : 0], counts);
                     sources.push_back(source);
+                    lookedFor.push_back(secondRarer ? 1 : 0);
                 }
             }
             if (best.sources.empty() || cost < bestCost) {
                 best.chosen = place;
                 best.sources = std::move(sources);
+                best.lookedFor = std::move(lookedFor);
                 bestCost = cost;
             }
         }
@@ -141,11 +146,9 @@ bool FoldedPatternSearch::Matches(char* text, std::size_t length) {
 
 std::optional<bool> FoldedPatternSearch::FindTerm(const SearchedTerm& term, char* text, std::size_t length,
                                                   std::size_t& budget) {
-    for (const Source& source : term.sources) {
-        // A key is looked for by the rarer of its first two bytes.
-        const bool secondRarer =
-            source.length >= 2 && ByteFrequencyRank[source.bytes[1]] < ByteFrequencyRank[source.bytes[0]];
-        const std::size_t lookedFor = secondRarer ? 1 : 0;
+    for (std::size_t k = 0; k < term.sources.size(); ++k) {
+        const Source& source = term.sources[k];
+        const std::size_t lookedFor = term.lookedFor[k];
         const auto byte = static_cast<char>(source.bytes[lookedFor]);
         for (std::size_t p = lookedFor; p < length; ++p) {
             const void* found = std::memchr(text + p, byte, length - p);

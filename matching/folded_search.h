@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/byte_frequencies.h"
 #include "matching/match_pattern.h"
 
 namespace karuno {
@@ -31,8 +32,11 @@ namespace karuno {
 class FoldedPatternSearch {
 public:
     // `foldedPattern` as MatchPattern takes it, already folded; it must
-    // outlive the search.
+    // outlive the search. Each term is looked for by the byte whose sources
+    // stand least often in the text searched, by `counts` (of the unfolded
+    // text; see byte_frequencies.h), or by the rank table.
     explicit FoldedPatternSearch(const char* foldedPattern);
+    FoldedPatternSearch(const char* foldedPattern, const ByteCounts& counts);
 
     // MatchPattern(FoldText(text), pattern) for the zero-terminated text of
     // `length` bytes. The text is left as it was, or folded in place.
@@ -54,6 +58,7 @@ private:
         PreparedPattern::Term bytes;
         std::size_t chosen = 0;  // the place in the term of the byte looked for
         std::vector<Source> sources;
+        std::vector<std::uint8_t> lookedFor;  // for each source, the place in it of the byte looked for
         // The keys of the rows whose replacement ends with the term's byte
         // before the chosen one, and of those whose replacement begins with
         // the byte after it; and, to pass over most places at once, which

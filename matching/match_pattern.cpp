@@ -209,9 +209,8 @@ bool KeptBytesPrecede(std::string_view text, std::size_t at, std::string_view be
 // search stops only where the term's rarest byte stands (memchr passes over
 // the rest faster than any test of two bytes at a time) and looks from there
 // both ways.
-bool ContainsTermStripped(std::string_view text, std::string_view term) {
+bool ContainsTermStripped(std::string_view text, std::string_view term, std::size_t anchor) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t anchor = RarestByteAt(term);
     for (std::size_t at = anchor; at < text.size(); ++at) {
         const void* found = std::memchr(text.data() + at, term[anchor], text.size() - at);
         if (found == nullptr) return false;
@@ -263,8 +262,26 @@ bool MatchStrippedText(char* text, const char* pattern) {
         return MatchPattern(text, pattern);
     }
     const std::string_view whole(text);
-    return EveryTerm(pattern,
-                     [whole](std::string_view term) { return !term.empty() && ContainsTermStripped(whole, term); });
+    return EveryTerm(pattern, [whole](std::string_view term) {
+        return !term.empty() && ContainsTermStripped(whole, term, RarestByteAt(term));
+    });
+}
+
+StrippedPatternSearch::StrippedPatternSearch(const char* pattern, const ByteCounts& counts)
+    : pattern_(pattern), range_(ReadRange(pattern).has_value()) {
+    EveryTerm(pattern, [&](std::string_view term) {
+        if (term.empty()) hasEmptyTerm_ = true;
+        terms_.push_back({term, RarestByteAt(term, counts)});
+        return !term.empty();
+    });
+}
+
+bool StrippedPatternSearch::Matches(char* text) const {
+    if (range_) return MatchStrippedText(text, pattern_);
+    if (hasEmptyTerm_) return false;
+    const std::string_view whole(text);
+    return std::all_of(terms_.begin(), terms_.end(),
+                       [whole](const Term& term) { return ContainsTermStripped(whole, term.bytes, term.anchor); });
 }
 
 bool MatchPattern(const char* text, const char* pattern) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/byte_frequencies.h"
+
 namespace karuno {
 
 // The term that begins at `start`: it ends at the first comma that follows
@@ -77,6 +79,26 @@ private:
 // start, the text is stripped in place. The text is therefore left either
 // as it was or stripped.
 bool MatchStrippedText(char* text, const char* pattern);
+
+// MatchStrippedText with the pattern divided once and each term looked for
+// by the byte that is rarest in the text searched (by `counts`, see
+// byte_frequencies.h): the same answers for any counts. The pattern's bytes
+// must outlive it.
+class StrippedPatternSearch {
+public:
+    StrippedPatternSearch(const char* pattern, const ByteCounts& counts);
+    bool Matches(char* text) const;
+
+private:
+    struct Term {
+        std::string_view bytes;
+        std::size_t anchor = 0;  // the place of the byte looked for
+    };
+    const char* pattern_;
+    bool range_ = false;          // a range pattern: the text is stripped first
+    bool hasEmptyTerm_ = false;  // never found
+    std::vector<Term> terms_;
+};
 
 // Copies source to destination (which may be the source itself) without CR,
 // LF, blanks and ideographic spaces (the byte pair 0x81 0x40).

@@ -15,16 +15,25 @@ namespace karuno {
 bool SearchWholeText(const Collection& collection, const CollectionListing& listing, int category,
                      const WholeTextQuery& query, HitSink& sink) {
     const char* pattern = query.pattern.c_str();
-    // Records are folded only around the places where a term may stand.
-    FoldedPatternSearch foldedSearch(pattern);
     // Folding, and stripping for a range pattern, change the record in
     // place; otherwise its year key is read for the hits only.
     const bool changesText = query.fuzzy || ReadRange(pattern).has_value();
+    // Made once the first data file's window is read: each term is looked
+    // for by the byte that is rarest in the category's own text. Records are
+    // folded only around the places where a term may stand.
+    std::optional<StrippedPatternSearch> plainSearch;
+    std::optional<FoldedPatternSearch> foldedSearch;
 
     RecordWindow window;
     for (int f = 0; f < FilesPerCategory; ++f) {
         if (!listing.Find(DataFilePath(collection.dataDir, category, f))) continue;
         BeginRecordWindow(window, collection, category, f, true);
+        if (!plainSearch) {
+            const ByteCounts counts =
+                CountBytes(std::string_view(window.buffer.data(), static_cast<std::size_t>(window.bytesInWindow)));
+            plainSearch.emplace(pattern, counts);
+            if (query.fuzzy) foldedSearch.emplace(pattern, counts);
+        }
         bool going = true;
         for (int s = 0; s < SlotsPerFile && going; ++s) {
             // The window's buffer always holds a NUL at the end of the bytes
@@ -36,8 +45,8 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
             if (changesText) key = RecordYearKey(category, record);
             // Unfolded, the record is matched as stripped of blanks, without
             // stripping it first.
-            const bool matched = query.fuzzy ? foldedSearch.Matches(text, std::strlen(text))
-                                             : MatchStrippedText(text, pattern);
+            const bool matched =
+                query.fuzzy ? foldedSearch->Matches(text, std::strlen(text)) : plainSearch->Matches(text);
             if (!matched) continue;
             going = sink.Add({f, s, key ? *key : RecordYearKey(category, record)});
         }

@@ -356,6 +356,28 @@ TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
     EXPECT_GT(found, 10000);  // the generator does reach the found side
 }
 
+// The anchor byte chosen from counts of the text searched, whichever byte
+// they make the rarest, gives the same answers: counts of the text itself,
+// and the same counts turned upside down so that the commonest byte is
+// looked for.
+TEST(FastMatchTest, AnAnchorChosenFromByteCountsGivesTheSameAnswers) {
+    const StrippedMatch byCounts[] = {
+        [](char* text, const char* pattern) {
+            return StrippedPatternSearch(pattern, CountBytes(text)).Matches(text);
+        },
+        [](char* text, const char* pattern) {
+            ByteCounts counts = CountBytes(text);
+            for (std::uint32_t& count : counts) count = 1000 - count;
+            return StrippedPatternSearch(pattern, counts).Matches(text);
+        },
+    };
+    for (StrippedMatch match : byCounts) {
+        int found = 0;
+        const std::optional<std::string> mismatch = FirstStrippedMismatch(match, found);
+        EXPECT_FALSE(mismatch.has_value()) << *mismatch;
+    }
+}
+
 // Faults planted on purpose, each one a way the stripped match could go
 // wrong, must show in the comparison: that the texts reach them is what
 // makes the comparison above worth anything.

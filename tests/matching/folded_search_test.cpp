@@ -115,6 +115,18 @@ TEST(FoldedPatternSearch, MatchesAsFoldingWholeDoesOnLongTexts) {
     EXPECT_GT(found, 1000);
 }
 
+// Sources chosen by the counts of the text searched give the same answers.
+TEST(FoldedPatternSearch, MatchesAsFoldingWholeDoesWithSourcesChosenFromByteCounts) {
+    int found = 0;
+    const std::optional<std::string> mismatch = FirstMismatch(
+        [](std::string text, const std::string& pattern) {
+            FoldedPatternSearch search(pattern.c_str(), CountBytes(text));
+            return search.Matches(text.data(), text.size());
+        },
+        20000, 40, found);
+    EXPECT_FALSE(mismatch.has_value()) << *mismatch;
+}
+
 // Faults planted on purpose must show in the comparison.
 TEST(FoldedPatternSearch, TheComparisonCatchesPlantedFaults) {
     const FuzzyMatch faults[] = {
