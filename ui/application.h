@@ -11,6 +11,8 @@
 #include "indexing/index_builder.h"
 #include "platform/platform.h"
 #include "search/engine.h"
+#include "ui/list_find.h"
+#include "views/record_matches.h"
 
 namespace karuno::ui {
 
@@ -56,6 +58,13 @@ public:
     int refreshFlag = 0;
     // What the wheel turned over the list short of a whole notch.
     int wheelRemainder = 0;
+    // What filled the list, for showing where a record matched.
+    ListQuery listQuery;
+    // The find box beside the toolbar.
+    ListFind listFind;
+    // The record view's marks: how many, and the one last shown.
+    int recordMarks = 0;
+    int currentMark = -1;
 
     // UserInterface, for the engine.
     MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,

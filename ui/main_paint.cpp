@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/list_find.h"
 #include "ui/menu_state.h"
 #include "ui/toolbar.h"
 #include "views/status_line.h"
@@ -99,6 +100,7 @@ void PaintMainWindow(Application& app, WindowHandle window) {
         break;
     }
     EndPaint(window, paint);
+    PlaceListFind(app);
     UpdateMenuState(app);
 }
 

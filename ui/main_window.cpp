@@ -17,6 +17,8 @@ namespace ids = karuno::resources;
 
 namespace {
 
+constexpr unsigned FindNextKey = VK_F1 + 2;  // F3
+
 void OnCreate(Application& app, WindowHandle window) {
     app.windows.main = window;
     const DeviceContext dc = GetDC(window);
@@ -26,6 +28,12 @@ void OnCreate(Application& app, WindowHandle window) {
     app.metrics.lineHeight = metrics.height + metrics.externalLeading;
     ReleaseDC(window, dc);
     CreateToolbar(app);
+    const Accelerator keys[] = {
+        {FCONTROL, 'F', CmdFind},
+        {0, FindNextKey, CmdNextMatch},
+        {FSHIFT, FindNextKey, CmdPreviousMatch},
+    };
+    SetAccelerators(window, keys);
     LoadMemoMap(app.engine.memo, app.engine.collection, app.engine.view.curCategory);
 }
 
@@ -42,6 +50,7 @@ void GoBack(Application& app) {
     if (view.viewMode == ViewMode::ResultMode) {
         view.viewMode = ViewMode::TitleMode;
         ShowToolbar(app, false);
+        EndListFind(app);
     } else {
         view.viewMode = ViewMode::ResultMode;
         SaveShownMemo(app);
@@ -52,16 +61,24 @@ void GoBack(Application& app) {
 void RefillList(Application& app, void (*fill)(Engine&)) {
     if (app.engine.view.viewMode == ViewMode::TitleMode) return;
     if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
+    EndListFind(app);
+    app.listQuery = {};
     fill(app.engine);
     ApplyListScrollRange(app);
     app.FullRepaint();
 }
 
-void Search(Application& app, int (*dialog)(Application&), bool (*search)(Engine&, UserInterface&)) {
+void Search(Application& app, int (*dialog)(Application&), bool (*search)(Engine&, UserInterface&),
+            ListQuery::Kind kind) {
     if (app.engine.view.viewMode == ViewMode::TitleMode) return;
     if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
     if (dialog(app) != 1) return;
+    EndListFind(app);
+    // The slots as the dialog filled them: the condition search clears them.
+    const SearchConditions& filled = app.engine.conditions;
+    ListQuery query{kind, WholeTextQuery{filled.Slot(0), filled.FuzzyFlag()}, filled};
     if (!search(app.engine, app)) return;
+    app.listQuery = std::move(query);
     ApplyListScrollRange(app);
     app.FullRepaint();
 }
@@ -115,9 +132,13 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         PageOrStep(app, true);
         return;
     case ids::CmdSearch:
-        Search(app, RunConditionDialog, RunConditionSearch);
+        Search(app, RunConditionDialog, RunConditionSearch, ListQuery::Kind::Condition);
         return;
     case ids::CmdToggleOrder:
+        if (app.engine.view.viewMode == ViewMode::ResultMode) {
+            EndListFind(app);
+            app.listQuery = {};
+        }
         if (CmdToggleOrder(app.engine)) {
             ApplyListScrollRange(app);
             app.FullRepaint();
@@ -130,9 +151,19 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         RefillList(app, CmdOldestFirst);
         return;
     case ids::CmdSearchAll:
-        Search(app, RunSearchAllDialog, RunWholeTextSearch);
+        Search(app, RunSearchAllDialog, RunWholeTextSearch, ListQuery::Kind::WholeText);
+        return;
+    case CmdFind:
+        FocusListFind(app);
+        return;
+    case CmdNextMatch:
+        ShowNextMatch(app, true);
+        return;
+    case CmdPreviousMatch:
+        ShowNextMatch(app, false);
         return;
     default:
+        if (OnListFindCommand(app, id)) return;
         if (id >= ids::CmdCategory && id < ids::CmdCategory + CategoryTotal) OpenCategory(app, id - ids::CmdCategory);
         return;
     }
@@ -164,6 +195,7 @@ void OnKeyDown(Application& app, unsigned key) {
     // Page keys and the arrows act on the list in the result list and on the
     // record's text in record mode.
     const WindowHandle pageTarget = mode == ViewMode::RecordMode ? w.recordEdit : w.boxList;
+    if (OnListFindKey(app, key)) return;
     switch (key) {
     case VK_RETURN:
         if (mode == ViewMode::ResultMode && view.selectedRow >= 1 && view.selectedRow <= view.shownCount)
@@ -241,6 +273,8 @@ void OpenCategory(Application& app, int category) {
         return;
     }
     ShowToolbar(app, true);
+    EndListFind(app);
+    app.listQuery = {};
     view.viewMode = ViewMode::ResultMode;
     LoadMemoMap(engine.memo, engine.collection, category);
     view.topRow = 0;
@@ -284,6 +318,9 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
     case WM_CLOSE:
         // A close request from elsewhere ends the program the same way.
         return OnClose(app);
+    case WM_FINDDONE:
+        OnListFindDone(app, static_cast<unsigned>(wordParam));
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

@@ -1,11 +1,26 @@
 #include "ui/record_view.h"
 
 #include "resources/resource_ids.h"
+#include "views/record_matches.h"
 #include "views/record_text.h"
 
 namespace karuno::ui {
 
 using namespace platform;
+
+namespace {
+
+// Marks where the search that filled the list matched the record shown.
+void MarkMatches(Application& app, int category, const std::string& text, const std::vector<RecordPiece>& pieces) {
+    std::vector<EditMark> marks;
+    for (const ByteStretch& stretch : RecordMatchStretches(category, text, pieces, app.listQuery))
+        marks.push_back({static_cast<unsigned>(stretch.begin), static_cast<unsigned>(stretch.end)});
+    SendMessage(app.windows.recordEdit, EM_SETMARKS, marks.size(), reinterpret_cast<LongParam>(marks.data()));
+    app.recordMarks = static_cast<int>(marks.size());
+    app.currentMark = -1;
+}
+
+}  // namespace
 
 bool HitIsRecord(const Application& app, int hit) {
     const HitList& hits = app.engine.hits;
@@ -33,10 +48,24 @@ void OpenHit(Application& app, int hit) {
     SetWindowText(app.windows.memoEdit, MemoEntry(engine.memo, slot));
     // A record whose data file has gone shows as an empty text.
     std::string text;
+    std::vector<RecordPiece> pieces;
     if (SeekRecordText(engine.openData, slot))
-        text = ComposeRecordText(category, engine.openData.dataStream, RecordBufferSize);
+        text = ComposeRecordText(category, engine.openData.dataStream, RecordBufferSize, &pieces);
     SetWindowText(app.windows.recordEdit, text);
+    MarkMatches(app, category, text, pieces);
     app.FullRepaint();
+    // Laid out now: the first match is brought into view.
+    if (app.recordMarks > 0) {
+        app.currentMark = 0;
+        SendMessage(app.windows.recordEdit, EM_SHOWMARK, 0);
+    }
+}
+
+void ShowNextMatch(Application& app, bool forward) {
+    if (app.engine.view.viewMode != ViewMode::RecordMode || app.recordMarks == 0) return;
+    const int count = app.recordMarks;
+    app.currentMark = forward ? (app.currentMark + 1) % count : (app.currentMark + count - 1) % count;
+    SendMessage(app.windows.recordEdit, EM_SHOWMARK, static_cast<WordParam>(app.currentMark));
 }
 
 void ShowPreviousHit(Application& app) {

@@ -22,4 +22,11 @@ void CopySelection(Application& app);
 // Stores the text of MemoEdit as the memo of the hit shown, when it was changed.
 void SaveShownMemo(Application& app);
 
+// Accelerator commands of record mode: F3 and Shift+F3 show the next and
+// the previous place where the record matched, round from the last to the
+// first.
+inline constexpr int CmdNextMatch = 223;
+inline constexpr int CmdPreviousMatch = 224;
+void ShowNextMatch(Application& app, bool forward);
+
 }  // namespace karuno::ui

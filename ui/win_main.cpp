@@ -8,6 +8,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "ui/box_list.h"
+#include "ui/list_find.h"
 #include "ui/main_window.h"
 
 namespace karuno::ui {
@@ -60,6 +61,8 @@ void CreateChildren(Application& app) {
     w.memoEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 0, 0, 0, w.main,
                               MenuHandle{}, resources::MemoEditId);
     SetAccessibleName(w.memoEdit, MemoEditName);
+    // After the memo: Tab reaches the memo first, then the find box.
+    CreateListFind(app);
 }
 
 }  // namespace

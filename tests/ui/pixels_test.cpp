@@ -113,7 +113,7 @@ TEST_F(PixelsTest, GreyStripRunsToTheRightEdgeOutsideTheTitleScreen) {
     const QImage result = GrabClientArea(top, app->windows.main, app->windows.main);
     EXPECT_TRUE(SameColour(result.pixel(899, 0), wall));
     EXPECT_TRUE(SameColour(result.pixel(899, 31), wall));
-    EXPECT_TRUE(SameColour(result.pixel(500, 16), wall));
+    EXPECT_TRUE(SameColour(result.pixel(850, 16), wall));  // right of the find box
     EXPECT_FALSE(SameColour(result.pixel(899, 33), wall));
 }
 

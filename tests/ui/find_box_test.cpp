@@ -1,0 +1,179 @@
+// The find box beside the toolbar: what it narrows the list to is what
+// すべてのコメントを検索 finds, with and without あいまい検索; Esc brings the
+// list back as it was; a newer keystroke's search replaces an older one;
+// Enter opens hit 1 with its matches marked, and F3 steps through them.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/inspect.h"
+#include "resources/resource_ids.h"
+#include "search/searches.h"
+#include "tests/support/sjis.h"
+#include "tests/ui/program_fixture.h"
+#include "ui/record_view.h"
+
+namespace karuno::testing {
+namespace {
+
+using namespace platform;
+
+struct ListShown {
+    std::vector<std::pair<int, int>> hits;  // file, slot
+    std::uint16_t shownCount = 0;
+    std::uint16_t totalCount = 0;
+    std::int16_t topRow = 0;
+    std::int16_t selectedRow = 0;
+    friend bool operator==(const ListShown&, const ListShown&) = default;
+};
+
+class FindBoxTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        Start();
+        OpenCategory(0);
+    }
+
+    QLineEdit* Box() { return qobject_cast<QLineEdit*>(WidgetOf(app->listFind.box.Box())); }
+
+    ListShown Shown() {
+        ListShown shown;
+        for (int n = 1; n <= View().shownCount; ++n) shown.hits.emplace_back(Hit(n).fileNumber, Hit(n).slot);
+        shown.shownCount = View().shownCount;
+        shown.totalCount = View().totalCount;
+        shown.topRow = View().topRow;
+        shown.selectedRow = View().selectedRow;
+        return shown;
+    }
+
+    // Types into the box as the user does, then lets the search end.
+    void Type(const std::string& utf8) {
+        TypeOnly(utf8);
+        WaitForSearch();
+    }
+    // One key press per character, as a keyboard or an input method gives it.
+    void TypeOnly(const std::string& utf8) {
+        for (const QChar character : QString::fromStdString(utf8)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(Box(), &press);
+        }
+    }
+    void WaitForSearch() {
+        for (int round = 0; round < 500 && app->listFind.request != 0; ++round) {
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Settle();
+    }
+    void Press(Qt::Key key) {
+        QTest::keyClick(Box(), key);
+        Settle();
+    }
+
+    // What the whole-text command shows for the same text.
+    ListShown WholeTextCommand(const std::string& utf8, bool fuzzy) {
+        SetWholeTextPattern(app->engine.conditions, Sjis(utf8), fuzzy);
+        EXPECT_TRUE(RunWholeTextSearch(app->engine, *app));
+        return Shown();
+    }
+
+    // The title of hit `hit`, a word that few records hold.
+    std::string TitleOfHit(int hit) {
+        OpenHit(hit);
+        const std::string text = GetWindowText(app->windows.recordEdit);
+        Key(VK_ESCAPE);
+        Settle();
+        const std::size_t label = 6;  // 題名：
+        return Utf8(text.substr(label, text.find("\r\n") - label));
+    }
+};
+
+TEST_F(FindBoxTest, NarrowsTheListAsTheWholeTextSearchAndEscBringsItBack) {
+    Scroll(SB_THUMBTRACK, 40);
+    Key(VK_DOWN);
+    Settle();
+    const std::string title = TitleOfHit(45);
+    const ListShown before = Shown();
+
+    Command(ui::CmdFind);
+    ASSERT_EQ(GetFocus(), app->listFind.box.Box());
+    Type(title);
+    const ListShown found = Shown();
+    EXPECT_GE(found.shownCount, 1);
+    EXPECT_LT(found.shownCount, before.shownCount);
+    EXPECT_EQ(found.selectedRow, 1);
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Box()->text(), QString());
+    EXPECT_EQ(Shown(), before);
+
+    // The same list as the command's, plain and folded; the status line's
+    // counts too.
+    EXPECT_EQ(found, WholeTextCommand(title, false));
+    Command(resources::CmdNewestFirst);
+    Settle();
+    Command(ui::CmdFind);
+    QTest::mouseClick(qobject_cast<QWidget*>(WidgetOf(GetDlgItem(app->windows.main, ui::FuzzyOptionId))),
+                      Qt::LeftButton, {}, QPoint(6, 6));
+    Type(title + ", ");
+    const ListShown fuzzyFound = Shown();
+    EXPECT_EQ(GetFocus(), app->listFind.box.Box());
+    EXPECT_EQ(fuzzyFound, WholeTextCommand(title + ", ", true));
+}
+
+TEST_F(FindBoxTest, ANewerKeystrokeReplacesTheOlderSearch) {
+    const std::string first = TitleOfHit(3);
+    const std::string second = TitleOfHit(150);
+    Command(ui::CmdFind);
+    // Both typed before any result is taken: only the newer one shows.
+    TypeOnly(first);
+    Box()->selectAll();
+    TypeOnly(second);
+    WaitForSearch();
+    const ListShown shown = Shown();
+    EXPECT_EQ(shown, WholeTextCommand(second, false));
+}
+
+TEST_F(FindBoxTest, EnterOpensHitOneWithItsMatchesMarkedAndF3StepsThroughThem) {
+    const std::string title = TitleOfHit(7);
+    Command(ui::CmdFind);
+    Type(title);
+    const RecordRef first = Hit(1);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(View().viewMode, ViewMode::RecordMode);
+    EXPECT_EQ(View().currentHit, 1);
+    EXPECT_EQ(Hit(View().currentHit).slot, first.slot);
+    EXPECT_EQ(GetFocus(), app->windows.memoEdit);
+
+    auto* edit = qobject_cast<QPlainTextEdit*>(WidgetOf(app->windows.recordEdit));
+    ASSERT_NE(edit, nullptr);
+    const QList<QTextEdit::ExtraSelection> marks = edit->extraSelections();
+    ASSERT_GE(marks.size(), 1);
+    EXPECT_EQ(marks[0].cursor.selectedText(), QString::fromStdString(title));
+    EXPECT_EQ(app->currentMark, 0);
+    Command(ui::CmdNextMatch);
+    EXPECT_EQ(app->currentMark, marks.size() > 1 ? 1 : 0);
+    Command(ui::CmdPreviousMatch);
+    Command(ui::CmdPreviousMatch);
+    EXPECT_EQ(app->currentMark, static_cast<int>(marks.size()) - 1);
+
+    // A memo typed, then more typed into the box: the memo is stored before
+    // the list changes.
+    TypeMemo(Sjis("見た"));
+    Command(ui::CmdFind);
+    Type("x");
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+    EXPECT_EQ(StoredMemo(0, first.fileNumber, first.slot), Sjis("見た"));
+}
+
+}  // namespace
+}  // namespace karuno::testing

@@ -1,0 +1,76 @@
+#include "ui/find_box.h"
+
+#include <cstring>
+
+namespace karuno::ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr int CheckMarkCells = 4;  // the check mark and the room after it
+
+}  // namespace
+
+void FindBox::Create(WindowHandle parent, int boxId, const char* name, std::span<const FindOption> options) {
+    box_ = CreateWindow("EDIT", "", WS_CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, parent,
+                        MenuHandle{}, boxId);
+    SetAccessibleName(box_, name);
+    for (const FindOption& option : options) {
+        options_.push_back(CreateWindow("BUTTON", option.caption, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
+                                        parent, MenuHandle{}, option.id));
+        optionIds_.push_back(option.id);
+        captionBytes_.push_back(std::strlen(option.caption));
+    }
+}
+
+int FindBox::Place(int x, int y, int boxWidth, int height, int charWidth) {
+    MoveWindow(box_, x, y, boxWidth, height, true);
+    x += boxWidth + charWidth;
+    for (std::size_t k = 0; k < options_.size(); ++k) {
+        const int width = (static_cast<int>(captionBytes_[k]) + CheckMarkCells) * charWidth;
+        MoveWindow(options_[k], x, y, width, height, true);
+        x += width;
+    }
+    return x;
+}
+
+void FindBox::Show(bool show) {
+    const int command = show ? SW_SHOW : SW_HIDE;
+    ShowWindow(box_, command);
+    for (WindowHandle option : options_) ShowWindow(option, command);
+}
+
+bool FindBox::Owns(int id) const {
+    if (id == GetDlgCtrlID(box_)) return true;
+    for (int optionId : optionIds_)
+        if (optionId == id) return true;
+    return false;
+}
+
+bool FindBox::HasFocus() const {
+    const WindowHandle focus = GetFocus();
+    if (!focus) return false;
+    if (focus == box_) return true;
+    for (WindowHandle option : options_)
+        if (focus == option) return true;
+    return false;
+}
+
+void FindBox::Focus() const {
+    SetFocus(box_);
+    // The whole text selected, so that typing replaces it.
+    SendMessage(box_, EM_SETSEL, 0, MakeLong(0, 0x7FFF));
+}
+
+std::string FindBox::Text() const { return GetWindowText(box_); }
+
+void FindBox::Clear() const { SetWindowText(box_, ""); }
+
+bool FindBox::Checked(int optionId) const {
+    for (std::size_t k = 0; k < optionIds_.size(); ++k)
+        if (optionIds_[k] == optionId) return SendMessage(options_[k], BM_GETCHECK) == BST_CHECKED;
+    return false;
+}
+
+}  // namespace karuno::ui

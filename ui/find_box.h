@@ -1,0 +1,48 @@
+#pragma once
+// A find box: a one-line text box and the check boxes of its options in a
+// row, children of a window. The box only holds what is typed; its owner
+// reacts to the box's notifications (EN_CHANGE of the text box, BN_CLICKED
+// of an option, both as WM_COMMAND with their ids) and to its keys.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace karuno::ui {
+
+struct FindOption {
+    const char* caption;  // Shift-JIS
+    int id;
+};
+
+class FindBox {
+public:
+    // Creates the text box (`boxId`, named `name` for assistive technology)
+    // and one check box per option, all hidden.
+    void Create(platform::WindowHandle parent, int boxId, const char* name, std::span<const FindOption> options);
+    // Lays the row out from (x, y): the text box `boxWidth` wide, then each
+    // check box as wide as its caption needs in `charWidth` cells; gives the
+    // x just right of the row.
+    int Place(int x, int y, int boxWidth, int height, int charWidth);
+    void Show(bool show);
+
+    bool Owns(int id) const;
+    bool HasFocus() const;
+    void Focus() const;
+    platform::WindowHandle Box() const { return box_; }
+    // What is typed, in code page 932.
+    std::string Text() const;
+    // Empties the text box without a notification.
+    void Clear() const;
+    bool Checked(int optionId) const;
+
+private:
+    platform::WindowHandle box_;
+    std::vector<platform::WindowHandle> options_;
+    std::vector<int> optionIds_;
+    std::vector<std::size_t> captionBytes_;
+};
+
+}  // namespace karuno::ui

@@ -1,0 +1,195 @@
+#include "ui/list_find.h"
+
+#include "resources/resource_ids.h"
+#include "search/search_conditions.h"
+#include "ui/application.h"
+#include "ui/record_view.h"
+#include "ui/toolbar.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* FindBoxName =
+    "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67\x82\xF0\x8C\x9F\x8D\xF5";  // すべてのコメントを検索
+constexpr const char* FuzzyCaption = "\x82\xA0\x82\xA2\x82\xDC\x82\xA2\x8C\x9F\x8D\xF5";       // あいまい検索
+constexpr FindOption Options[] = {{FuzzyCaption, FuzzyOptionId}};
+constexpr int BoxCells = 24;  // the text box's width in characters
+constexpr int GapAfterToolbar = 8;
+
+// What is typed, prepared as the whole-text dialog prepares it: folded with
+// あいまい検索, else stripped of blanks; cut to a slot's 79 bytes.
+WholeTextQuery TypedQuery(const ListFind& find) {
+    SearchConditions prepared;
+    SetWholeTextPattern(prepared, find.box.Text(), find.box.Checked(FuzzyOptionId));
+    return {prepared.Slot(0), prepared.FuzzyFlag()};
+}
+
+void ShowList(Application& app) {
+    const ViewState& view = app.engine.view;
+    SetScrollRange(app.windows.boxList, SB_VERT, 0, view.shownCount - app.VisibleRows(), false);
+    SetScrollPos(app.windows.boxList, SB_VERT, view.topRow, false);
+    app.FullRepaint();
+}
+
+void ShowSaved(Application& app, const SavedList& saved) {
+    app.engine.hits = saved.hits;
+    app.engine.view = saved.view;
+    app.engine.view.viewMode = ViewMode::ResultMode;
+    app.listQuery = saved.query;
+    ShowList(app);
+}
+
+// The hits of a search, as the whole-text command leaves the list.
+void ShowFound(Application& app, const FindResult& result) {
+    Engine& engine = app.engine;
+    ViewState& view = engine.view;
+    ClearHitList(engine.hits);
+    for (const FoundRecord& hit : result.hits)
+        AddHitForCategory(engine.hits, view.curCategory, hit.fileNumber, hit.slot, hit.yearKey);
+    view.viewMode = ViewMode::ResultMode;
+    view.topRow = 0;
+    view.selectedRow = 1;
+    view.currentHit = 1;
+    view.shownCount = engine.hits.hitCount;
+    if (result.lastFile >= 0) view.totalCount = static_cast<std::uint16_t>((result.lastFile + 1) * SlotsPerFile);
+    engine.hits.listedNewestFirst = false;
+    app.listQuery = ListQuery{ListQuery::Kind::WholeText, app.listFind.requested, {}};
+    ShowList(app);
+}
+
+void StopSearch(ListFind& find) {
+    find.worker->Cancel();
+    find.request = 0;
+}
+
+void OnTyped(Application& app) {
+    ListFind& find = app.listFind;
+    Engine& engine = app.engine;
+    ViewState& view = engine.view;
+    if (view.viewMode == ViewMode::TitleMode) return;
+    const WholeTextQuery query = TypedQuery(find);
+    if (!find.active && query.pattern.empty()) return;
+    // The list is about to change: the memo being typed is stored first.
+    if (view.viewMode == ViewMode::RecordMode) {
+        SaveShownMemo(app);
+        view.viewMode = ViewMode::ResultMode;
+        app.FullRepaint();
+    }
+    if (!find.active) {
+        find.before = SavedList{engine.hits, view, app.listQuery};
+        find.listing = std::make_shared<const CollectionListing>(engine.collection.dataDir);
+        find.active = true;
+    }
+    if (query.pattern.empty()) {
+        // Emptied: the list as it was, until something is typed again.
+        StopSearch(find);
+        ShowSaved(app, find.before);
+        return;
+    }
+    find.requested = query;
+    find.request = find.worker->Start(FindRequest{engine.collection, find.listing, view.curCategory, query});
+}
+
+// Shows the result of the newest search now, waiting for it if need be.
+void FinishSearch(Application& app) {
+    ListFind& find = app.listFind;
+    if (find.request == 0) return;
+    const std::optional<FindResult> result = find.worker->WaitFor(find.request);
+    find.request = 0;
+    if (result) ShowFound(app, *result);
+}
+
+}  // namespace
+
+void CreateListFind(Application& app) {
+    ListFind& find = app.listFind;
+    find.box.Create(app.windows.main, FindBoxId, FindBoxName, Options);
+    find.worker = std::make_unique<FindWorker>(app.windows.main, WM_FINDDONE);
+}
+
+void PlaceListFind(Application& app) {
+    ListFind& find = app.listFind;
+    if (app.engine.view.viewMode == ViewMode::TitleMode) {
+        find.box.Show(false);
+        return;
+    }
+    const Metrics& m = app.metrics;
+    const int height = std::min(ToolbarHeight - 4, m.lineHeight + 8);
+    find.box.Place(ToolbarButtonTotal * ToolbarButtonWidth + GapAfterToolbar, (ToolbarHeight - height) / 2,
+                   BoxCells * m.charWidth, height, m.charWidth);
+    find.box.Show(true);
+}
+
+bool OnListFindCommand(Application& app, int id) {
+    ListFind& find = app.listFind;
+    if (!find.box.Owns(id)) return false;
+    // The option changes what the typed text finds; the typing goes on in
+    // the text box.
+    if (id == FuzzyOptionId) find.box.Focus();
+    OnTyped(app);
+    return true;
+}
+
+bool OnListFindKey(Application& app, unsigned key) {
+    ListFind& find = app.listFind;
+    if (!find.box.HasFocus()) return false;
+    const ViewState& view = app.engine.view;
+    switch (key) {
+    case VK_RETURN:
+        if (!find.active) return true;
+        FinishSearch(app);
+        if (view.viewMode == ViewMode::ResultMode && view.shownCount >= 1 && HitIsRecord(app, 1)) {
+            SendMessage(app.windows.main, WM_COMMAND, resources::CmdOpenRecord, MakeLong(1, 0));
+            // What is typed next is the record's memo.
+            SetFocus(app.windows.memoEdit);
+        }
+        return true;
+    case VK_DOWN:
+        if (view.viewMode != ViewMode::ResultMode) return false;
+        SetFocus(app.windows.boxList);
+        return true;
+    case VK_ESCAPE:
+        StopSearch(find);
+        if (!find.active && find.box.Text().empty()) {
+            // An empty box is left for the list.
+            SetFocus(view.viewMode == ViewMode::ResultMode ? app.windows.boxList : app.windows.main);
+            return true;
+        }
+        find.box.Clear();
+        if (find.active) {
+            find.active = false;
+            find.listing.reset();
+            ShowSaved(app, find.before);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OnListFindDone(Application& app, unsigned request) {
+    ListFind& find = app.listFind;
+    if (request != find.request) return;
+    const std::optional<FindResult> result = find.worker->Take(request);
+    if (!result) return;
+    find.request = 0;
+    ShowFound(app, *result);
+}
+
+void FocusListFind(Application& app) {
+    if (app.engine.view.viewMode == ViewMode::TitleMode) return;
+    app.listFind.box.Focus();
+}
+
+void EndListFind(Application& app) {
+    ListFind& find = app.listFind;
+    StopSearch(find);
+    find.box.Clear();
+    find.active = false;
+    find.listing.reset();
+}
+
+}  // namespace karuno::ui
