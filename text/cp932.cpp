@@ -56,7 +56,8 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     if (cp932.empty()) return std::string();
     auto text = Convert("UTF-8", "CP932", cp932, [](std::string_view rest) {
         // Drop the whole broken character: a lead byte takes its trail byte
-        // with it, so that a trail byte such as 0x5C never shows alone.
+        // with it, so that a trail byte such as 0x5C never shows alone; a
+        // lead byte without one goes alone.
         return Cp932CharacterSize(rest, 0);
     });
     return text.value_or(std::string());

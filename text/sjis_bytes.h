@@ -85,10 +85,20 @@ constexpr bool IsBlankByte(std::uint8_t byte) { return HasSjisClass(byte, sjis_c
 constexpr bool IsStrippedByte(std::uint8_t byte) { return HasSjisClass(byte, sjis_class::Stripped); }
 
 // The size in bytes of the code page 932 character that starts at
-// text[at]: two for a lead byte with a byte after it, else one (a lead
-// byte cut off at the end of the text stands alone).
+// text[at]: two for a lead byte followed by a trail byte, else one. A lead
+// byte cut off at the end of the text, or followed by a byte that cannot
+// stand second (a quote, a tab, CR, LF, any byte below 0x40), is one broken
+// byte, and the byte after it starts the next character.
 constexpr std::size_t Cp932CharacterSize(std::string_view text, std::size_t at) {
-    return IsCp932LeadByte(static_cast<std::uint8_t>(text[at])) && at + 1 < text.size() ? 2 : 1;
+    return IsCp932LeadByte(static_cast<std::uint8_t>(text[at])) && at + 1 < text.size() &&
+                   IsTrailByte(static_cast<std::uint8_t>(text[at + 1]))
+               ? 2
+               : 1;
+}
+
+// A lead byte at text[at] that has no trail byte after it.
+constexpr bool IsBrokenLeadByte(std::string_view text, std::size_t at) {
+    return IsCp932LeadByte(static_cast<std::uint8_t>(text[at])) && Cp932CharacterSize(text, at) == 1;
 }
 
 }  // namespace karuno

@@ -60,7 +60,7 @@ TEST(SjisByteClasses, FoldAndStripperFollowTheTable) {
     }
 }
 
-TEST(Cp932CharacterSize, LeadBytesTakeTheNextByteUnlessCutOff) {
+TEST(Cp932CharacterSize, LeadBytesTakeTheNextByteOnlyWhenItCanBeATrailByte) {
     struct Case {
         std::string_view text;
         std::size_t at;
@@ -75,6 +75,15 @@ TEST(Cp932CharacterSize, LeadBytesTakeTheNextByteUnlessCutOff) {
         {"\xFD\x40", 0, 1},   // 0xFD..0xFF start no code page 932 character
         {"\xFF\x40", 0, 1},
         {"\xA0\x40", 0, 1},   // half-width range
+        // A lead byte before a byte that cannot stand second is one broken byte.
+        {"\x83\"", 0, 1},
+        {"\x83\t", 0, 1},
+        {"\x83\r\n", 0, 1},
+        {"\x81,", 0, 1},
+        {"\x83\x7F", 0, 1},
+        {"\x83\xFD", 0, 1},
+        {"\x83\x80", 0, 2},   // 0x80 and 0xFC can be trail bytes
+        {"\x83\xFC", 0, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Cp932CharacterSize(c.text, c.at), c.size) << c.at << " in " << c.text.size() << " bytes";

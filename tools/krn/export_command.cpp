@@ -5,6 +5,7 @@
 
 #include "collection/memo_store.h"
 #include "text/cp932.h"
+#include "text/sjis_bytes.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
 #include "tools/krn/machine_rows.h"
@@ -18,11 +19,16 @@ namespace {
 constexpr std::string_view CrLf = "\r\n";
 constexpr std::string_view EndLineMark = "---";
 
-// CSV quoting, on Shift-JIS text (no second byte is a quote, comma, CR or LF).
+// CSV quoting, on Shift-JIS text (no trail byte is a quote, comma, CR or
+// LF). A lead byte without its trail byte is left out, as in the other
+// rows for machines.
 std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string whole;
+    for (std::size_t i = 0; i < text.size(); i += Cp932CharacterSize(text, i))
+        if (!IsBrokenLeadByte(text, i)) whole += text.substr(i, Cp932CharacterSize(text, i));
+    if (whole.find_first_of(",\"\r\n") == std::string::npos) return whole;
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : whole) {
         if (c == '"') quoted += '"';
         quoted += c;
     }

@@ -37,10 +37,14 @@ constexpr std::array<ColumnDef, 5> Index = {{
 }};
 
 // Calls `take` with each character of `sjis`: two bytes for a lead byte
-// followed by another byte, one byte otherwise.
+// followed by a trail byte, one byte otherwise. A lead byte without its
+// trail byte is left out, as the conversion to UTF-8 leaves it out: kept in
+// Shift-JIS rows, it would take the backslash of the escape after it for
+// its trail byte.
 template <typename Take>
 void ForEachCharacter(std::string_view sjis, Take take) {
-    for (std::size_t i = 0; i < sjis.size(); i += Cp932CharacterSize(sjis, i)) take(sjis.substr(i, Cp932CharacterSize(sjis, i)));
+    for (std::size_t i = 0; i < sjis.size(); i += Cp932CharacterSize(sjis, i))
+        if (!IsBrokenLeadByte(sjis, i)) take(sjis.substr(i, Cp932CharacterSize(sjis, i)));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // columns under a header line, with ASCII keys. Texts are escaped while they
 // are still Shift-JIS, character by character, and only then converted for
 // printing: a second byte 0x5C (ソ is 0x83 0x5C) is never taken for a
-// backslash.
+// backslash. A lead byte without its trail byte (a line cut inside a
+// character) is left out in both encodings, as the conversion to UTF-8
+// leaves it out, so that every row parses whatever bytes its fields hold.
 
 #include <cstdint>
 #include <span>

@@ -179,5 +179,59 @@ TEST(KrnExportEscapes, TrailBytes0x5CSurviveJsonAndCsvInBothEncodings) {
     }
 }
 
+// A lead byte followed by a byte that cannot be its trail byte (a record
+// cut inside a character, or a file made to inject fields) is one broken
+// byte: the quote, tab, comma or line end after it stays what it is, in
+// every output.
+TEST(KrnBrokenCharacters, ALoneLeadByteTakesNoByteOfTheRowWithIt) {
+    TempDir source;
+    TempDir out;
+    WriteFileBytes(source.File("zatu.txt"), "ab\x83\nkind\nx\n\nc\x83\nd\n---\n"
+                                            "Title\x81\n,\"memo\":\"INJECTED\nz\n---\n");
+    ASSERT_EQ(Krn({"pack", "--sjis", "ZATU", source.File("zatu.txt"), "-o", out.path()}).code, 0);
+    // Prints the row count, the columns per row and records 0000 and 0001.
+    const std::string checks =
+        "import sys, json, csv, io\n"
+        "text = sys.stdin.buffer.read().decode(coding)\n"
+        "if kind == \"jsonl\":\n"
+        "    rows = [json.loads(line) for line in text.split(\"\\n\")[:-1]]\n"
+        "elif kind == \"tsv\":\n"
+        "    lines = [line.split(\"\\t\") for line in text.split(\"\\n\")[:-1]]\n"
+        "    rows = [dict(zip(lines[0], line)) for line in lines[1:] if len(line) == len(lines[0])]\n"
+        "    rows += [{}] * (len(lines) - 1 - len(rows))\n"
+        "else:\n"
+        "    rows = list(csv.DictReader(io.StringIO(text, newline=\"\")))\n"
+        "by = {r.get(\"serial\"): r for r in rows}\n"
+        "print(len(rows), sorted(set(len(r) for r in rows)))\n"
+        "for serial in (\"0000\", \"0001\"):\n"
+        "    print(\"|\".join(str(v).replace(\"\\n\", \"/\") for k, v in by[serial].items() if k in (\"title\", \"genre\", \"comment\", \"memo\")))\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string kind;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {{"list", "--format", "jsonl"}, "jsonl", {"100 [6]", "ab", "Title"}},
+        {{"list", "--format", "tsv"}, "tsv", {"100 [6]", "ab", "Title"}},
+        {{"export", "--keys", "ascii"}, "jsonl", {"100 [6]", "ab|kind|c/d|", "Title|,\"memo\":\"INJECTED||"}},
+        {{"export", "--keys", "ascii", "--format", "csv"}, "csv", {"100 [6]", "ab|kind|c/d|", "Title|,\"memo\":\"INJECTED||"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool sjis : {false, true}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.begin() + 1, {out.path(), "ZATU"});
+            if (sjis) args.push_back("--sjis");
+            SCOPED_TRACE(args[0] + " " + c.kind + (sjis ? " --sjis" : ""));
+            const KrnResult result = Krn(args);
+            ASSERT_EQ(result.code, 0) << result.err;
+            WriteFileBytes(out.File("rows.txt"), result.out);
+            const std::string script = "kind = \"" + c.kind + "\"\ncoding = \"" + (sjis ? "cp932" : "utf-8") + "\"\n" + checks;
+            EXPECT_EQ(Lines(Python(script, out.File("rows.txt"))), c.printed) << result.out.substr(0, 400);
+        }
+    }
+    // The record view's lines stay apart.
+    EXPECT_EQ(Lines(Krn({"show", out.path(), "ZATU", "0000"}).out),
+              (std::vector<std::string>{"題名：ab", "分類：kind", "ＩＤ：x", "", "c", "d", "Memo:"}));
+}
+
 }  // namespace
 }  // namespace karuno::testing
