@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "collection/data_file.h"
 #include "collection/file_replacement.h"
 #include "matching/fold_text.h"
 
@@ -91,10 +92,9 @@ std::size_t IndexLineOf(char* folded) {
 
 // Writes the index file of field line `field` of every record of `category`.
 // False (and no file changed) when a write fails.
-bool BuildIndexFile(Engine& engine, const CollectionListing& listing, int category, int field,
+bool BuildIndexFile(const Collection& collection, const CollectionListing& listing, int category, int field,
                     const std::string& target, IndexProgress& progress, std::string& problem) {
-    CloseDataFile(engine.openData);
-    const Collection& collection = engine.collection;
+    RecordWindow window;
     IndexFileWriter out(target, listing);
     problem = out.LockProblem();
     if (!problem.empty()) return false;
@@ -112,16 +112,16 @@ bool BuildIndexFile(Engine& engine, const CollectionListing& listing, int catego
         if (next >= FilesPerCategory) break;
         const int fileNumber = next++;
         ShowFileProgress(progress, category, field, filesRead);
-        BeginRecordWindow(engine.window, collection, category, fileNumber, false);
+        BeginRecordWindow(window, collection, category, fileNumber, false);
         bool written = true;
         for (int slot = 0; slot < SlotsPerFile && written; ++slot) {
             ExtractedLine line;
             char folded[ExtractedLineMax + 1];
-            ExtractLine(line, RecordInWindow(engine.window, slot), field);
+            ExtractLine(line, RecordInWindow(window, slot), field);
             FoldText(folded, line.data());
             written = out.Write(folded, IndexLineOf(folded)) && out.Write("\r\n", 2);
         }
-        EndRecordWindow(engine.window);
+        EndRecordWindow(window);
         if (!written) return false;
     }
     return out.Commit();
@@ -147,20 +147,20 @@ void BeginIndexBuild(IndexBuilder& builder, BuildMode mode, int curCategory) {
     builder.buildField = 0;
 }
 
-TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPlan& plan, UserInterface& ui,
+TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const IndexPlan& plan, UserInterface& ui,
                            IndexProgress& progress) {
     const int category = builder.buildCategory;
     const int field = builder.buildField;
     if (category >= CategoryTotal) return TickOutcome::Finished;
 
-    const std::string path = IndexFilePath(engine.collection.dataDir, category, field + 1);
+    const std::string path = IndexFilePath(collection.dataDir, category, field + 1);
     ShowFieldProgress(progress, category, field);
 
     const bool refresh = builder.mode == BuildMode::RefreshMode;
     // Every tick asks the collection's listing for index and data files
     // instead of the file system, and tells it of the files it makes and
     // deletes.
-    CollectionListing& listing = engine.collection.listing;
+    CollectionListing& listing = collection.listing;
     const std::optional<std::string> existing = listing.Find(path);
     bool wanted = refresh;
     if (field < IndexPlanFieldsPerCategory && plan[IndexPlanFieldsPerCategory * category + field] != 0)
@@ -175,7 +175,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPla
         const bool build = refresh ? existing.has_value() : !existing.has_value();
         if (build) {
             const std::string target = existing.value_or(path);
-            ok = BuildIndexFile(engine, listing, category, field, target, progress, problem);
+            ok = BuildIndexFile(collection, listing, category, field, target, progress, problem);
             if (ok) listing.Added(target);
             if (!ok) {
                 // The message below reports why the build failed (krn prints

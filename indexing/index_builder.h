@@ -14,7 +14,6 @@
 
 #include "collection/collection_files.h"
 #include "collection/user_interface.h"
-#include "search/engine.h"
 
 namespace karuno {
 
@@ -39,7 +38,10 @@ public:
 enum class TickOutcome { Continue, Finished, Failed };
 
 void BeginIndexBuild(IndexBuilder& builder, BuildMode mode, int curCategory);
-TickOutcome IndexBuildTick(IndexBuilder& builder, Engine& engine, const IndexPlan& plan,
+// Builds, refreshes or deletes the index file of the builder's next field,
+// reading the data files through a record window of its own; the
+// collection's listing learns of every file made and deleted.
+TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const IndexPlan& plan,
                            UserInterface& ui, IndexProgress& progress);
 
 }  // namespace karuno

@@ -28,7 +28,7 @@ void BuildOneField(Application& app, WindowHandle dialog) {
     // The timer stays stopped while the tick runs, so that ticks never overlap.
     KillTimer(dialog, BuilderTimer);
     DialogProgress progress(dialog);
-    switch (IndexBuildTick(app.builder, app.engine, app.indexPlan, app, progress)) {
+    switch (IndexBuildTick(app.builder, app.engine.collection, app.indexPlan, app, progress)) {
     case TickOutcome::Continue:
         // Without a timer no tick would come again: the dialog ends as stopped.
         if (SetTimer(dialog, BuilderTimer, NextTickDelay) == 0) EndDialog(dialog, 0);

@@ -66,7 +66,7 @@ void BuildIndexes(const std::string& dir) {
     BeginIndexBuild(builder, BuildMode::PlanMode, Movies);
     SilentUi ui;
     SilentProgress progress;
-    while (IndexBuildTick(builder, engine, plan, ui, progress) == TickOutcome::Continue) {
+    while (IndexBuildTick(builder, engine.collection, plan, ui, progress) == TickOutcome::Continue) {
     }
 }
 
@@ -110,7 +110,7 @@ void BuildTitleIndex(benchmark::State& state, const std::string& dir) {
         state.ResumeTiming();
         IndexBuilder builder;
         BeginIndexBuild(builder, BuildMode::PlanMode, Movies);
-        if (IndexBuildTick(builder, engine, plan, ui, progress) != TickOutcome::Continue)
+        if (IndexBuildTick(builder, engine.collection, plan, ui, progress) != TickOutcome::Continue)
             state.SkipWithError("the build failed");
     }
 }

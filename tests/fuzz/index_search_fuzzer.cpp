@@ -63,7 +63,7 @@ void BuildEveryIndexFile(const std::string& dir, int category) {
     BeginIndexBuild(builder, BuildMode::PlanMode, 0);
     testing::RecordingUi ui;
     NoProgress progress;
-    while (IndexBuildTick(builder, engine, plan, ui, progress) == TickOutcome::Continue) {
+    while (IndexBuildTick(builder, engine.collection, plan, ui, progress) == TickOutcome::Continue) {
     }
     FUZZ_REQUIRE(ui.Messages().empty());
 }

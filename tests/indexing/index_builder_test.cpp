@@ -53,7 +53,7 @@ void RunBuild(Engine& engine, BuildMode mode, const IndexPlan& plan, BuildResult
     BeginIndexBuild(builder, mode, engine.view.curCategory);
     while (result.ticks < maxTicks) {
         ++result.ticks;
-        result.outcome = IndexBuildTick(builder, engine, plan, result.ui, result.progress);
+        result.outcome = IndexBuildTick(builder, engine.collection, plan, result.ui, result.progress);
         if (result.outcome != TickOutcome::Continue) break;
     }
 }

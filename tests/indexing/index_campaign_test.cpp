@@ -46,7 +46,7 @@ TickOutcome Build(Engine& engine, BuildMode mode, int category, const IndexPlan&
     IndexBuilder builder;
     BeginIndexBuild(builder, mode, category);
     TickOutcome outcome;
-    while ((outcome = IndexBuildTick(builder, engine, plan, ui, progress)) == TickOutcome::Continue) {
+    while ((outcome = IndexBuildTick(builder, engine.collection, plan, ui, progress)) == TickOutcome::Continue) {
     }
     return outcome;
 }

@@ -68,7 +68,7 @@ void BuildAllIndexes(Engine& engine, int category) {
     BeginIndexBuild(builder, BuildMode::PlanMode, 0);
     RecordingUi ui;
     NoProgress progress;
-    while (IndexBuildTick(builder, engine, plan, ui, progress) == TickOutcome::Continue) {
+    while (IndexBuildTick(builder, engine.collection, plan, ui, progress) == TickOutcome::Continue) {
     }
     ASSERT_TRUE(ui.Messages().empty());
 }

@@ -148,7 +148,7 @@ TEST(IndexWay, ARefreshThatFailsLeavesNoStaleIndexForTheSearches) {
         RecordingUi ui;
         NoProgress progress;
         TickOutcome outcome;
-        while ((outcome = IndexBuildTick(builder, e, IndexPlan{}, ui, progress)) == TickOutcome::Continue) {
+        while ((outcome = IndexBuildTick(builder, e.collection, IndexPlan{}, ui, progress)) == TickOutcome::Continue) {
         }
         return outcome == TickOutcome::Failed && ui.Messages().size() == 1 ? 0 : 1;
     });

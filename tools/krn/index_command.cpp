@@ -47,7 +47,7 @@ int Build(const Context& context, Engine& engine, BuildMode mode, int category, 
         if (builder.buildCategory < CategoryTotal)
             ui.SetSubject(IndexFilePath(engine.collection.dataDir, builder.buildCategory, builder.buildField + 1));
         errno = 0;
-        outcome = IndexBuildTick(builder, engine, plan, ui, progress);
+        outcome = IndexBuildTick(builder, engine.collection, plan, ui, progress);
         if (ui.MessagesShown() != 0) progress.Finish();
     }
     return outcome == TickOutcome::Finished ? ExitDone : ExitUsage;
