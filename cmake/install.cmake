@@ -7,6 +7,8 @@
 #   <prefix>/share/metainfo/io.github.karuno.metainfo.xml
 #   <prefix>/share/icons/hicolor/{16x16,...,256x256,scalable}/apps/karuno.*
 #   <prefix>/share/man/man1/karuno.1, krn.1
+#   <prefix>/share/bash-completion/completions/krn, zsh/site-functions/_krn,
+#            fish/vendor_completions.d/krn.fish   krn's shell completions
 #   <prefix>/share/doc/karuno/LICENSE, README.md
 #
 # The program takes its own folder as the collection when the user may
@@ -50,6 +52,11 @@ if(TARGET karuno)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/karuno.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# krn's completions, made at build time (tools/krn/CMakeLists.txt), where
+# bash-completion, zsh and fish look under a prefix.
+install(FILES ${PROJECT_BINARY_DIR}/completions/krn DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${PROJECT_BINARY_DIR}/completions/_krn DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+install(FILES ${PROJECT_BINARY_DIR}/completions/krn.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 add_custom_target(uninstall

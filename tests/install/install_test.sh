@@ -41,6 +41,9 @@ done
 [ -s "$share/icons/hicolor/scalable/apps/karuno.svg" ] || fail "no scalable icon"
 for page in karuno krn; do [ -s "$share/man/man1/$page.1" ] || fail "no man page $page.1"; done
 [ -s "$share/doc/karuno/LICENSE" ] || fail "no licence"
+for completion in bash-completion/completions/krn zsh/site-functions/_krn fish/vendor_completions.d/krn.fish; do
+  [ -s "$share/$completion" ] || fail "no completion $completion"
+done
 [ -s "$prefix/lib/karuno/KARWIN.HLP" ] || fail "no help file beside the program"
 
 desktop-file-validate "$share/applications/karuno.desktop" || fail "desktop entry"

@@ -25,3 +25,6 @@ karuno_add_test(NAME krn_memo_process_test
 )
 add_dependencies(krn_memo_process_test krn)
 target_compile_definitions(krn_memo_process_test PRIVATE KRN_BINARY="$<TARGET_FILE:krn>")
+
+# The bash completion loaded into bash and asked to complete.
+add_test(NAME krn_completion_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/krn/completion_test.sh $<TARGET_FILE:krn>)

@@ -21,8 +21,9 @@ constexpr std::array<FlagDef, 18> Defs = {{
          "The collection folder, for every subcommand (pack writes there unless -o is given); it wins "
          "over KARUNO_DIR and over the folder krn finds itself. With it, no DIR is taken from the "
          "positional arguments."},
-        {Flag::Generate, "--generate", 0, "WHAT", "man",
-         "Print the manual page (man) in roff, made from the same table as --help, and stop."},
+        {Flag::Generate, "--generate", 0, "WHAT", "man|bash|zsh|fish",
+         "Print the manual page (man) in roff, or the completion script of bash, zsh or fish, made "
+         "from the same table as --help, and stop."},
         {Flag::Width, "--width", 0, "COLUMNS", "",
          "Lay the rows out as the result list does in a list COLUMNS characters wide (1 to 4000, default "
          "80)."},

@@ -4,6 +4,7 @@
 
 #include "tools/krn/command_table.h"
 #include "tools/krn/commands.h"
+#include "tools/krn/completions.h"
 #include "tools/krn/help_text.h"
 
 #ifndef KARUNO_VERSION
@@ -44,8 +45,8 @@ int RunKrn(const std::vector<std::string>& args, Streams& streams) {
             return ExitDone;
         }
         if (command == nullptr) {
-            if (context.args.Value(Flag::Generate)) {
-                streams.out << ManPage();
+            if (const auto what = context.args.Value(Flag::Generate)) {
+                streams.out << (*what == "man" ? ManPage() : CompletionScript(*what));
                 return ExitDone;
             }
             if (!context.args.Positional().empty())
