@@ -1,6 +1,7 @@
 // export: every record of a category with its fields, its comment and its
 // memo, as JSON Lines or CSV; or as the text that pack reads, byte for byte
 // the records of the data files.
+#include <optional>
 #include <ostream>
 
 #include "collection/memo_store.h"
@@ -85,10 +86,12 @@ std::string PackSource(const Context& context, int category, std::string_view re
 int ExportPackSource(const Context& context, const Engine& engine, int category) {
     for (const bool print : {false, true}) {
         for (int file = 0; file < FilesPerCategory; ++file) {
-            if (!DataFileExists(engine.collection, category, file)) continue;
-            const std::string path = DataFilePath(engine.collection.dataDir, category, file);
+            // The file as the collection spells it on disk (cook0000.krn).
+            const std::optional<std::string> path =
+                engine.collection.listing.Find(DataFilePath(engine.collection.dataDir, category, file));
+            if (!path) continue;
             RawDataFile data;
-            if (!ReadRawDataFile(path, data)) throw UsageError{SystemError(path, errno)};
+            if (!ReadRawDataFile(*path, data)) throw UsageError{SystemError(*path, errno)};
             for (int slot = 0; slot < SlotsPerFile; ++slot) {
                 const std::string text = PackSource(context, category, data.Record(slot), Serial(file, slot));
                 if (print) context.io.out << context.Printed(text);

@@ -94,6 +94,18 @@ TEST(KrnRoundTrip, RecordsPackCouldNotMakeAgainAreRefusedBeforeAnythingIsPrinted
     EXPECT_EQ(Krn({"export", dir.path(), "COOK", "--format", "pack", "--sjis"}).code, 0);
 }
 
+TEST(KrnRoundTrip, ExportAsPackSourceFindsDataFilesWhateverTheCaseOfTheirNames) {
+    TempDir dir;
+    TempDir copy;
+    std::vector<std::string> records(100, datafile::RecordText({"a", "b", "c"}));
+    records[5] = datafile::RecordText({"lower", "case", "name"});
+    ASSERT_TRUE(datafile::WriteDataFile(dir.File("cook0000.krn"), records));
+    const KrnResult exported = Krn({"export", "--sjis", "--format", "pack", dir.path(), "COOK"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    ASSERT_EQ(Krn({"pack", "--sjis", "COOK", "-", "-o", copy.path()}, exported.out).code, 0);
+    EXPECT_TRUE(ReadFileBytes(copy.File("COOK0000.KRN")) == ReadFileBytes(dir.File("cook0000.krn")));
+}
+
 // A 料理 source record.
 std::string CookSource(int n) { return "料理" + std::to_string(n) + "\n肉\nC" + std::to_string(n) + "\n---\n"; }
 
