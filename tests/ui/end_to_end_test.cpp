@@ -28,6 +28,7 @@ constexpr const char* MainTitle = "KARUNO for Windows";
 constexpr unsigned KeyReturn = 0xFF0D;
 constexpr unsigned KeyEscape = 0xFF1B;
 constexpr unsigned KeyAlt = 0xFFE9;
+constexpr unsigned KeyControl = 0xFFE3;
 constexpr int HorrorBoxId = 139;  // the genre box "ﾎﾗｰ" of 映画, which stores ホラー
 
 // 映画: one data file of 100 records. Only slot 37 has the genre ホラー,
@@ -158,6 +159,25 @@ TEST_F(EndToEndTest, SearchesFromTheirDialogsAndMemosOfTheHits) {
     ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, ViolinSlot) == Sjis("弦の音"); }))
         << "memo of slot " << ViolinSlot << ": " << Utf8(StoredMemo(memoFile, ViolinSlot));
     EXPECT_EQ(StoredMemo(memoFile, HorrorSlot), Sjis("怖い"));
+}
+
+// The find box: Ctrl+F, the title that only one record has typed key by
+// key (the list narrows as it goes), Enter opens that record, and what is
+// typed next is its memo.
+TEST_F(EndToEndTest, FindBoxOpensTheOneRecordThatHoldsTheWordAndItsMemoLands) {
+    const std::string memoFile = dir.File("EIGAMEMO.KRN");
+    x.Key(KeyReturn);  // 映画
+    x.Key('f', {KeyControl});
+    x.Type("映画62");
+    x.Key(KeyReturn);
+    x.Type("これだけ");
+    x.Key(KeyEscape);
+    ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, ViolinSlot) == Sjis("これだけ"); }))
+        << "memo of slot " << ViolinSlot << ": " << Utf8(StoredMemo(memoFile, ViolinSlot));
+    for (int slot = 0; slot < 100; ++slot) {
+        if (slot == ViolinSlot) continue;
+        EXPECT_EQ(StoredMemo(memoFile, slot), "") << slot;
+    }
 }
 
 TEST_F(EndToEndTest, MemoOfTheOpenedHitLandsInTheMemoFile) {
