@@ -25,13 +25,24 @@ std::string ProgramPath() {
     return error ? std::string() : path.string();
 }
 
-// The name of the local socket: one per user and collection folder.
+// The local socket: one per user and collection folder, in the user's
+// runtime folder ($XDG_RUNTIME_DIR, private to the user and emptied at
+// logout) when there is one; else a bare name, which Qt puts in the
+// temporary folder.
 std::string SingleInstanceKey(std::string_view collectionDir) {
     QByteArray hash = QCryptographicHash::hash(QByteArray(collectionDir.data(), static_cast<qsizetype>(collectionDir.size())),
                                                QCryptographicHash::Sha256)
                           .toHex()
                           .left(24);
-    return "karuno-" + std::to_string(::getuid()) + "-" + hash.toStdString();
+    const std::string name = "karuno-" + std::to_string(::getuid()) + "-" + hash.toStdString();
+    // The XDG rules ask for an absolute path; a relative one is ignored.
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    if (runtimeDir.startsWith('/')) {
+        std::string path = runtimeDir.toStdString();
+        if (path.back() != '/') path += '/';
+        return path + name;
+    }
+    return name;
 }
 
 // The launcher's permission for this start to take the focus: Wayland's

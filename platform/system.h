@@ -22,6 +22,9 @@ std::string ProgramPath();
 // main window to the top and then gives true; false when none answers.
 // While a SingleInstanceServer lives, later starts find this copy and its
 // `raise` runs (from the message loop) at each of their requests.
+// The key is the socket's path under $XDG_RUNTIME_DIR when that is set,
+// else a name in the temporary folder. The server removes the socket when
+// it ends.
 std::string SingleInstanceKey(std::string_view collectionDir);
 bool AnotherCopyIsRunning(std::string_view key);
 class SingleInstanceServer {

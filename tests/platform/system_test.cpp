@@ -18,9 +18,18 @@ TEST(ProgramPathTest, IsTheRunningExecutable) {
     EXPECT_EQ(std::filesystem::path(path).filename(), "test_platform");
 }
 
-TEST(SingleInstanceKeyTest, DiffersByCollectionFolder) {
+TEST(SingleInstanceKeyTest, DiffersByCollectionFolderAndLivesInTheRuntimeFolder) {
     EXPECT_EQ(SingleInstanceKey("/a/karuno/"), SingleInstanceKey("/a/karuno/"));
     EXPECT_NE(SingleInstanceKey("/a/karuno/"), SingleInstanceKey("/b/karuno/"));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", "/run/user/1000");
+    EXPECT_TRUE(SingleInstanceKey("/a/").starts_with("/run/user/1000/karuno-")) << SingleInstanceKey("/a/");
+    qputenv("XDG_RUNTIME_DIR", "run/user");  // relative: ignored
+    EXPECT_TRUE(SingleInstanceKey("/a/").starts_with("karuno-"));
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(SingleInstanceKey("/a/").starts_with("karuno-"));
+    if (wasSet) qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 // Runs the probe (a second start) while this process keeps serving.

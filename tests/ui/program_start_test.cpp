@@ -118,6 +118,7 @@ TEST(ProgramStart, SecondCopyThatCannotReachTheFirstStops) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TMPDIR", "/proc");
+    environment.remove("XDG_RUNTIME_DIR");
     QProcess first;
     first.setProcessEnvironment(environment);
     first.start(QString::fromStdString(program), {});
@@ -140,6 +141,37 @@ TEST(ProgramStart, SecondCopyThatCannotReachTheFirstStops) {
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished(WaitMilliseconds);
+}
+
+// The socket later starts find lies in $XDG_RUNTIME_DIR while the program
+// runs, and is gone after it ends, on SIGTERM as on closing the window.
+TEST(ProgramStart, TheSocketLivesInTheRuntimeFolderAndGoesWithTheProgram) {
+    TempDir dir;
+    TempDir runtime;
+    const std::string program = dir.File("karuno");
+    std::filesystem::copy_file(ProgramBuilt(), program);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    environment.remove("KARUNO_DIR");
+    QProcess running;
+    running.setProcessEnvironment(environment);
+    running.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(running.waitForStarted(WaitMilliseconds));
+    const auto sockets = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime.path()))
+            count += entry.path().filename().string().starts_with("karuno-") ? 1 : 0;
+        return count;
+    };
+    for (int i = 0; i < 150 && sockets() == 0; ++i) running.waitForFinished(100);
+    ASSERT_EQ(sockets(), 1) << running.readAllStandardError().toStdString();
+    running.terminate();
+    const bool ended = running.waitForFinished(WaitMilliseconds);
+    if (!ended) running.kill();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << "SIGTERM takes the normal end";
+    EXPECT_EQ(sockets(), 0) << "the socket is removed";
 }
 
 }  // namespace
