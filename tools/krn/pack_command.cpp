@@ -233,8 +233,11 @@ int RunPack(Context& context) {
     if (records.empty()) throw UsageError{"the sources hold no record"};
 
     if (out) {
-        std::error_code ignored;
-        std::filesystem::create_directory(outDir, ignored);
+        // The whole path, as mkdir -p makes it, with the user's permissions.
+        std::error_code error;
+        std::filesystem::create_directories(outDir, error);
+        if (!error && !std::filesystem::is_directory(outDir, error)) error = std::make_error_code(std::errc::not_a_directory);
+        if (error) throw UsageError{"cannot make the collection folder " + outDir + ": " + error.message()};
     } else if (std::string error; !CreateCollectionDir(outDir, error)) {
         throw UsageError{error};  // the collection folder is made on first use, as the program makes it
     }

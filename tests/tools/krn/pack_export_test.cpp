@@ -130,6 +130,23 @@ TEST(KrnPack, OffsetFieldsNeverRunOnIntoTheRecords) {
     EXPECT_EQ(Lines(Krn({"show", out.path(), "ZATU", "0001"}).out)[0], "題名：2001");
 }
 
+TEST(KrnPack, TheOutputFolderIsMadeWithItsParents) {
+    TempDir source;
+    TempDir out;
+    WriteFileBytes(source.File("s.txt"), CookRecord(1));
+    const std::string deep = out.File("a/b/c");
+    KrnResult pack = Krn({"pack", "COOK", source.File("s.txt"), "-o", deep});
+    ASSERT_EQ(pack.code, 0) << pack.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(deep + "/COOK0000.KRN"));
+
+    // A file where a folder must go: the message names the folder, nothing is written.
+    WriteFileBytes(out.File("file"), "x");
+    pack = Krn({"pack", "COOK", source.File("s.txt"), "-o", out.File("file/sub")});
+    EXPECT_EQ(pack.code, 2);
+    EXPECT_NE(pack.err.find("cannot make the collection folder " + out.File("file/sub") + ": "), std::string::npos) << pack.err;
+    EXPECT_EQ(ReadFileBytes(out.File("file")), "x");
+}
+
 class KrnExport : public KrnCollection {};
 
 TEST_F(KrnExport, JsonLinesAndCsvHoldEveryRecordOnceWithItsFieldsCommentAndMemo) {
