@@ -32,6 +32,11 @@ void AllocateHitList(HitList& hits, std::uint16_t maxRecords) {
     hits.hitCount = 0;
 }
 
+RecordRef HitRecord(const HitList& hits, int hitNumber) {
+    const auto at = static_cast<std::size_t>(hitNumber - 1);
+    return {hits.fileNumbers[at], hits.slotNumbers[at]};
+}
+
 std::size_t HitCapacity(const HitList& hits) {
     return std::min({hits.fileNumbers.size(), hits.slotNumbers.size(), hits.yearKeys.size()});
 }

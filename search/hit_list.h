@@ -25,6 +25,8 @@ struct HitList {
 // Allocates the three arrays (maxRecords + 100 elements each, zero-filled).
 void AllocateHitList(HitList& hits, std::uint16_t maxRecords);
 std::size_t HitCapacity(const HitList& hits);
+// The record of hit `hitNumber` (1..HitCapacity).
+RecordRef HitRecord(const HitList& hits, int hitNumber);
 void ClearHitList(HitList& hits);
 // Both return false (and add nothing) when the list is full: it holds at
 // most HitCapacity - 1 hits, so that the element after the last hit can

@@ -23,7 +23,9 @@ void SetColours(DeviceContext dc, bool selected) {
 // the row's text as assistive technology reads it.
 std::string PaintRow(Application& app, DeviceContext dc, int hitNumber, int y) {
     const int columns = app.metrics.charWidth > 0 ? app.metrics.listWidth / app.metrics.charWidth : 0;
-    const RowText row = HitRowText(app.engine, hitNumber, columns);
+    Engine& engine = app.engine;
+    const RowText row = HitRowText(engine.openData, engine.collection, engine.view.curCategory, hitNumber,
+                                   HitRecord(engine.hits, hitNumber), columns);
     TextOut(dc, 0, y, row.left);
     TextOut(dc, app.metrics.listWidth - row.rightColumn * app.metrics.charWidth, y, row.right);
     const std::size_t end = row.left.find_last_not_of(' ');

@@ -122,15 +122,12 @@ RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
     return row;
 }
 
-RowText HitRowText(Engine& engine, int hitNumber, int columns) {
-    const int category = engine.view.curCategory;
-    const int file = engine.hits.fileNumbers[static_cast<std::size_t>(hitNumber - 1)];
-    const int slot = engine.hits.slotNumbers[static_cast<std::size_t>(hitNumber - 1)];
-    OpenDataFile(engine.openData, engine.collection, category, file);
-    const int read = ReadRecordBytes(engine.openData, slot, RowReadSize(category));
-    return ComposeRowText(category, hitNumber, file, slot,
-                          std::span<const char>(engine.openData.buffer.data(), static_cast<std::size_t>(read)),
-                          columns);
+RowText HitRowText(OpenDataFileState& openData, const Collection& collection, int category, int hitNumber,
+                   RecordRef record, int columns) {
+    OpenDataFile(openData, collection, category, record.fileNumber);
+    const int read = ReadRecordBytes(openData, record.slot, RowReadSize(category));
+    return ComposeRowText(category, hitNumber, record.fileNumber, record.slot,
+                          std::span<const char>(openData.buffer.data(), static_cast<std::size_t>(read)), columns);
 }
 
 }  // namespace karuno

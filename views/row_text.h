@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "search/engine.h"
+#include "collection/data_file.h"
 
 namespace karuno {
 
@@ -26,11 +26,12 @@ struct RowText {
 RowText ComposeRowText(int category, int hitNumber, int fileNumber, int slot,
                        std::span<const char> recordStart, int columns);
 
-// The row of hit `hitNumber` (1-based) of the engine's hit list, from the
-// record's start read through the open data file. A record that cannot be
+// The row of hit `hitNumber` (1-based), the record `record` of `category`,
+// from the record's start read through `openData`. A record that cannot be
 // read (its data file gone or unreadable, a damaged offset) still shows its
 // hit number and serial, with an empty title.
-RowText HitRowText(Engine& engine, int hitNumber, int columns);
+RowText HitRowText(OpenDataFileState& openData, const Collection& collection, int category, int hitNumber,
+                   RecordRef record, int columns);
 
 // Replaces with a blank every lead byte of a double-byte character whose
 // second byte was cut away, so that cut fields keep their column widths

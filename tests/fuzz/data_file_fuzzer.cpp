@@ -38,7 +38,8 @@ void ComposeEveryRowAndRecord(Engine& engine, int category) {
     for (int slot = 0; slot < SlotsPerFile; ++slot) AppendHit(engine.hits, 0, slot);
     constexpr int Columns = 80;
     for (int hit = 1; hit <= SlotsPerFile; ++hit) {
-        const RowText row = HitRowText(engine, hit, Columns);
+        const RowText row =
+            HitRowText(engine.openData, engine.collection, category, hit, HitRecord(engine.hits, hit), Columns);
         FUZZ_REQUIRE(row.left.size() == Columns);
     }
     for (int slot = 0; slot < SlotsPerFile; ++slot) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search/hit_list.h"
+#include "search/engine.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datafile_writer/datafile_writer.h"
@@ -106,9 +106,12 @@ TEST(RowText, ARecordThatCannotBeReadShowsItsNumberAndSerial) {
     AppendHit(engine.hits, 0, 3);
     AppendHit(engine.hits, 7, 41);
 
-    EXPECT_EQ(HitRowText(engine, 1, 30).left, "   1. name2 (kind)" + std::string(12, ' '));
+    const auto rowOfHit = [&engine](int hit) {
+        return HitRowText(engine.openData, engine.collection, 5, hit, HitRecord(engine.hits, hit), 30);
+    };
+    EXPECT_EQ(rowOfHit(1).left, "   1. name2 (kind)" + std::string(12, ' '));
     for (int hit : {2, 3}) {
-        const RowText row = HitRowText(engine, hit, 30);
+        const RowText row = rowOfHit(hit);
         EXPECT_EQ(row.left, "   " + std::to_string(hit) + ". " + std::string(24, ' '));
         EXPECT_EQ(row.right, hit == 2 ? " [0003]  " : " [0741]  ");
         EXPECT_EQ(row.rightColumn, 8);

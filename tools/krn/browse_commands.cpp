@@ -58,7 +58,9 @@ void PrintHitRows(const Context& context, Engine& engine, int columns) {
     for (std::size_t i = 0; i < hits.hitCount && hits.slotNumbers[i] != NoRecord; ++i) {
         const int file = hits.fileNumbers[i];
         const int slot = hits.slotNumbers[i];
-        const RowText row = HitRowText(engine, static_cast<int>(i) + 1, columns);
+        const int hit = static_cast<int>(i) + 1;
+        const RowText row = HitRowText(engine.openData, engine.collection, engine.view.curCategory, hit,
+                                       HitRecord(hits, hit), columns);
         const std::string laid = LaidRow(row.left, row.right, row.rightColumn, columns);
         if (format == RowFormat::Text)
             context.PrintLine(laid);
