@@ -56,9 +56,12 @@ function(karuno_linked_folders out)
   set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
+# Only folders the build added can be asked for their targets: ui/ and
+# platform/ are left out of a build without Qt.
+get_property(karuno_added_dirs DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY SUBDIRECTORIES)
 set(karuno_built_folders "")
 foreach(folder IN LISTS karuno_folders)
-  if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}")
+  if("${PROJECT_SOURCE_DIR}/${folder}" IN_LIST karuno_added_dirs)
     karuno_targets_in("${PROJECT_SOURCE_DIR}/${folder}" karuno_targets_of_${folder})
   endif()
   if(karuno_targets_of_${folder})
