@@ -139,7 +139,8 @@ bool OnListFindKey(Application& app, unsigned key) {
     const ViewState& view = app.engine.view;
     switch (key) {
     case VK_RETURN:
-        if (!find.active) return true;
+        // Nothing found by the box: Enter acts on the list as ever.
+        if (!find.active) return false;
         FinishSearch(app);
         if (view.viewMode == ViewMode::ResultMode && view.shownCount >= 1 && HitIsRecord(app, 1)) {
             SendMessage(app.windows.main, WM_COMMAND, resources::CmdOpenRecord, MakeLong(1, 0));
@@ -190,6 +191,9 @@ void EndListFind(Application& app) {
     find.box.Clear();
     find.active = false;
     find.listing.reset();
+    // The keys belong to the new list again (a dialog that closed may have
+    // left the focus in the box).
+    if (find.box.HasFocus()) SetFocus(app.windows.main);
 }
 
 }  // namespace karuno::ui
