@@ -6,6 +6,7 @@
 
 #include "matching/fold_by_rows.h"
 #include "matching/match_pattern.h"
+#include "matching/strong_fold.h"
 #include "text/sjis_bytes.h"
 
 namespace karuno {
@@ -40,6 +41,18 @@ PreparedText FoldWithSources(std::string_view text) {
         i += step.consumed;
     }
     return folded;
+}
+
+// The strong fold on top of FoldText's, each byte traced through both.
+PreparedText StrongFoldWithSources(std::string_view text) {
+    const PreparedText folded = FoldWithSources(text);
+    std::vector<ReadBytes> read;
+    PreparedText strong;
+    StrongFoldFolded(folded.bytes, strong.bytes, &read);
+    strong.sources.reserve(read.size());
+    for (const ReadBytes& step : read)
+        strong.sources.push_back({folded.sources[step.begin].begin, folded.sources[step.end - 1].end});
+    return strong;
 }
 
 // StripBlanks, remembering where each byte kept stood: CR, LF, blanks and
@@ -88,7 +101,13 @@ std::vector<ByteStretch> Joined(std::vector<ByteStretch> stretches) {
 }  // namespace
 
 std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, bool fuzzy) {
-    const PreparedText prepared = fuzzy ? FoldWithSources(text) : StripWithSources(text);
+    return MatchStretches(text, pattern, fuzzy ? FoldLevel::Fuzzy : FoldLevel::Stripped);
+}
+
+std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, FoldLevel level) {
+    const PreparedText prepared = level == FoldLevel::Strong  ? StrongFoldWithSources(text)
+                                  : level == FoldLevel::Fuzzy ? FoldWithSources(text)
+                                                              : StripWithSources(text);
     const std::string_view bytes = prepared.bytes;
     std::vector<ByteStretch> found;
     EveryTerm(pattern, [&](std::string_view term) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/strong_fold.h"
+
 namespace karuno {
 
 // Bytes [begin, end) of the text as given.
@@ -27,5 +29,8 @@ struct ByteStretch {
 // number is the one stretch. Sorted and without overlaps: stretches that
 // touch or overlap are joined.
 std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, bool fuzzy);
+// The same for a text and pattern prepared at `level`; with the strong
+// fold a found byte may come from a character that wrote several (㈱).
+std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, FoldLevel level);
 
 }  // namespace karuno

@@ -32,7 +32,7 @@ std::string_view OptionName(std::string_view arg) {
 
 // Whether the option `arg` takes its value from the argument after it.
 bool ValueFollows(std::string_view arg, const FlagDef& def) {
-    if (def.value.empty()) return false;
+    if (def.value.empty() || def.valueOptional) return false;
     return arg.starts_with("--") ? arg.find('=') == std::string_view::npos : arg.size() == 2;
 }
 
@@ -68,11 +68,12 @@ Args::Args(const std::vector<std::string>& args, const Subcommand* command) {
         if (!Takes(command, def->flag))
             throw UsageError{command != nullptr ? "krn " + std::string(command->name) + " takes no option " + name + where
                                                 : name + " belongs after a subcommand" + where};
-        if (def->value.empty()) {
+        if (def->value.empty() || (def->valueOptional && arg.size() == name.size())) {
             if (arg.size() != name.size()) throw UsageError{name + " takes no value" + where};
             flags_.insert(def->flag);
             continue;
         }
+        if (def->valueOptional) flags_.insert(def->flag);
         std::string value;
         if (ValueFollows(arg, *def)) {
             if (i + 1 == args.size()) throw UsageError{name + " needs a value " + std::string(def->value) + where};

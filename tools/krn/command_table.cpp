@@ -58,14 +58,15 @@ const std::vector<Subcommand> Table = {
          "Prints the record's memo, or stores TEXT as its memo (at most 58 bytes in code page 932, so "
          "29 full-width characters).",
          {}},
-        {"fold", RunFold, {"fold [FILE...]"},
+        {"fold", RunFold, {"fold [FILE...] [--strong]"},
          "fold lines as the searches do",
          "Prints each line of the FILEs (standard input without FILE, or for a FILE of -) as the "
-         "searches fold it; with more than one FILE each line begins with its file's name and a colon.\n\n"
+         "searches fold it (あいまい検索), or with --strong as あいまい検索（強） does; with more than one "
+         "FILE each line begins with its file's name and a colon.\n\n"
          "A FILE that cannot be read, or a line that is not valid UTF-8 or holds a character code page "
          "932 cannot hold, is reported on standard error with its line number and skipped; the exit "
          "code is then 2, once every line is done.",
-         {}},
+         {Flag::Strong}},
         {"match", RunMatch, {"match PATTERN [FILE...] [--fold]"},
          "the lines a pattern matches",
          "Prints the lines of the FILEs (standard input without FILE, or for a FILE of -) that PATTERN "

@@ -6,7 +6,7 @@ namespace karuno::krn {
 
 namespace {
 
-constexpr std::array<FlagDef, 18> Defs = {{
+constexpr std::array<FlagDef, 19> Defs = {{
         {Flag::Sjis, "--sjis", 0, "", "",
          "Arguments, standard input and standard output are code page 932 (Shift-JIS) bytes instead of "
          "UTF-8."},
@@ -30,8 +30,13 @@ constexpr std::array<FlagDef, 18> Defs = {{
         {Flag::Oldest, "--oldest", 0, "", "", "List oldest first instead of newest first."},
         {Flag::Memo, "--memo", 0, "TEXT", "", "A condition on the memo, as the dialog's memo box."},
         {Flag::Count, "--count", 'c', "", "", "Print the number of hits instead of the hits."},
-        {Flag::Fuzzy, "--fuzzy", 0, "", "",
-         "Fuzzy search: width, case, kana size and some variant forms are folded away."},
+        {Flag::Fuzzy, "--fuzzy", 0, "LEVEL", "strong",
+         "Fuzzy search (あいまい検索): width, case, kana size and some variant forms are folded away. "
+         "--fuzzy=strong is あいまい検索（強）: hiragana and katakana, long vowel signs, a word's last "
+         "long vowel mark, ヴ and ゛, iteration marks, code page 932's duplicate and variant kanji and "
+         "enclosed forms (① ㈱) are folded away as well.",
+         true},
+        {Flag::Strong, "--strong", 0, "", "", "Fold as あいまい検索（強） does (see --fuzzy=strong)."},
         {Flag::Fold, "--fold", 0, "", "", "Fold both the pattern and the lines before matching."},
         {Flag::Output, "--output", 'o', "DIR", "",
          "The collection folder to write into (made when missing); without it the collection krn finds "

@@ -21,6 +21,7 @@ enum class Flag {
     Memo,
     Count,
     Fuzzy,
+    Strong,
     Fold,
     Output,
     Append,
@@ -36,6 +37,9 @@ struct FlagDef {
     std::string_view value;    // "COLUMNS"; empty for a switch
     std::string_view choices;  // "text|jsonl|tsv"; empty when any value goes
     std::string_view doc;      // one paragraph, plain text
+    // The value may be left out ("--fuzzy" or "--fuzzy=strong"); it is
+    // then only given as "--name=VALUE", never as the next argument.
+    bool valueOptional = false;
 };
 
 // Options that every subcommand takes, before or after its name.

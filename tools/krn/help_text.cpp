@@ -95,7 +95,7 @@ std::string Wrapped(std::string_view text, std::string_view indent, std::size_t 
 std::string OptionForm(const FlagDef& def) {
     std::string form = def.shortName != 0 ? std::string("-") + def.shortName + ", " : std::string();
     form += def.name;
-    if (!def.value.empty()) form += "=" + std::string(def.value);
+    if (!def.value.empty()) form += def.valueOptional ? "[=" + std::string(def.value) + "]" : "=" + std::string(def.value);
     return form;
 }
 

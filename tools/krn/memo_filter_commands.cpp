@@ -7,6 +7,7 @@
 
 #include "collection/memo_store.h"
 #include "matching/match_pattern.h"
+#include "matching/strong_fold.h"
 #include "search/search_conditions.h"
 #include "tools/krn/command_table.h"
 #include "tools/krn/commands.h"
@@ -95,8 +96,10 @@ int RunMemo(Context& context) {
 }
 
 int RunFold(Context& context) {
+    const bool strong = context.args.Has(Flag::Strong);
     return ForEachInputLine(context, 0, [&](const std::string&, const std::string& sjis, const std::string& file) {
-        context.io.out << (file.empty() ? "" : file + ":") << context.Printed(Folded(sjis)) << '\n';
+        context.io.out << (file.empty() ? "" : file + ":") << context.Printed(strong ? StrongFolded(sjis) : Folded(sjis))
+                       << '\n';
     });
 }
 

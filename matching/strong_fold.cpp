@@ -1,0 +1,250 @@
+// The strong fold: one pass over FoldText's result. At each character the
+// rows whose key stands there are tried longest first; a row's rule may
+// depend on the character before (a kana, a kanji) and, for the long vowel
+// mark, on the character after the marks.
+
+#include "matching/strong_fold.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "matching/fold_text.h"
+#include "matching/strong_fold_table.h"
+#include "text/sjis_bytes.h"
+
+namespace karuno {
+
+namespace {
+
+// The rows a character may start, by its first two bytes.
+struct Candidates {
+    std::uint16_t first = 0;  // into StrongLookup::order
+    std::uint16_t count = 0;
+};
+
+struct StrongLookup {
+    std::array<std::uint8_t, 256> tableOf{};  // 0: no row starts with the byte
+    std::vector<std::array<Candidates, 256>> tables;
+    std::vector<std::uint16_t> order;  // row numbers, longest key first
+};
+
+StrongLookup BuildLookup() {
+    StrongLookup lookup;
+    lookup.tables.emplace_back();  // table 0 stays empty
+    for (int first = 0; first < 256; ++first) {
+        std::vector<std::uint16_t> starting;
+        for (std::size_t r = 0; r < StrongFoldTable.size(); ++r)
+            if (StrongFoldTable[r].key[0] == first) starting.push_back(static_cast<std::uint16_t>(r));
+        if (starting.empty()) continue;
+        lookup.tableOf[first] = static_cast<std::uint8_t>(lookup.tables.size());
+        std::array<Candidates, 256>& table = lookup.tables.emplace_back();
+        for (int second = 0; second < 256; ++second) {
+            std::vector<std::uint16_t> rows;
+            for (std::uint16_t r : starting) {
+                const StrongFoldRow& row = StrongFoldTable[r];
+                if (row.keyLength == 1 || row.key[1] == second) rows.push_back(r);
+            }
+            std::stable_sort(rows.begin(), rows.end(), [](std::uint16_t a, std::uint16_t b) {
+                return StrongFoldTable[a].keyLength > StrongFoldTable[b].keyLength;
+            });
+            table[second] = {static_cast<std::uint16_t>(lookup.order.size()), static_cast<std::uint16_t>(rows.size())};
+            lookup.order.insert(lookup.order.end(), rows.begin(), rows.end());
+        }
+    }
+    return lookup;
+}
+
+const StrongLookup& Lookup() {
+    static const StrongLookup lookup = BuildLookup();
+    return lookup;
+}
+
+// What the character written last was, as far as the rules ask.
+enum class Before : std::uint8_t { Other, Hiragana, Katakana, Kanji };
+
+constexpr bool IsKanaLetter(std::uint8_t byte) { return byte >= 0xA6 && byte <= 0xDD; }
+constexpr bool IsSoundMark(std::uint8_t byte) { return byte == 0xDE || byte == 0xDF; }
+
+constexpr bool IsKanji(std::uint8_t lead, std::uint8_t trail) {
+    const unsigned code = (lead << 8) | trail;
+    if (code < 0x889F || lead > 0xFC) return false;
+    if (code >= 0xEEEF && code <= 0xEEFC) return false;  // small Roman numerals and signs
+    return code < 0xFA40 || code > 0xFA5B;
+}
+
+constexpr bool CanBeVoiced(std::uint8_t kana) {
+    return (kana >= 0xB6 && kana <= 0xC4) || (kana >= 0xCA && kana <= 0xCE);
+}
+
+class StrongFolder {
+public:
+    StrongFolder(std::string_view in, std::string& out, std::vector<ReadBytes>* read)
+        : in_(in), out_(out), read_(read) {}
+
+    void Run() {
+        std::size_t i = 0;
+        while (i < in_.size()) i = Step(i);
+    }
+
+private:
+    std::uint8_t At(std::size_t i) const { return i < in_.size() ? static_cast<std::uint8_t>(in_[i]) : 0x00; }
+
+    std::size_t CharacterSize(std::size_t i) const {
+        return IsFoldLeadByte(At(i)) && i + 1 < in_.size() ? 2 : 1;
+    }
+
+    void Write(const std::uint8_t* bytes, std::size_t length, std::size_t from, std::size_t to) {
+        out_.append(reinterpret_cast<const char*>(bytes), length);
+        if (read_ != nullptr) read_->insert(read_->end(), length, ReadBytes{from, to});
+    }
+    void WriteByte(std::uint8_t byte, std::size_t from, std::size_t to) { Write(&byte, 1, from, to); }
+
+    bool KeyAt(const StrongFoldRow& row, std::size_t i) const {
+        if (i + row.keyLength > in_.size()) return false;
+        return std::memcmp(in_.data() + i, row.key, row.keyLength) == 0;
+    }
+
+    const StrongFoldRow* RowAt(std::size_t i) const {
+        const StrongLookup& lookup = Lookup();
+        const std::uint8_t table = lookup.tableOf[At(i)];
+        if (table == 0) return nullptr;
+        const Candidates candidates = lookup.tables[table][At(i + 1)];
+        for (std::size_t c = 0; c < candidates.count; ++c) {
+            const StrongFoldRow& row = StrongFoldTable[lookup.order[candidates.first + c]];
+            if (KeyAt(row, i)) return &row;
+        }
+        return nullptr;
+    }
+
+    bool AfterKana() const { return before_ == Before::Hiragana || before_ == Before::Katakana; }
+
+    // Remembers the character `bytes` ends with; `hiragana` when it was
+    // written for a hiragana.
+    void Remember(const std::uint8_t* bytes, std::size_t length, bool hiragana) {
+        std::size_t last = length;
+        while (last > 0 && IsSoundMark(bytes[last - 1])) --last;
+        if (last > 0 && IsKanaLetter(bytes[last - 1])) {
+            before_ = hiragana ? Before::Hiragana : Before::Katakana;
+            kana_ = bytes[last - 1];
+        } else if (last == length && length >= 2 && IsKanji(bytes[length - 2], bytes[length - 1])) {
+            before_ = Before::Kanji;
+            kanji_[0] = bytes[length - 2];
+            kanji_[1] = bytes[length - 1];
+        } else if (last == length) {
+            before_ = Before::Other;
+        }
+        // Sound marks alone after a kana belong to it.
+        if (last == 0 && !AfterKana()) before_ = Before::Other;
+    }
+
+    std::size_t Copy(std::size_t i) {
+        const std::size_t size = CharacterSize(i);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in_.data() + i);
+        Write(bytes, size, i, i + size);
+        Remember(bytes, size, false);
+        return i + size;
+    }
+
+    // Whether a kana of the script written before starts at `at`.
+    bool KanaOfSameScriptAt(std::size_t at) const {
+        const std::uint8_t first = At(at);
+        const std::uint8_t second = At(at + 1);
+        if (before_ == Before::Katakana) {
+            return IsKanaLetter(first) || (first == 0x81 && (second == 0x52 || second == 0x53));
+        }
+        if (first != 0x82 && first != 0x81) return false;
+        if (first == 0x81) return second == 0x54 || second == 0x55;
+        return second >= 0x9F && second <= 0xF1;
+    }
+
+    // A run of long vowel marks after a kana: kept as '-' where a kana of
+    // the same script follows, dropped at the end of the word.
+    std::size_t ProlongedMarks(std::size_t i) {
+        std::size_t end = i;
+        std::vector<std::size_t> marks;
+        for (const StrongFoldRow* row = RowAt(end); row != nullptr && row->rule == StrongRule::ProlongedMark;
+             row = RowAt(end)) {
+            marks.push_back(end);
+            end += row->keyLength;
+        }
+        if (KanaOfSameScriptAt(end)) {
+            for (std::size_t m = 0; m < marks.size(); ++m) {
+                const std::size_t to = m + 1 < marks.size() ? marks[m + 1] : end;
+                WriteByte('-', marks[m], to);
+            }
+        }
+        return end;
+    }
+
+    std::size_t Step(std::size_t i) {
+        const StrongFoldRow* row = RowAt(i);
+        if (row == nullptr) return Copy(i);
+        const std::size_t next = i + row->keyLength;
+        switch (row->rule) {
+        case StrongRule::Replace:
+            Write(row->replacement, row->replacementLength, i, next);
+            Remember(row->replacement, row->replacementLength, row->key[0] == 0x82);
+            return next;
+        case StrongRule::VoicedMark:
+            if (!AfterKana()) return Copy(i);
+            Write(row->replacement, row->replacementLength, i, next);
+            return next;
+        case StrongRule::ProlongedMark:
+            if (!AfterKana()) return Copy(i);
+            return ProlongedMarks(i);
+        case StrongRule::RepeatKana:
+            if (!AfterKana()) return Copy(i);
+            WriteByte(kana_, i, next);
+            return next;
+        case StrongRule::RepeatVoiced: {
+            if (!AfterKana()) return Copy(i);
+            if (kana_ == 0xB3) {  // う ウ voiced are ヴ, which FoldText writes ﾌﾞ
+                const std::uint8_t vu[] = {0xCC, 0xDE};
+                Write(vu, 2, i, next);
+                kana_ = 0xCC;
+            } else if (CanBeVoiced(kana_)) {
+                const std::uint8_t voiced[] = {kana_, 0xDE};
+                Write(voiced, 2, i, next);
+            } else {
+                WriteByte(kana_, i, next);
+            }
+            return next;
+        }
+        case StrongRule::RepeatKanji:
+            if (before_ != Before::Kanji) return Copy(i);
+            Write(kanji_, 2, i, next);
+            return next;
+        }
+        return Copy(i);
+    }
+
+    std::string_view in_;
+    std::string& out_;
+    std::vector<ReadBytes>* read_;
+    Before before_ = Before::Other;
+    std::uint8_t kana_ = 0;
+    std::uint8_t kanji_[2] = {0, 0};
+};
+
+}  // namespace
+
+void StrongFoldFolded(std::string_view folded, std::string& out, std::vector<ReadBytes>* read) {
+    StrongFolder(folded, out, read).Run();
+}
+
+void StrongFoldText(std::string_view text, std::string& out) {
+    const std::size_t length = std::min(text.size(), text.find('\0'));
+    std::string folded(text.substr(0, length));
+    FoldText(folded.data(), folded.c_str());
+    out.clear();
+    StrongFoldFolded(std::string_view(folded.c_str()), out);
+}
+
+std::string StrongFolded(std::string_view text) {
+    std::string out;
+    StrongFoldText(text, out);
+    return out;
+}
+
+}  // namespace karuno
