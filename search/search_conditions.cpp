@@ -15,6 +15,11 @@ std::string WholeTextPattern(std::string_view text, bool fuzzy) {
     return pattern;
 }
 
+std::string WholeTextPattern(std::string_view text, FoldLevel level) {
+    if (level == FoldLevel::Strong) return StrongFolded(text);
+    return WholeTextPattern(text, level == FoldLevel::Fuzzy);
+}
+
 void SetWholeTextPattern(SearchConditions& conditions, std::string_view text, bool fuzzy) {
     conditions.Clear();
     conditions.SetFuzzyFlag(fuzzy);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "matching/strong_fold.h"
 #include "text/sjis_bytes.h"
 
 namespace karuno {
@@ -49,6 +50,8 @@ struct SearchConditions {
 // compares it with the records: folded when `fuzzy`, else stripped of
 // blanks, ideographic spaces and line breaks. Never longer than `text`.
 std::string WholeTextPattern(std::string_view text, bool fuzzy);
+// The same at `level`; the strong fold may make the pattern longer.
+std::string WholeTextPattern(std::string_view text, FoldLevel level);
 
 // The slots as the whole-text dialog leaves them: all cleared, fuzzyFlag
 // set, and slot 0 holding WholeTextPattern(text, fuzzy), cut to PatternMax

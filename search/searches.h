@@ -6,6 +6,7 @@
 
 #include "collection/user_interface.h"
 #include "search/engine.h"
+#include "search/whole_text_search.h"
 
 namespace karuno {
 
@@ -32,5 +33,8 @@ bool SearchByIndexFiles(Engine& engine, UserInterface& ui);
 // Whole-text search (command 212) on the slots its dialog filled: false
 // when slot 0 is empty (after the message), true when the search ran.
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui);
+// Its body after the slots are read: the list filled with the hits of
+// `query` in the current category, as the command fills it.
+void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query);
 
 }  // namespace karuno

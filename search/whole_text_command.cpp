@@ -39,6 +39,11 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
         ShowNoPatternMessage(ui);
         return false;
     }
+    RunWholeTextQuery(engine, ui, {engine.conditions.Slot(0), engine.conditions.FuzzyFlag()});
+    return true;
+}
+
+void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query) {
     ui.ShowWaitCursor();
     CloseDataFile(engine.openData);
 
@@ -50,7 +55,6 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     view.currentHit = 1;
     ui.RepaintMainWindow(true);
 
-    const WholeTextQuery query{engine.conditions.Slot(0), engine.conditions.FuzzyFlag()};
     // Which data files exist, from the collection's listing.
     ShownHitList shown(engine, ui);
     SearchWholeText(engine.collection, engine.collection.listing, view.curCategory, query, shown);
@@ -58,7 +62,6 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     view.shownCount = engine.hits.hitCount;
     SetListScrollRange(view);
     engine.hits.listedNewestFirst = false;
-    return true;
 }
 
 }  // namespace karuno

@@ -8,6 +8,7 @@
 #include "collection/data_file.h"
 #include "matching/folded_search.h"
 #include "matching/match_pattern.h"
+#include "matching/strong_fold.h"
 #include "search/hit_list.h"
 
 namespace karuno {
@@ -17,7 +18,12 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     const char* pattern = query.pattern.c_str();
     // Folding, and stripping for a range pattern, change the record in
     // place; otherwise its year key is read for the hits only.
-    const bool changesText = query.fuzzy || ReadRange(pattern).has_value();
+    const FoldLevel level = query.Level();
+    const bool changesText = level == FoldLevel::Fuzzy || ReadRange(pattern).has_value();
+    // The strong fold may lengthen a record, so it is folded into a buffer
+    // of its own.
+    const PreparedPattern strongPattern(pattern);
+    std::string strongText;
     // Made once the first data file's window is read: each term is looked
     // for by the byte that is rarest in the category's own text. Records are
     // folded only around the places where a term may stand.
@@ -32,7 +38,7 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
             const ByteCounts counts =
                 CountBytes(std::string_view(window.buffer.data(), static_cast<std::size_t>(window.bytesInWindow)));
             plainSearch.emplace(pattern, counts);
-            if (query.fuzzy) foldedSearch.emplace(pattern, counts);
+            if (level == FoldLevel::Fuzzy) foldedSearch.emplace(pattern, counts);
         }
         bool going = true;
         for (int s = 0; s < SlotsPerFile && going; ++s) {
@@ -45,8 +51,14 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
             if (changesText) key = RecordYearKey(category, record);
             // Unfolded, the record is matched as stripped of blanks, without
             // stripping it first.
-            const bool matched =
-                query.fuzzy ? foldedSearch->Matches(text, std::strlen(text)) : plainSearch->Matches(text);
+            bool matched = false;
+            if (level == FoldLevel::Strong) {
+                StrongFoldText(text, strongText);
+                matched = strongPattern.Matches(strongText);
+            } else {
+                matched = level == FoldLevel::Fuzzy ? foldedSearch->Matches(text, std::strlen(text))
+                                                    : plainSearch->Matches(text);
+            }
             if (!matched) continue;
             going = sink.Add({f, s, key ? *key : RecordYearKey(category, record)});
         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "collection/collection_files.h"
+#include "matching/strong_fold.h"
 #include "search/hit_sink.h"
 
 namespace karuno {
@@ -14,6 +15,9 @@ namespace karuno {
 struct WholeTextQuery {
     std::string pattern;  // Shift-JIS, as WholeTextPattern prepared it
     bool fuzzy = false;   // records are folded before they are compared
+    bool strong = false;  // with fuzzy: folded as あいまい検索（強） folds
+
+    FoldLevel Level() const { return !fuzzy ? FoldLevel::Stripped : strong ? FoldLevel::Strong : FoldLevel::Fuzzy; }
 };
 
 // Goes through every data file of `category` that `listing` holds, in file

@@ -21,7 +21,7 @@ std::vector<ByteStretch> WholeTextStretches(std::string_view text, std::span<con
         joined.push_back('\n');
     }
     std::vector<ByteStretch> shown;
-    for (const ByteStretch& found : MatchStretches(joined, query.pattern.c_str(), query.fuzzy)) {
+    for (const ByteStretch& found : MatchStretches(joined, query.pattern.c_str(), query.Level())) {
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const std::size_t begin = std::max(found.begin, starts[k]);
             const std::size_t end = std::min(found.end, starts[k] + pieces[k].length);

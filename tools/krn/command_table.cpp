@@ -33,9 +33,10 @@ const std::vector<Subcommand> Table = {
          "stale (a note on standard error says so then). Prints the hits as list rows, or their "
          "number with --count. Exit 1 when nothing is found.",
          {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
-        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy] [--count] [--width COLUMNS] [--format FORMAT]"},
+        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--count] [--width COLUMNS] [--format FORMAT]"},
          "the whole-text search",
-         "The whole-text search over the records' comments; --fuzzy is あいまい検索.\n\n"
+         "The whole-text search over the records' comments; --fuzzy is あいまい検索, --fuzzy=strong "
+         "あいまい検索（強）.\n\n"
          "TEXT is taken as the search dialog takes it: blanks (spaces, ideographic spaces) are taken out "
          "of it first, so \"ab cd\" looks for \"abcd\", and the comments are read without theirs; "
          "commas split it into words that must all occur, in any order (AND): \"雨,傘\" finds a comment "

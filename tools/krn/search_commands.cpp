@@ -139,15 +139,22 @@ int RunGrep(Context& context) {
     Engine engine;
     OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")), &context);
     const bool fuzzy = context.args.Has(Flag::Fuzzy);
+    const bool strong = context.args.Value(Flag::Fuzzy) == "strong";
     const std::string text = context.ToSjis(context.args.At(1, "TEXT"), "TEXT");
-    const std::string pattern = WholeTextPattern(text, fuzzy);
+    const FoldLevel level = strong ? FoldLevel::Strong : fuzzy ? FoldLevel::Fuzzy : FoldLevel::Stripped;
+    const std::string pattern = WholeTextPattern(text, level);
     if (pattern.empty()) throw UsageError{"TEXT is empty once blanks are taken out: give a word to look for"};
     RequireSlotRoom(pattern, "TEXT");
-    SetWholeTextPattern(engine.conditions, text, fuzzy);
     ListWidth(context);  // a bad --width fails before the search runs
 
     ConsoleUi ui(context, &engine.view);
-    RunWholeTextSearch(engine, ui);
+    if (strong) {
+        // The slots hold no strong flag: the query goes to the search itself.
+        RunWholeTextQuery(engine, ui, {pattern, true, true});
+    } else {
+        SetWholeTextPattern(engine.conditions, text, fuzzy);
+        RunWholeTextSearch(engine, ui);
+    }
     return ReportHits(context, engine, ui, "");
 }
 
