@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -24,6 +25,8 @@
 
 namespace karuno::platform::detail {
 namespace {
+
+constexpr int RefusalNoteMilliseconds = 4000;
 
 // "&x" marks a mnemonic; a label shows the text without the marks.
 QString WithoutMnemonics(const QString& text) {
@@ -142,6 +145,9 @@ struct Insertion {
     qsizetype length = 0;  // how many went in
     QString kept;          // what of them may stay
     bool refused = false;  // something was left out
+    QString unmappable;    // the first character left out for having no code page 932 form
+    bool full = false;     // the byte limit or the width stopped the rest
+    bool atLimit = false;  // the byte limit did
 };
 
 // Keeps of an insertion only what code page 932 can hold, up to the byte
@@ -168,10 +174,14 @@ Insertion FilterInsertion(const QString& before, const QString& edited, std::siz
         std::size_t length = BytesOf(point, multiLine);
         if (length == 0) {
             insertion.refused = true;
+            if (insertion.unmappable.isEmpty()) insertion.unmappable = point;
             continue;
         }
-        if ((limit != 0 && bytes + length > limit) || (fits && !fits(head + insertion.kept + point + tail))) {
+        const bool overLimit = limit != 0 && bytes + length > limit;
+        if (overLimit || (fits && !fits(head + insertion.kept + point + tail))) {
             insertion.refused = true;
+            insertion.full = true;
+            insertion.atLimit = overLimit;
             break;
         }
         insertion.kept += point;
@@ -180,9 +190,26 @@ Insertion FilterInsertion(const QString& before, const QString& edited, std::siz
     return insertion;
 }
 
+// A refused input is never left out silently: a beep, and a note under
+// the edit that says what was refused and why, until the next key or a
+// few seconds have passed.
+void ShowRefusal(QWidget* edit, const Insertion& insertion, std::size_t limit) {
+    QApplication::beep();
+    QString why;
+    if (!insertion.unmappable.isEmpty())
+        why = QStringLiteral("「%1」は入力できない文字です").arg(insertion.unmappable);
+    if (insertion.full) {
+        if (!why.isEmpty()) why += u'\n';
+        why += insertion.atLimit ? QStringLiteral("これ以上入力できません（%1バイトまで）").arg(limit)
+                                 : QStringLiteral("これ以上入力できません（枠の幅まで）");
+    }
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit, QRect(), RefusalNoteMilliseconds);
+}
+
 // The user typed, pasted or composed into a single-line edit: what code
 // page 932 cannot hold, what passes the byte limit and, without
-// ES_AUTOHSCROLL, what its width cannot show is refused with a beep.
+// ES_AUTOHSCROLL, what its width cannot show is refused, with a beep and
+// a note.
 void AcceptEdit(WindowHandle window, const QString& edited) {
     WindowRecord* record = FindWindowRecord(window);
     if (record == nullptr || !record->widget) return;
@@ -196,7 +223,7 @@ void AcceptEdit(WindowHandle window, const QString& edited) {
         line->setText(result);
         line->setCursorPosition(static_cast<int>(insertion.at + insertion.kept.size()));
     }
-    if (insertion.refused) QApplication::beep();
+    if (insertion.refused) ShowRefusal(line, insertion, record->textLimit);
     // Input that was refused as a whole changes nothing, not even the
     // modified state, which Qt set for the attempt.
     const bool changed = result != record->acceptedText;
@@ -223,7 +250,7 @@ void AcceptMultiLineEdit(WindowHandle window) {
         edit->setTextCursor(cursor);
         record->settingText = false;
     }
-    if (insertion.refused) QApplication::beep();
+    if (insertion.refused) ShowRefusal(edit, insertion, record->textLimit);
     const bool changed = edit->toPlainText() != record->acceptedText;
     record->acceptedModified = record->acceptedModified || changed;
     edit->document()->setModified(record->acceptedModified);

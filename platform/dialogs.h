@@ -48,7 +48,10 @@ struct DialogTemplate {
 // value passed to EndDialog, or -1 when the dialog could not be made.
 // Enter gives WM_COMMAND 1 (the id of the push button with the focus, if
 // one has it; nothing special while a multi-line edit has it), Esc and the
-// title bar's close box WM_COMMAND 2. Automatic check boxes and
+// title bar's close box WM_COMMAND 2. Up, Down, Page Up and Page Down that
+// the control with the focus does not use come as WM_KEYDOWN with the
+// virtual key and, as the long parameter, that control's handle; a
+// procedure that handles one keeps it from Qt's own use. Automatic check boxes and
 // radio buttons change state by themselves; a radio group runs from a
 // control with WS_GROUP to the next such control.
 int DialogBox(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogProcedure procedure);

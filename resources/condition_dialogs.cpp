@@ -15,8 +15,10 @@ using namespace platform;
 // A modal pop-up with a caption and a modal frame, no system menu.
 constexpr unsigned SearchDialogStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
 constexpr unsigned LabelStyle = SS_LEFT | WS_GROUP;
-// Text boxes do not scroll: a box takes only as much text as it shows.
-constexpr unsigned TextBoxStyle = ES_LEFT | WS_BORDER | WS_TABSTOP;
+// A text box scrolls within its width, so that it takes a whole pattern
+// (the dialogs limit it to 79 bytes) even where its width shows less: a
+// narrow box that refused what it cannot show would change the query.
+constexpr unsigned TextBoxStyle = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr int LabelX = 8;
 constexpr int LabelWidth = 24;
 constexpr int LineHeight = 11;  // of labels and text boxes

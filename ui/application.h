@@ -4,6 +4,7 @@
 // capture; nothing lives in globals.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "collection/categories.h"
@@ -13,6 +14,7 @@
 #include "search/engine.h"
 #include "ui/list_find.h"
 #include "views/record_matches.h"
+#include "ui/search_dialog.h"
 
 namespace karuno::ui {
 
@@ -65,6 +67,10 @@ public:
     // The record view's marks: how many, and the one last shown.
     int recordMarks = 0;
     int currentMark = -1;
+    // Per category, what the condition dialog and SEARCHALL held when last
+    // confirmed during this run (Up in an empty dialog brings it back).
+    std::array<std::optional<DialogEntries>, CategoryTotal> lastConditions{};
+    std::array<std::optional<DialogEntries>, CategoryTotal> lastSearchAll{};
 
     // UserInterface, for the engine.
     MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,

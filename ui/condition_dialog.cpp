@@ -7,6 +7,7 @@
 
 #include "matching/fold_text.h"
 #include "resources/condition_layouts.h"
+#include "resources/program_resources.h"
 #include "search/condition_fields.h"
 #include "ui/dialogs.h"
 
@@ -44,31 +45,20 @@ void FillConditionSlots(WindowHandle dialog, int category, SearchConditions& con
     }
 }
 
-bool AnswerSearchDialog(WindowHandle dialog, unsigned message, WordParam wordParam, const std::function<void()>& fill) {
-    if (message != WM_COMMAND) return false;
-    switch (LowWord(wordParam)) {
-    case resources::SearchButtonId:
-        fill();
-        EndDialog(dialog, 1);
-        return true;
-    case resources::CancelButtonId:
-        EndDialog(dialog, 0);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool ConditionDlgProc(Application& app, WindowHandle dialog, unsigned message, WordParam wordParam, LongParam) {
-    return AnswerSearchDialog(dialog, message, wordParam, [&] {
-        FillConditionSlots(dialog, app.engine.view.curCategory, app.engine.conditions);
-    });
+bool ConditionDlgProc(SearchDialogUse& use, WindowHandle dialog, unsigned message, WordParam wordParam,
+                      LongParam longParam) {
+    return AnswerSearchDialog(dialog, message, wordParam, longParam, use);
 }
 
 int RunConditionDialog(Application& app) {
-    return DialogBox(Categories[app.engine.view.curCategory].prefix, app.windows.main,
-                     [&app](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam longParam) {
-                         return ConditionDlgProc(app, dialog, message, wordParam, longParam);
+    const int category = app.engine.view.curCategory;
+    SearchDialogUse use{resources::ConditionDialog(category), app.lastConditions[static_cast<std::size_t>(category)],
+                        [&app, category](WindowHandle dialog) {
+                            FillConditionSlots(dialog, category, app.engine.conditions);
+                        }};
+    return DialogBox(Categories[category].prefix, app.windows.main,
+                     [&use](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam longParam) {
+                         return ConditionDlgProc(use, dialog, message, wordParam, longParam);
                      });
 }
 

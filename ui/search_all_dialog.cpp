@@ -20,14 +20,18 @@ void FillSearchAllSlots(WindowHandle dialog, SearchConditions& conditions) {
                         IsDlgButtonChecked(dialog, resources::FuzzyBoxId) == BST_CHECKED);
 }
 
-bool SearchAllDlgProc(Application& app, WindowHandle dialog, unsigned message, WordParam wordParam, LongParam) {
-    return AnswerSearchDialog(dialog, message, wordParam, [&] { FillSearchAllSlots(dialog, app.engine.conditions); });
+bool SearchAllDlgProc(SearchDialogUse& use, WindowHandle dialog, unsigned message, WordParam wordParam,
+                      LongParam longParam) {
+    return AnswerSearchDialog(dialog, message, wordParam, longParam, use);
 }
 
 int RunSearchAllDialog(Application& app) {
+    const auto category = static_cast<std::size_t>(app.engine.view.curCategory);
+    SearchDialogUse use{resources::SearchAllDialog(), app.lastSearchAll[category],
+                        [&app](WindowHandle dialog) { FillSearchAllSlots(dialog, app.engine.conditions); }};
     return DialogBox(resources::SearchAllDialogName, app.windows.main,
-                     [&app](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam longParam) {
-                         return SearchAllDlgProc(app, dialog, message, wordParam, longParam);
+                     [&use](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam longParam) {
+                         return SearchAllDlgProc(use, dialog, message, wordParam, longParam);
                      });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The whole-comment dialog "SEARCHALL" (command 212). Like the condition
-// dialogs it handles only the commands 1 (検索) and 2 (中止), so every
-// opening shows an empty box.
+// dialogs every opening shows an empty box (see search_dialog.h).
 
 #include "platform/platform.h"
 #include "search/search_conditions.h"
 #include "ui/application.h"
+#include "ui/search_dialog.h"
 
 namespace karuno::ui {
 
@@ -13,7 +13,7 @@ namespace karuno::ui {
 // "あいまい検索" is ticked and only stripped of blanks otherwise, with
 // fuzzyFlag (the first byte of slot 1) 1 or 0.
 void FillSearchAllSlots(platform::WindowHandle dialog, SearchConditions& conditions);
-bool SearchAllDlgProc(Application& app, platform::WindowHandle dialog, unsigned message,
+bool SearchAllDlgProc(SearchDialogUse& use, platform::WindowHandle dialog, unsigned message,
                       platform::WordParam wordParam, platform::LongParam longParam);
 
 }  // namespace karuno::ui

@@ -456,6 +456,15 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
         SendMessage(dialog_, WM_COMMAND, IDCANCEL, 0);
         return;
     }
+    // The up and down keys that the control with the focus leaves unused
+    // go to the dialog procedure, which may use them.
+    const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                          event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
+    if (vertical && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        SendMessage(dialog_, WM_KEYDOWN, VirtualKeyOf(event->key()),
+                    static_cast<LongParam>(HandleOfWidget(focusWidget()).value)) != 0) {
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 #include <string>
@@ -259,6 +260,127 @@ TEST_F(ConditionDialogTest, SearchAllFoldsOnlyWithFuzzyMatching) {
               }),
               0);
     EXPECT_EQ(Slot(0), "keep");
+}
+
+// Each search dialog opens with the keyboard in its first text box, so
+// that typing reaches it at once.
+TEST_F(ConditionDialogTest, EveryDialogOpensWithTheFocusInItsFirstTextBox) {
+    auto expectFocusInFirstBox = [](WindowHandle dialog) {
+        // The dialog's own focus: the one it gives the keyboard when active.
+        EXPECT_EQ(WidgetOf(dialog)->window()->focusWidget(), WidgetOf(GetDlgItem(dialog, 101)));
+        Press(dialog, 2);
+    };
+    for (int category = 0; category < CategoryTotal; ++category) {
+        SCOPED_TRACE(category);
+        RunCondition(category, expectFocusInFirstBox);
+    }
+    RunSearchAll(expectFocusInFirstBox);
+}
+
+// A box never cuts what is typed without a sign: a narrow box scrolls to
+// take a whole range, and what it refuses (past 79 bytes, or without a
+// code page 932 form) beeps and says so under the box.
+TEST_F(ConditionDialogTest, ABoxTakesAWholePatternAndSaysWhatItRefuses) {
+    const std::string full(79, '9');
+    const struct {
+        int box;
+        std::string before;  // set first, as if typed
+        std::string typed;
+        std::string kept;  // what the box then holds
+        const char* note;  // in the note under the box; nullptr: no note
+    } cases[] = {
+        {109, "", "100-150", "100-150", nullptr},  // 時間, 6 characters wide
+        {107, "", "1980-1990", "1980-1990", nullptr},  // 年
+        {101, full.substr(0, 78), Sjis("漢"), full.substr(0, 78), "79"},
+        {101, full.substr(0, 78), "ab", full.substr(0, 78) + "a", "79"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QToolTip::hideText();
+        RunCondition(0, [&](WindowHandle dialog) {
+            SetDlgItemText(dialog, c.box, c.before);
+            Box(dialog, c.box)->end(false);
+            Type(dialog, c.box, c.typed);
+            EXPECT_EQ(Box(dialog, c.box)->text(), QString::fromStdString(Utf8(c.kept)));
+            if (c.note == nullptr) {
+                EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+            } else {
+                EXPECT_TRUE(QToolTip::isVisible());
+                EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8(c.note))) << QToolTip::text().toStdString();
+            }
+            Press(dialog, 2);
+        });
+    }
+    // A character without a code page 932 form is named in the note.
+    RunSearchAll([](WindowHandle dialog) {
+        QLineEdit* box = Box(dialog, 101);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("a😀"));
+        QApplication::sendEvent(box, &press);
+        EXPECT_EQ(box->text(), QStringLiteral("a"));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("😀"))) << QToolTip::text().toStdString();
+        Press(dialog, 2);
+    });
+}
+
+// Up or Page Up in the first box of an empty dialog brings back what the
+// dialog of that category held when last confirmed; anywhere else, or in
+// a dialog with something in it, the keys do nothing of the kind.
+TEST_F(ConditionDialogTest, UpInAnEmptyDialogBringsBackTheLastConditionOfTheCategory) {
+    ASSERT_EQ(RunCondition(4,
+                           [](WindowHandle dialog) {
+                               Type(dialog, 101, Sjis("カレー"));
+                               Type(dialog, 104, "memo");
+                               Tick(dialog, 121);
+                               Press(dialog, 1);
+                           }),
+              1);
+    const SearchConditions confirmed = app->engine.conditions;
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_PageUp}) {
+        app->engine.conditions.Clear();
+        ASSERT_EQ(RunCondition(4,
+                               [&](WindowHandle dialog) {
+                                   EXPECT_EQ(Box(dialog, 101)->text(), QString()) << "a fresh opening is empty";
+                                   QTest::keyClick(Box(dialog, 101), key);
+                                   EXPECT_EQ(Box(dialog, 104)->text(), QStringLiteral("memo"));
+                                   EXPECT_TRUE(Button(dialog, 121)->isChecked());
+                                   Press(dialog, 1);
+                               }),
+                  1);
+        EXPECT_EQ(app->engine.conditions.bytes, confirmed.bytes);
+    }
+    const struct {
+        const char* what;
+        int category;
+        int keyBox;
+        const char* typedFirst;
+    } nothing[] = {
+        {"another category", 5, 101, nullptr},
+        {"not the first box", 4, 103, nullptr},
+        {"a dialog with something in it", 4, 101, "x"},
+    };
+    for (const auto& c : nothing) {
+        SCOPED_TRACE(c.what);
+        RunCondition(c.category, [&](WindowHandle dialog) {
+            if (c.typedFirst != nullptr) Type(dialog, 103, c.typedFirst);
+            Box(dialog, c.keyBox)->setFocus();
+            QTest::keyClick(Box(dialog, c.keyBox), Qt::Key_Up);
+            EXPECT_EQ(Box(dialog, 104)->text(), QString());
+            Press(dialog, 2);
+        });
+    }
+    // SEARCHALL keeps its own: the text and あいまい検索.
+    RunSearchAll([](WindowHandle dialog) {
+        Type(dialog, 101, Sjis("ロック"));
+        Tick(dialog, 120);
+        Press(dialog, 1);
+    });
+    RunSearchAll([](WindowHandle dialog) {
+        QTest::keyClick(Box(dialog, 101), Qt::Key_Up);
+        EXPECT_EQ(Box(dialog, 101)->text(), QString::fromUtf8("ロック"));
+        EXPECT_TRUE(Button(dialog, 120)->isChecked());
+        Press(dialog, 2);
+    });
 }
 
 // The control of a dialog's client area whose top left corner stands at

@@ -180,6 +180,24 @@ TEST_F(EndToEndTest, FindBoxOpensTheOneRecordThatHoldsTheWordAndItsMemoLands) {
     }
 }
 
+// The whole-comment dialog takes what is typed the moment it opens: no
+// click or Tab before the word, Enter to search.
+TEST_F(EndToEndTest, TypingReachesTheSearchDialogAsItOpens) {
+    const std::string memoFile = dir.File("EIGAMEMO.KRN");
+    x.Key(KeyReturn);  // 映画
+    const platform::DialogTemplate searchAll = resources::SearchAllDialog();
+    x.Key('g', {KeyAlt});
+    x.Key('a');
+    ASSERT_NE(WaitForDialog(searchAll), 0u) << "no whole-comment dialog";
+    x.Type("ﾊﾞｲｵﾘﾝ");
+    x.Key(KeyReturn);
+    ASSERT_TRUE(x.WaitUntilGone(Utf8(searchAll.caption)));
+    x.Key(KeyReturn);  // hit 1, the only one
+    WriteMemo("弦の音");
+    ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, ViolinSlot) == Sjis("弦の音"); }))
+        << "memo of slot " << ViolinSlot << ": " << Utf8(StoredMemo(memoFile, ViolinSlot));
+}
+
 TEST_F(EndToEndTest, MemoOfTheOpenedHitLandsInTheMemoFile) {
     const std::string memoFile = dir.File("EIGAMEMO.KRN");
     x.Key(KeyReturn);  // the first category button has the focus: 映画

@@ -174,7 +174,8 @@ TEST(ResourcesTest, LabelsAndTextBoxesStandWhereTabled) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->className, "EDIT");
         EXPECT_EQ(PlaceOf(*box), c.box);
-        EXPECT_EQ(box->style, ES_LEFT | WS_BORDER | WS_TABSTOP) << "no horizontal scrolling";
+        // A box scrolls within its width, so that a narrow one takes a whole pattern.
+        EXPECT_EQ(box->style, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
     }
     const DialogControl* fuzzy = ControlOf(dialogs[6], 120);
     ASSERT_NE(fuzzy, nullptr);
