@@ -10,6 +10,7 @@ karuno_add_test(NAME krn_test
     krn/command_line_test.cpp
     krn/machine_rows_test.cpp
     krn/round_trip_test.cpp
+    krn/import_test.cpp
   LIBS karuno_krn karuno_generator
 )
 add_dependencies(krn_test krn)

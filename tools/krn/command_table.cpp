@@ -88,12 +88,27 @@ const std::vector<Subcommand> Table = {
          "whole (under a temporary name, synced, then renamed over it), every record it held kept byte "
          "for byte, and its index files are refreshed.",
          {Flag::Output, Flag::Append}},
-        {"export", RunExport, {"export [DIR] CATEGORY [--format FORMAT] [--keys KEYS]"},
+        {"export", RunExport, {"export [DIR] CATEGORY [--format FORMAT] [--keys KEYS] [-o DIR]"},
          "every record of a category, for other programs",
          "Every record with its fields, its comment and its memo, as JSON Lines or CSV; or, with "
          "--format pack, as the text that krn pack reads, so that export | pack makes the same records "
          "byte for byte (use --sjis on both sides for texts that UTF-8 cannot carry).",
-         {Flag::ExportFormat, Flag::Keys}},
+         {Flag::ExportFormat, Flag::Keys, Flag::ExportOutput}},
+        {"import", RunImport,
+         {"import csv FILE CATEGORY [--preset PRESET] [--map FIELD=COLUMN,...] [-o DIR] [--dry-run] [--skip-bad]"},
+         "records from a CSV file",
+         "Makes new data files of CATEGORY from the rows of a CSV file (RFC 4180: quoted fields may hold "
+         "commas, quotes and line breaks; UTF-8 with or without a byte order mark; a FILE of - is "
+         "standard input), as pack writes them, under the collection's writer lock. The first line "
+         "names the columns. The preset says which columns go where; --map names more or others. The "
+         "rating becomes the first comment line (Rating: 4.5/5), the review the rest of the comment.\n\n"
+         "A character that code page 932 cannot hold is replaced by its NFKC form when that has one "
+         "(ﬁ becomes fi; a note names each). A row is refused, with its line number, for a "
+         "character without such a form, a line break in a field, a line beginning with --- or a "
+         "record too long for a data file; then nothing is written, unless --skip-bad is given. "
+         "--dry-run prints the records as pack would read them and every refused row, and writes "
+         "nothing (exit 2 when a row is refused).",
+         {Flag::Preset, Flag::Map, Flag::Output, Flag::DryRun, Flag::SkipBad}},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ int RunFold(Context& context);
 int RunMatch(Context& context);
 int RunPack(Context& context);
 int RunExport(Context& context);
+int RunImport(Context& context);
 
 // Rewrites the existing index files of `category`, as the refresh
 // question does; the exit code.

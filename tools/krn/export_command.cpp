@@ -10,6 +10,7 @@
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
 #include "tools/krn/machine_rows.h"
+#include "tools/krn/markdown_export.h"
 #include "tools/krn/raw_data_file.h"
 #include "views/record_text.h"
 
@@ -121,6 +122,8 @@ int RunExport(Context& context) {
         keys.push_back(asciiKeys ? std::string(AsciiFieldKey(category, line)) : FieldKey(category, line));
     keys.push_back("comment");
     keys.push_back("memo");
+    std::optional<MarkdownExport> markdown;
+    if (format == "markdown") markdown.emplace(context);
     if (csv) {
         std::string header;
         for (std::size_t i = 0; i < keys.size(); ++i) header += (i ? "," : "") + CsvField(keys[i]);
@@ -144,6 +147,10 @@ int RunExport(Context& context) {
             values.insert(values.end(), record.fields.begin(), record.fields.end());
             values.push_back(comment);
             values.emplace_back(MemoEntry(engine.memo, slot));
+            if (markdown) {
+                markdown->Write(Categories[category].prefix, keys, values);
+                continue;
+            }
             // Quoted and escaped as Shift-JIS, then converted.
             std::string line;
             for (std::size_t i = 0; i < values.size(); ++i) {
@@ -156,6 +163,7 @@ int RunExport(Context& context) {
         }
     }
     CloseDataFile(engine.openData);
+    if (markdown) markdown->Finish();
     return ExitDone;
 }
 

@@ -1,12 +1,11 @@
 #include "tools/krn/flags.h"
 
-#include <array>
 
 namespace karuno::krn {
 
 namespace {
 
-constexpr std::array<FlagDef, 19> Defs = {{
+constexpr FlagDef Defs[] = {
         {Flag::Sjis, "--sjis", 0, "", "",
          "Arguments, standard input and standard output are code page 932 (Shift-JIS) bytes instead of "
          "UTF-8."},
@@ -46,13 +45,30 @@ constexpr std::array<FlagDef, 19> Defs = {{
         {Flag::RowFormat, "--format", 0, "FORMAT", "text|jsonl|tsv",
          "text: the rows as the program shows them; jsonl: one JSON object a line; tsv: tab-separated "
          "columns under a header line. See OUTPUT FORMATS."},
-        {Flag::ExportFormat, "--format", 0, "FORMAT", "jsonl|csv|pack",
+        {Flag::ExportFormat, "--format", 0, "FORMAT", "jsonl|csv|pack|markdown",
          "jsonl (default): one JSON object a record; csv: a header line and one line a record; pack: "
-         "the text krn pack reads, byte for byte the records of the data files."},
+         "the text krn pack reads, byte for byte the records of the data files; markdown: one file "
+         "PREFIX-FFSS.md a record (empty ones left out) into --output DIR, the fields as YAML front "
+         "matter and the comment as the body."},
         {Flag::Keys, "--keys", 0, "KEYS", "labels|ascii",
          "labels (default): the fields are keyed by the condition dialog's labels (題名, 年); ascii: by "
          "the ASCII keys of EXPORT KEYS (title, year)."},
-}};
+        {Flag::ExportOutput, "--output", 'o', "DIR", "",
+         "markdown: the folder the record files are written into (made when missing); without it the "
+         "current folder."},
+        {Flag::Preset, "--preset", 0, "PRESET", "letterboxd|goodreads|generic",
+         "Which columns go where: letterboxd (Name, Year, Rating, Review), goodreads (Title, Author, "
+         "Publisher, Year Published, My Rating, My Review) or generic (default: columns named by a "
+         "field's ASCII key or label, comment, rating). See IMPORT."},
+        {Flag::Map, "--map", 0, "FIELD=COLUMN,...", "",
+         "Columns for fields, over the preset's: FIELD is a field's ASCII key, label or line, comment "
+         "or rating; COLUMN a header name or a column number from 1."},
+        {Flag::DryRun, "--dry-run", 'n', "", "",
+         "Write nothing: print the records as pack would read them, and every row that cannot be "
+         "imported."},
+        {Flag::SkipBad, "--skip-bad", 0, "", "",
+         "Import the rows that can be, and name those that cannot, instead of writing nothing."},
+};
 
 }  // namespace
 

@@ -28,6 +28,11 @@ enum class Flag {
     RowFormat,
     ExportFormat,
     Keys,
+    ExportOutput,
+    Preset,
+    Map,
+    DryRun,
+    SkipBad,
 };
 
 struct FlagDef {

@@ -45,6 +45,19 @@ constexpr std::string_view ExportKeysText =
     "by LF) and memo. The fields are keyed by the condition dialog's labels, or with --keys ascii by "
     "these keys (field line, key, label):";
 
+constexpr std::string_view ImportText =
+    "import csv reads the header line for the names of the columns (any case). The presets:\n\n"
+    "letterboxd (a diary, ratings or reviews export of Letterboxd, into EIGA): Name to title, Year to "
+    "the year field, Rating and Review to the comment.\n\n"
+    "goodreads (the library export of Goodreads, into BOOK): Title, Author, Publisher, Year "
+    "Published (else Original Publication Year) to the year field, My Rating (0 is no rating) and "
+    "My Review (<br/> is a line break) to the comment.\n\n"
+    "generic (the default): each column named by a field's ASCII key (EXPORT KEYS), its label or "
+    "year, and the columns comment and rating. A CSV that export --format csv --keys ascii wrote "
+    "comes back as it was (serial and memo are not read).\n\n"
+    "--map title=Film,year=3 names the columns of fields over the preset's, by header name or "
+    "number from 1. Columns no field takes are left out.";
+
 constexpr std::string_view EnvironmentText =
     "KARUNO_DIR: the collection folder of every subcommand given no DIR or -C (and of pack without "
     "-o).\n\n"
@@ -216,6 +229,7 @@ std::string ManPage() {
         }
         out += "\n";
     }
+    out += ".SH IMPORT\n" + RoffParagraphs(ImportText);
     out += ".SH ENVIRONMENT\n" + RoffParagraphs(EnvironmentText);
     out += ".SH EXIT STATUS\n" + RoffParagraphs(ExitText);
     out += ".SH SEE ALSO\n.PP\ndocs/krn.md and docs/pack\\-format.md in the KARUNO sources.\n";
