@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "search/engine.h"
 #include "search/hit_list.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "views/record_text.h"
