@@ -9,7 +9,7 @@ void StartEngine(Engine& engine, const std::string& dataDir) {
     engine.hits.listedNewestFirst = true;
     engine.view = ViewState{};
     engine.conditions.Clear();
-    engine.search = SearchState{};
+    engine.lastSearchThroughIndex = false;
 }
 
 }  // namespace karuno

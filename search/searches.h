@@ -5,6 +5,7 @@
 // scroll bar and repaints the main window in full.
 
 #include "collection/user_interface.h"
+#include "search/condition_search.h"
 #include "search/engine.h"
 #include "search/whole_text_search.h"
 
@@ -17,18 +18,9 @@ void CmdNewestFirst(Engine& engine);
 void CmdOldestFirst(Engine& engine);
 
 // Condition search (command 204) on the slots its dialog filled: false when
-// no slot holds a pattern (after the message), true when the search ran.
+// no slot holds a pattern (after the message), true when the search ran
+// (engine.lastSearchThroughIndex tells which way it took).
 bool RunConditionSearch(Engine& engine, UserInterface& ui);
-// Whether the search would go through index files: every index file it needs
-// is present, readable and current, and no index file of the category is
-// stale. (engine.search.throughIndex tells afterwards which way was taken.)
-bool ConditionSearchUsesIndex(const Engine& engine);
-// One call: 1 after adding a hit, 0 when all data files have been gone through.
-int SearchByDataFiles(Engine& engine, UserInterface& ui);
-// The whole search through the index files; false, with the hit list to be
-// cleared, when an index file cannot be opened or read or holds another
-// record count, so that the data files are searched instead.
-bool SearchByIndexFiles(Engine& engine, UserInterface& ui);
 
 // Whole-text search (command 212) on the slots its dialog filled: false
 // when slot 0 is empty (after the message), true when the search ran.

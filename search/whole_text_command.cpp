@@ -1,5 +1,6 @@
 // The whole-text search command (すべてのコメントを検索): the window's list
 // filled by SearchWholeText, repainted after every data file.
+#include "search/listed_hits.h"
 #include "search/search_messages.h"
 #include "search/searches.h"
 #include "search/whole_text_search.h"
@@ -8,28 +9,17 @@ namespace karuno {
 
 namespace {
 
-// Puts the hits into the engine's list where the list commands keep them
-// and shows the list growing file by file.
-class ShownHitList final : public HitSink {
+// The engine's list, shown growing file by file.
+class ShownHitList final : public ListedHits<HitSink> {
 public:
-    ShownHitList(Engine& engine, UserInterface& ui) : engine_(engine), ui_(ui) {}
+    using ListedHits::ListedHits;
 
-    bool Add(const FoundRecord& hit) override {
-        // A full list takes no more hits, but the pass goes on to count the
-        // records it went through.
-        AddHitForCategory(engine_.hits, engine_.view.curCategory, hit.fileNumber, hit.slot, hit.yearKey);
-        return true;
-    }
     bool FileDone(int fileNumber) override {
         engine_.view.shownCount = engine_.hits.hitCount;
         engine_.view.totalCount = static_cast<std::uint16_t>((fileNumber + 1) * SlotsPerFile);
         ui_.RepaintMainWindow(false);
         return true;
     }
-
-private:
-    Engine& engine_;
-    UserInterface& ui_;
 };
 
 }  // namespace

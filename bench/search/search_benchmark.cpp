@@ -79,7 +79,7 @@ void ConditionSearch(benchmark::State& state, const std::string& dir,
     SilentUi ui;
     for (auto _ : state) {
         for (const auto& [slot, text] : conditions) engine.conditions.SetSlot(slot, Folded(text).c_str());
-        if (ConditionSearchUsesIndex(engine) != expectIndex) state.SkipWithError("unexpected way");
+        if (ConditionSearchUsesIndex(engine.collection, engine.view.curCategory, engine.conditions) != expectIndex) state.SkipWithError("unexpected way");
         RunConditionSearch(engine, ui);
     }
     state.counters["hits"] = engine.hits.hitCount;

@@ -45,7 +45,7 @@ std::vector<std::pair<int, int>> Search(const std::string& dir, int category, in
     engine.conditions.SetSlot(slot, pattern.c_str());
     testing::RecordingUi ui;
     RunConditionSearch(engine, ui);
-    throughIndex = engine.search.throughIndex;
+    throughIndex = engine.lastSearchThroughIndex;
     std::vector<std::pair<int, int>> hits;
     for (int i = 0; i < engine.hits.hitCount; ++i) hits.emplace_back(engine.hits.fileNumbers[i], engine.hits.slotNumbers[i]);
     // Year keys differ between the two ways (the index holds the folded

@@ -74,7 +74,7 @@ TEST_P(ConditionSearchWays, TotalCountSequenceForDataFilesZeroOneAndFive) {
     Engine& e = c.Start(5);
     if (WithIndex()) BuildAllIndexes(e, 5);
     c.SetFoldedSlot(0, "filler 1");
-    EXPECT_EQ(ConditionSearchUsesIndex(e), WithIndex());
+    EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), WithIndex());
 
     RecordingUi ui;
     c.RecordCounts(ui);
@@ -94,6 +94,30 @@ TEST_P(ConditionSearchWays, TotalCountSequenceForDataFilesZeroOneAndFive) {
     EXPECT_EQ(hits[1], std::make_pair(0, 10));
     EXPECT_EQ(hits[11], std::make_pair(1, 1));
     EXPECT_EQ(hits[32], std::make_pair(5, 19));
+}
+
+// A sink that answers false stops either way at once; the search leaves
+// the engine's list and view alone.
+TEST_P(ConditionSearchWays, ASinkThatIsFullStopsTheSearch) {
+    TestCollection c;
+    for (int f : {0, 1}) c.WriteDataFile(5, f);
+    Engine& e = c.Start(5);
+    if (WithIndex()) BuildAllIndexes(e, 5);
+    c.SetFoldedSlot(0, "filler 1");
+    struct TakesThree final : ConditionHitSink {
+        std::vector<std::pair<int, int>> hits;
+        int finished = -1;
+        bool Add(const FoundRecord& hit) override {
+            hits.emplace_back(hit.fileNumber, hit.slot);
+            return hits.size() < 3;
+        }
+        void Finished(int records) override { finished = records; }
+    } sink;
+    const auto before = Hits(e.hits);
+    EXPECT_EQ(SearchByConditions(e.collection, 5, e.conditions, e.memo, sink), WithIndex());
+    EXPECT_EQ(sink.hits, (std::vector<std::pair<int, int>>{{0, 1}, {0, 10}, {0, 11}}));
+    EXPECT_EQ(sink.finished, -1) << "a stopped search has not finished";
+    EXPECT_EQ(Hits(e.hits), before);
 }
 
 TEST(ConditionSearch, EndsInTheListFromTheTopWithTheSlotsCleared) {
@@ -117,7 +141,6 @@ TEST(ConditionSearch, EndsInTheListFromTheTopWithTheSlotsCleared) {
     EXPECT_FALSE(e.hits.listedNewestFirst);
     EXPECT_EQ(e.hits.slotNumbers[1], NoRecord);
     for (char byte : e.conditions.bytes) ASSERT_EQ(byte, 0);
-    EXPECT_EQ(e.search.passing, false);
 }
 
 TEST(ConditionSearch, GenreWordsAndYearRangesOrderedByYear) {
@@ -162,14 +185,14 @@ TEST_P(ConditionSearchWays, TheMemoConditionLooksOnlyAtTheMemo) {
     e.memo.memoBlockFile = 0;
 
     c.SetFoldedSlot(3, "ロック");
-    EXPECT_TRUE(ConditionSearchUsesIndex(e)) << "the memo needs no index file";
+    EXPECT_TRUE(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions)) << "the memo needs no index file";
     ASSERT_TRUE(RunConditionSearch(e, ui));
     EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}, {2, 7}}));
 
     // A condition on the last field line and one on the memo are independent.
     c.SetFoldedSlot(2, "ﾛｯｸ");
     c.SetFoldedSlot(3, "ロック");
-    EXPECT_EQ(ConditionSearchUsesIndex(e), WithIndex());
+    EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), WithIndex());
     ASSERT_TRUE(RunConditionSearch(e, ui));
     EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}}));
 }
@@ -270,7 +293,7 @@ TEST(ConditionSearch, ShortOrDamagedIndexFilesReadAsEmptyLines) {
         SCOPED_TRACE(testCase.name);
         testing::WriteFileBytes(c.dir.File("COOKIDX1.KRN"), testCase.bytes);
         c.SetFoldedSlot(0, "abc");
-        ASSERT_EQ(ConditionSearchUsesIndex(e), testCase.throughIndex);
+        ASSERT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), testCase.throughIndex);
         RecordingUi ui;
         ASSERT_TRUE(RunConditionSearch(e, ui));
         EXPECT_EQ(Hits(e.hits), testCase.hits);
@@ -375,8 +398,8 @@ TEST(ConditionSearch, IndexWayAndDataWayGiveTheSameHits) {
             drawer.Draw(conditions);
             byData.conditions = conditions;
             byIndex.conditions = conditions;
-            ASSERT_FALSE(ConditionSearchUsesIndex(byData));
-            ASSERT_TRUE(ConditionSearchUsesIndex(byIndex));
+            ASSERT_FALSE(ConditionSearchUsesIndex(byData.collection, byData.view.curCategory, byData.conditions));
+            ASSERT_TRUE(ConditionSearchUsesIndex(byIndex.collection, byIndex.view.curCategory, byIndex.conditions));
             RecordingUi ui;
             ASSERT_TRUE(RunConditionSearch(byData, ui));
             ASSERT_TRUE(RunConditionSearch(byIndex, ui));

@@ -39,7 +39,7 @@ std::pair<std::vector<std::pair<int, int>>, std::vector<std::pair<int, int>>> Bo
         Engine& e = c.engine;
         e.conditions.Clear();
         for (const auto& [slot, pattern] : slots) e.conditions.SetSlot(slot, pattern.c_str());
-        EXPECT_EQ(ConditionSearchUsesIndex(e), index);
+        EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), index);
         RecordingUi ui;
         EXPECT_TRUE(RunConditionSearch(e, ui));
         (index ? byIndex : byData) = Hits(e.hits);
@@ -160,9 +160,9 @@ TEST(IndexWay, ARefreshThatFailsLeavesNoStaleIndexForTheSearches) {
     RecordingUi ui;
     // The title has no index file now; the kind's file is still the stale one.
     EXPECT_EQ(Search(e, 0, "F2S5", ui), NamedHits(2, 5));
-    EXPECT_FALSE(e.search.throughIndex);
+    EXPECT_FALSE(e.lastSearchThroughIndex);
     EXPECT_EQ(Search(e, 1, "K2S7", ui), NamedHits(2, 7));
-    EXPECT_FALSE(e.search.throughIndex) << "a stale index file is never read";
+    EXPECT_FALSE(e.lastSearchThroughIndex) << "a stale index file is never read";
     EXPECT_EQ(Search(e, 1, "K1S3", ui), NamedHits(1, 3));
 }
 
@@ -200,13 +200,13 @@ TEST(IndexWay, AnIndexFileThatGoesOrChangesDuringTheSearchLeavesItToTheDataFiles
         testing::BuildAllIndexes(e, 5);
         ChangingUi ui;
         EXPECT_EQ(Search(e, 0, "F3S4", ui), NamedHits(3, 4));
-        EXPECT_TRUE(e.search.throughIndex);
+        EXPECT_TRUE(e.lastSearchThroughIndex);
 
         ui.onWaitCursor = [&] { testCase.change(c.dir.File("ZATUIDX1.KRN")); };
         e.conditions.SetSlot(0, "F3S4");
-        ASSERT_TRUE(ConditionSearchUsesIndex(e));
+        ASSERT_TRUE(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions));
         EXPECT_EQ(Search(e, 0, "F3S4", ui), NamedHits(3, 4));
-        EXPECT_FALSE(e.search.throughIndex);
+        EXPECT_FALSE(e.lastSearchThroughIndex);
         EXPECT_EQ(e.view.totalCount, 400) << "the data-file way counted to the last file";
     }
 }
@@ -225,9 +225,9 @@ TEST(IndexWay, AnIndexFileThatCannotBeReadLeavesItToTheDataFiles) {
         e.view.curCategory = 5;
         RecordingUi ui;
         e.conditions.SetSlot(0, "F1S2");
-        const bool choseIndex = ConditionSearchUsesIndex(e);
+        const bool choseIndex = ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions);
         const bool found = Search(e, 0, "F1S2", ui) == NamedHits(1, 2);
-        return !choseIndex && found && !e.search.throughIndex ? 0 : 1;
+        return !choseIndex && found && !e.lastSearchThroughIndex ? 0 : 1;
     });
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == testing::CannotDropRights) GTEST_SKIP() << "cannot run as an unprivileged user";

@@ -130,7 +130,7 @@ int RunSearch(Context& context) {
     ConsoleUi ui(context, &engine.view);
     RunConditionSearch(engine, ui);
     return ReportHits(context, engine, ui,
-                      engine.search.throughIndex ? " through index files" : " through data files");
+                      engine.lastSearchThroughIndex ? " through index files" : " through data files");
 }
 
 int RunGrep(Context& context) {

@@ -1,0 +1,62 @@
+// The condition search command (条件検索) on the slots its dialog filled:
+// the window's list filled by SearchByConditions, the status line
+// repainted as the search goes on.
+#include "search/condition_search.h"
+#include "search/listed_hits.h"
+#include "search/search_messages.h"
+#include "search/searches.h"
+
+namespace karuno {
+
+namespace {
+
+constexpr int ConditionFieldSlots = 14;  // slots 0..13 can hold a condition
+
+// The engine's list, with the counts of the status line kept as the search
+// goes on.
+class ListedConditionHits final : public ListedHits<ConditionHitSink> {
+public:
+    using ListedHits::ListedHits;
+
+    void Searched(int records) override {
+        Finished(records);
+        ui_.RepaintStatusLine();
+    }
+    void Finished(int records) override {
+        engine_.view.shownCount = engine_.hits.hitCount;
+        engine_.view.totalCount = static_cast<std::uint16_t>(records);
+    }
+    void Restart() override { ClearHitList(engine_.hits); }
+};
+
+}  // namespace
+
+bool RunConditionSearch(Engine& engine, UserInterface& ui) {
+    bool anyPattern = false;
+    for (int k = 0; k < ConditionFieldSlots; ++k) anyPattern = anyPattern || engine.conditions.HasPattern(k);
+    if (!anyPattern) {
+        ShowNoPatternMessage(ui);
+        return false;
+    }
+    ViewState& view = engine.view;
+    view.viewMode = ViewMode::ResultMode;
+    view.topRow = 0;
+    view.selectedRow = 1;
+    view.currentHit = 1;
+    CloseDataFile(engine.openData);
+    ClearHitList(engine.hits);
+    ui.ShowWaitCursor();
+
+    ListedConditionHits listed(engine, ui);
+    engine.lastSearchThroughIndex =
+        SearchByConditions(engine.collection, view.curCategory, engine.conditions, engine.memo, listed);
+
+    view.shownCount = engine.hits.hitCount;
+    view.viewMode = ViewMode::ResultMode;
+    SetListScrollRange(view);
+    engine.hits.listedNewestFirst = false;
+    engine.conditions.Clear();
+    return true;
+}
+
+}  // namespace karuno
