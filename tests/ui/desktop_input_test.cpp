@@ -89,8 +89,7 @@ TEST_F(DesktopInputTest, RecordViewKeysActFromTheMemoAndTheRecordText) {
     OpenCategory(0);
     OpenHit(2);
     const RecordRef hit = Hit(2);
-    Press(Qt::Key_Tab);
-    ASSERT_TRUE(Focused(app->windows.memoEdit)) << "Tab reaches the memo";
+    ASSERT_TRUE(Focused(app->windows.memoEdit)) << "the memo has the keyboard as the record opens";
     QTest::keyClicks(QApplication::focusWidget(), "seen twice");
     Press(Qt::Key_Escape);
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode) << "Esc in the memo goes back to the list";

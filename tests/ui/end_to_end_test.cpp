@@ -180,9 +180,10 @@ TEST_F(EndToEndTest, FindBoxOpensTheOneRecordThatHoldsTheWordAndItsMemoLands) {
     }
 }
 
-// The whole-comment dialog takes what is typed the moment it opens: no
-// click or Tab before the word, Enter to search.
-TEST_F(EndToEndTest, TypingReachesTheSearchDialogAsItOpens) {
+// The whole-comment dialog takes what is typed the moment it opens, and
+// the record opened from the list its memo: no click or Tab before the
+// word, Enter to search, nor before the memo, Esc to go back and store it.
+TEST_F(EndToEndTest, TypingReachesTheSearchDialogAndTheMemoAsTheyOpen) {
     const std::string memoFile = dir.File("EIGAMEMO.KRN");
     x.Key(KeyReturn);  // 映画
     const platform::DialogTemplate searchAll = resources::SearchAllDialog();
@@ -193,7 +194,8 @@ TEST_F(EndToEndTest, TypingReachesTheSearchDialogAsItOpens) {
     x.Key(KeyReturn);
     ASSERT_TRUE(x.WaitUntilGone(Utf8(searchAll.caption)));
     x.Key(KeyReturn);  // hit 1, the only one
-    WriteMemo("弦の音");
+    x.Type("弦の音");
+    x.Key(KeyEscape);
     ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, ViolinSlot) == Sjis("弦の音"); }))
         << "memo of slot " << ViolinSlot << ": " << Utf8(StoredMemo(memoFile, ViolinSlot));
 }
