@@ -9,7 +9,10 @@
 #   <prefix>/share/man/man1/karuno.1, krn.1
 #   <prefix>/share/bash-completion/completions/krn, zsh/site-functions/_krn,
 #            fish/vendor_completions.d/krn.fish   krn's shell completions
-#   <prefix>/share/doc/karuno/LICENSE, README.md
+#   <prefix>/share/man/man5/krn-pack.5             the text format of krn pack
+#   <prefix>/share/doc/karuno/LICENSE, README.md, docs/...   the read-me with
+#            the documents and screenshots it links to, laid out as in the
+#            sources so that its relative links work
 #
 # The program takes its own folder as the collection when the user may
 # write it (a prefix in the home folder), else $XDG_DATA_HOME/karuno.
@@ -57,7 +60,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 DESTINATION ${CMAKE_INSTALL_M
 install(FILES ${PROJECT_BINARY_DIR}/completions/krn DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${PROJECT_BINARY_DIR}/completions/_krn DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
 install(FILES ${PROJECT_BINARY_DIR}/completions/krn.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn-pack.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB doc_pages ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 ${PROJECT_SOURCE_DIR}/docs/man/karuno.1
+              ${PROJECT_SOURCE_DIR}/docs/man/krn-pack.5
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/man)
+file(GLOB screenshots ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
+install(FILES ${screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/screenshots)
 
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt -P

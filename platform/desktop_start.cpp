@@ -1,6 +1,7 @@
 #include "platform/desktop_start.h"
 
 #include <QByteArrayView>
+#include <QFontDatabase>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,8 @@ private:
 };
 
 }  // namespace
+
+bool JapaneseFontInstalled() { return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty(); }
 
 std::unique_ptr<QApplication> OpenDesktop(const char* name, const char* version) {
     auto arguments = std::make_unique<QtArguments>();

@@ -18,4 +18,14 @@ inline constexpr const char* NoDisplayMessage =
 // standard error, exit code 1, no abort and no core file.
 std::unique_ptr<QApplication> OpenDesktop(const char* name, const char* version);
 
+// The line printed (once, at the start) when no installed font has
+// Japanese glyphs: the program's texts would show as boxes.
+inline constexpr const char* NoJapaneseFontMessage =
+    "karuno: no font with Japanese glyphs is installed, so Japanese text shows as boxes; "
+    "install one, such as the Debian package fonts-ipafont-gothic or fonts-noto-cjk";
+
+// Whether the font database of the running QApplication has a font for
+// Japanese writing.
+bool JapaneseFontInstalled();
+
 }  // namespace karuno::platform

@@ -1,5 +1,6 @@
 // The program "karuno": a reader for the review notes of its collection.
 #include <csignal>
+#include <cstdio>
 
 #include "platform/desktop_start.h"
 #include "platform/platform.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> answered = karuno::ui::AnswerCommandLine(argc, argv, stdout, stderr, options))
         return *answered;
     std::unique_ptr<QApplication> application = karuno::platform::OpenDesktop(karuno::ui::ProgramName, KARUNO_VERSION);
+    if (!karuno::platform::JapaneseFontInstalled()) std::fprintf(stderr, "%s\n", karuno::platform::NoJapaneseFontMessage);
     karuno::platform::WindowSystem windowSystem;
     return karuno::ui::WinMain(karuno::platform::SW_SHOWNORMAL, options.collectionDir);
 }

@@ -41,6 +41,13 @@ done
 [ -s "$share/icons/hicolor/scalable/apps/karuno.svg" ] || fail "no scalable icon"
 for page in karuno krn; do [ -s "$share/man/man1/$page.1" ] || fail "no man page $page.1"; done
 [ -s "$share/doc/karuno/LICENSE" ] || fail "no licence"
+[ -s "$share/man/man5/krn-pack.5" ] || fail "no man page krn-pack.5"
+# Every relative link of the installed documents leads to an installed file.
+for page in $(find "$share/doc/karuno" -name '*.md'); do
+  for target in $(grep -o '](\([^)]*\))' "$page" | sed 's/^](//; s/)$//; s/#.*//' | grep -v '^https\?:' | grep -v '^$'); do
+    [ -e "$(dirname "$page")/$target" ] || fail "${page#$share/doc/karuno/} links to $target, which is not installed"
+  done
+done
 for completion in bash-completion/completions/krn zsh/site-functions/_krn fish/vendor_completions.d/krn.fish; do
   [ -s "$share/$completion" ] || fail "no completion $completion"
 done

@@ -174,5 +174,38 @@ TEST(ProgramStart, TheSocketLivesInTheRuntimeFolderAndGoesWithTheProgram) {
     EXPECT_EQ(sockets(), 0) << "the socket is removed";
 }
 
+// Without a font for Japanese the window would show boxes: the program says
+// so once on standard error, and not when such a font is there.
+TEST(ProgramStart, WarnsOnceWhenNoJapaneseFontIsInstalled) {
+    TempDir dir;
+    const std::string program = dir.File("karuno");
+    std::filesystem::copy_file(ProgramBuilt(), program);
+    WriteFileBytes(dir.File("fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + dir.File("cache") +
+                                                   "</cachedir></fontconfig>\n");
+    const std::string warning = "no font with Japanese glyphs is installed";
+    for (const bool fonts : {false, true}) {
+        SCOPED_TRACE(fonts ? "with the system's fonts" : "with no font at all");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!fonts) environment.insert("FONTCONFIG_FILE", QString::fromStdString(dir.File("fonts.conf")));
+        QProcess running;
+        running.setProcessEnvironment(environment);
+        running.start(QString::fromStdString(program), {});
+        ASSERT_TRUE(running.waitForStarted(WaitMilliseconds));
+        const std::string lockFile = dir.File(".karuno-running.lock");
+        for (int i = 0; i < 150 && !std::filesystem::exists(lockFile); ++i) running.waitForFinished(100);
+        running.terminate();
+        if (!running.waitForFinished(WaitMilliseconds)) running.kill();
+        const std::string err = running.readAllStandardError().toStdString();
+        const std::size_t first = err.find(warning);
+        if (fonts) {
+            EXPECT_EQ(first, std::string::npos) << err;
+        } else {
+            ASSERT_NE(first, std::string::npos) << err;
+            EXPECT_EQ(err.find(warning, first + 1), std::string::npos) << "once only: " << err;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace karuno::testing

@@ -79,7 +79,7 @@ const std::vector<Subcommand> Table = {
          {Flag::Fold}},
         {"pack", RunPack, {"pack CATEGORY SOURCE... [-o DIR] [--append]"},
          "make data files from plain text",
-         "Makes data files in DIR from plain text records (see docs/pack-format.md): the field lines in "
+         "Makes data files in DIR from plain text records (see krn-pack(5)): the field lines in "
          "order, an empty line and the comment, then a line beginning with ---. A SOURCE of - is "
          "standard input.\n\n"
          "100 records a file, from the first free number on; the last file is padded with empty "

@@ -58,6 +58,32 @@ constexpr std::string_view ImportText =
     "--map title=Film,year=3 names the columns of fields over the preset's, by header name or "
     "number from 1. Columns no field takes are left out.";
 
+// What each example does, and the script.
+struct Example {
+    std::string_view what;
+    std::string_view script;
+};
+
+constexpr Example Examples[] = {
+    {"The films of the 1990s, titles only, sorted:",
+     "krn search EIGA year=1990-1999 --format jsonl | jq -r .title | sort"},
+    {"How many records each category holds, largest first:",
+     "krn scan --format tsv | tail -n +2 | sort -t \"$(printf '\\t')\" -k3,3nr | cut -f1,3"},
+    {"The ten directors with the most films:",
+     "krn export EIGA --keys ascii | jq -r 'select(.title != \"\") | .director' | sort | uniq -c | sort -rn | head"},
+    {"Records that mention rain in their comment, as serial and title:",
+     "krn grep EIGA 雨 --format tsv | tail -n +2 | cut -f3,5"},
+    {"Whether a film is in the collection, by the exit code alone:",
+     "krn search EIGA 題名=七人の侍 -c >/dev/null && echo yes"},
+    {"A Letterboxd diary looked at, then brought in:",
+     "krn import csv diary.csv EIGA --preset letterboxd --dry-run\n"
+     "krn import csv diary.csv EIGA --preset letterboxd"},
+    {"The memos of the books, by record:",
+     "krn export BOOK | jq -r 'select(.memo != \"\") | \"\\(.serial)\\t\\(.memo)\"'"},
+    {"Every film as a Markdown file for a notes folder:",
+     "krn export EIGA --format markdown --keys ascii -o ~/notes/films"},
+};
+
 constexpr std::string_view EnvironmentText =
     "KARUNO_DIR: the collection folder of every subcommand given no DIR or -C (and of pack without "
     "-o).\n\n"
@@ -230,9 +256,13 @@ std::string ManPage() {
         out += "\n";
     }
     out += ".SH IMPORT\n" + RoffParagraphs(ImportText);
+    out += ".SH EXAMPLES\n";
+    for (const Example& example : Examples)
+        out += ".PP\n" + Roff(example.what) + "\n.PP\n.RS\n.nf\n" + Roff(example.script) + "\n.fi\n.RE\n";
     out += ".SH ENVIRONMENT\n" + RoffParagraphs(EnvironmentText);
     out += ".SH EXIT STATUS\n" + RoffParagraphs(ExitText);
-    out += ".SH SEE ALSO\n.PP\ndocs/krn.md and docs/pack\\-format.md in the KARUNO sources.\n";
+    out += ".SH SEE ALSO\n.PP\n\\fBkrn\\-pack\\fR(5) for the text format of pack, \\fBkaruno\\fR(1); "
+           "docs/krn.md, installed with the read\\-me under share/doc/karuno.\n";
     return out;
 }
 
