@@ -33,6 +33,17 @@ for program in karuno krn; do
 done
 [ "$("$prefix/bin/karuno" --version)" = "karuno 0.70" ] || fail "bin/karuno --version"
 "$prefix/bin/krn" --help >/dev/null || fail "bin/krn --help"
+# krn is linked as the program is: the C++ runtime is the system's shared
+# one, which packagers expect (and security updates reach).
+readelf -d "$prefix/lib/karuno/krn" | grep -q 'NEEDED.*libstdc++' || fail "krn carries its own C++ runtime"
+# Installed beside the program, krn -v names the collection the program takes.
+home=$(mktemp -d)
+mkdir -p "$home/.local/share/karuno"
+: >"$home/.local/share/karuno/EIGA0000.KRN"
+taken=$(env -u KARUNO_DIR -u XDG_DATA_HOME HOME="$home" "$prefix/bin/krn" -v scan 2>&1 >/dev/null | grep '^krn: collection')
+rm -rf "$home"
+[ "$taken" = "krn: collection $home/.local/share/karuno/ (the XDG data folder, which holds data files)" ] ||
+  fail "an installed krn took $taken"
 
 share="$prefix/share"
 for size in 16 32 48 64 128 256; do

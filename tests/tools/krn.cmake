@@ -29,3 +29,11 @@ target_compile_definitions(krn_memo_process_test PRIVATE KRN_BINARY="$<TARGET_FI
 
 # The bash completion loaded into bash and asked to complete.
 add_test(NAME krn_completion_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/krn/completion_test.sh $<TARGET_FILE:krn>)
+
+# In the build tree krn lies beside the program, so that both take the same
+# collection (the program's folder, which run.sh fills).
+if(TARGET karuno)
+  add_test(NAME krn_beside_the_program
+    COMMAND sh -c "[ \"$1\" = \"$2\" ] || { echo \"krn is in $1, the program in $2\"; exit 1; }" _
+            $<TARGET_FILE_DIR:krn> $<TARGET_FILE_DIR:karuno>)
+endif()
