@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include "collection/file_replacement.h"
+#include "collection/read_failures.h"
 
 namespace karuno {
 
@@ -28,7 +32,40 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // devices, sockets, pipes and broken links are not.
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) == 0) return S_ISREG(info.st_mode);
+    // No such name (or a broken link) is an answer; any other failure is not.
+    if (errno != ENOENT && errno != ENOTDIR) NoteReadFailure(path, errno);
+    return false;
+}
+
+// Calls `visit` with every name in `directory` as it is read. A listing
+// that fails part way (errno EINTR) is read again from the start, after
+// `restart`; any other failure is noted, and the names read are kept.
+template <typename Visit, typename Restart>
+void ListDirectory(const std::string& directory, Visit visit, Restart restart) {
+    const std::string path = directory.empty() ? std::string(".") : directory;
+    for (int attempt = 0; attempt <= InterruptedCallRetries; ++attempt) {
+        if (attempt > 0) restart();
+        DIR* dir = ::opendir(path.c_str());
+        if (dir == nullptr) {
+            if (errno == EINTR) continue;
+            if (errno != ENOENT) NoteReadFailure(directory, errno);
+            return;
+        }
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            visit(*entry);
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(dir);
+        if (error == 0) return;
+        if (error != EINTR) {
+            NoteReadFailure(directory, error);
+            return;
+        }
+    }
+    NoteReadFailure(directory, EINTR);
 }
 
 // Dot-files play the part of hidden files: never collection files.
@@ -38,13 +75,14 @@ bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() 
 // A directory that cannot be listed gives none.
 template <typename Visit>
 void ForEachVisibleName(const std::string& directory, Visit visit) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (!IsHiddenName(name)) visit(name);
-    }
-    ::closedir(dir);
+    std::vector<std::string> names;
+    ListDirectory(
+        directory,
+        [&](const dirent& entry) {
+            if (!IsHiddenName(entry.d_name)) names.emplace_back(entry.d_name);
+        },
+        [&] { names.clear(); });
+    for (const std::string& name : names) visit(std::string_view(name));
 }
 
 std::string Formatted(const char* format, const std::string& dataDir, const char* prefix, int number) {
@@ -93,22 +131,25 @@ std::optional<std::string> FindCollectionFile(const std::string& path) {
 }
 
 CollectionListing::CollectionListing(const std::string& dataDir) : dataDir_(dataDir) {
-    DIR* dir = ::opendir(dataDir.empty() ? "." : dataDir.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (IsHiddenName(name)) {
-            if (name != "." && name != "..") hidden_.emplace_back(name);
-            continue;
-        }
-        // The kind of most entries comes with the listing; a link, or a file
-        // system that does not tell, needs the file itself asked.
-        const bool regular = entry->d_type == DT_REG ||
-                             ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                              IsRegularFile(dataDir + std::string(name)));
-        if (regular) regularFiles_[AsciiUpper(name)].emplace_back(name);
-    }
-    ::closedir(dir);
+    ListDirectory(
+        dataDir,
+        [&](const dirent& entry) {
+            const std::string_view name = entry.d_name;
+            if (IsHiddenName(name)) {
+                if (name != "." && name != "..") hidden_.emplace_back(name);
+                return;
+            }
+            // The kind of most entries comes with the listing; a link, or a
+            // file system that does not tell, needs the file itself asked.
+            const bool regular = entry.d_type == DT_REG ||
+                                 ((entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) &&
+                                  IsRegularFile(dataDir + std::string(name)));
+            if (regular) regularFiles_[AsciiUpper(name)].emplace_back(name);
+        },
+        [&] {
+            regularFiles_.clear();
+            hidden_.clear();
+        });
 }
 
 std::optional<std::string> CollectionListing::Find(const std::string& path) const {

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "collection/file_replacement.h"
+#include "collection/read_failures.h"
 
 namespace karuno {
 
@@ -27,6 +31,34 @@ std::int64_t SizeOfOpenFile(std::FILE* file) {
 
 bool SeekTo(std::FILE* file, std::int64_t offset) {
     return offset >= 0 && ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+// Opens a collection file for reading, again while a signal interrupts the
+// open; a failure is noted for the caller's report.
+std::FILE* OpenForReading(const std::string& path) {
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt <= InterruptedCallRetries && file == nullptr; ++attempt) {
+        file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr && errno != EINTR) break;
+    }
+    if (file == nullptr) NoteReadFailure(path, errno);
+    return file;
+}
+
+// Reads up to `size` bytes where the stream stands, carrying on after
+// reads a signal interrupted; a failure is noted against `path`.
+std::size_t ReadNoting(std::FILE* file, char* data, std::size_t size, const std::string& path) {
+    std::size_t done = 0;
+    for (int retries = 0; done < size;) {
+        done += std::fread(data + done, 1, size - done, file);
+        if (done == size || !std::ferror(file)) break;
+        if (errno != EINTR || ++retries > InterruptedCallRetries) {
+            NoteReadFailure(path, errno);
+            break;
+        }
+        std::clearerr(file);
+    }
+    return done;
 }
 
 void ReadOffsetsFromBuffer(const std::vector<char>& buffer, std::size_t bytesRead, std::int64_t fileSize,
@@ -118,7 +150,8 @@ TextChannel::~TextChannel() { Close(); }
 
 bool TextChannel::Open(const std::string& path) {
     Close();
-    file_ = std::fopen(path.c_str(), "rb");
+    path_ = path;
+    file_ = OpenForReading(path);
     atEnd_ = file_ == nullptr;
     if (file_ != nullptr) buffer_.resize(TextReadAhead);
     return file_ != nullptr;
@@ -152,7 +185,7 @@ void TextChannel::Seek(std::int64_t offset) {
 bool TextChannel::Refill() {
     bufferStart_ += static_cast<std::int64_t>(filled_);
     position_ = 0;
-    filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    filled_ = ReadNoting(file_, buffer_.data(), buffer_.size(), path_);
     if (filled_ == 0 && std::ferror(file_)) failed_ = true;
     return filled_ != 0;
 }
@@ -200,10 +233,11 @@ void OpenDataFile(OpenDataFileState& state, const Collection& collection, int ca
 
     std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
     state.dataStream.Open(path);
-    state.dataHandle = std::fopen(path.c_str(), "rb");
+    state.dataHandle = OpenForReading(path);
+    state.path = path;
     state.fileSize = SizeOfOpenFile(state.dataHandle);
     std::size_t got = 0;
-    if (state.dataHandle != nullptr) got = std::fread(state.buffer.data(), 1, HeaderReadSize, state.dataHandle);
+    if (state.dataHandle != nullptr) got = ReadNoting(state.dataHandle, state.buffer.data(), HeaderReadSize, path);
     state.buffer[got] = '\0';
     ReadOffsetsFromBuffer(state.buffer, got, state.fileSize, state.slotOffsets);
 }
@@ -223,7 +257,7 @@ int ReadRecordBytes(OpenDataFileState& state, int slot, int count) {
     std::int32_t offset = state.slotOffsets[slot];
     if (offset < 0 || !SeekTo(state.dataHandle, offset)) return 0;
     std::size_t wanted = static_cast<std::size_t>(std::clamp(count, 0, WindowSize));
-    std::size_t got = std::fread(state.buffer.data(), 1, wanted, state.dataHandle);
+    std::size_t got = ReadNoting(state.dataHandle, state.buffer.data(), wanted, state.path);
     state.buffer[got] = '\0';
     return static_cast<int>(got);
 }
@@ -245,7 +279,9 @@ void ReadWindowAt(RecordWindow& window, std::int32_t start) {
     window.windowStart = start;
     std::size_t got = 0;
     if (window.handle != nullptr && SeekTo(window.handle, start))
-        got = std::fread(window.buffer.data(), 1, WindowSize, window.handle);
+        got = ReadNoting(window.handle, window.buffer.data(), WindowSize, window.path);
+    else if (window.handle != nullptr && start >= 0)
+        NoteReadFailure(window.path, errno);
     window.bytesInWindow = static_cast<int>(got);
     window.buffer[got] = '\0';
     window.atEndOfFile = start + static_cast<std::int64_t>(got) >= window.fileSize;
@@ -284,7 +320,8 @@ bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int c
                        bool endRecords) {
     EndRecordWindow(window);
     std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
-    window.handle = std::fopen(path.c_str(), "rb");
+    window.handle = OpenForReading(path);
+    window.path = path;
     // The window is read in pieces of WindowSize: through the stream's own
     // buffer each would cost a few more reads and some bytes read twice.
     if (window.handle != nullptr) std::setvbuf(window.handle, nullptr, _IONBF, 0);

@@ -19,6 +19,9 @@
 // of their own, so that neither can disturb the other; a pass still begins
 // with no data file open, as the rest of the program expects.
 //
+// A read that fails (not the end of the file) is noted with its file and
+// reason (collection/read_failures.h); what it gave reads as empty.
+//
 // Damaged files never lead to a read outside a buffer: offsets that are
 // negative or point past the end read as empty records, offsets out of order
 // still read their records (see RecordEnd), and a record of WindowSize bytes
@@ -102,6 +105,7 @@ private:
     bool Refill();
 
     ControlZ controlZ_ = ControlZ::EndsTheFile;
+    std::string path_;  // for the report of a read that fails
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     bool atEnd_ = false;
@@ -119,6 +123,7 @@ struct OpenDataFileState {
     int openCategory = -1;   // the category it was opened for
     TextChannel dataStream;  // text channel
     std::FILE* dataHandle = nullptr;  // binary channel
+    std::string path;  // of the file open, for the report of a read that fails
     std::int64_t fileSize = 0;
     SlotOffsets slotOffsets{};  // damaged offsets marked -1
     std::vector<char> buffer = std::vector<char>(RecordBufferSize, 0);
@@ -137,6 +142,7 @@ bool SeekRecordText(OpenDataFileState& state, int slot);
 // The record window: a pass over the 100 records of one data file.
 struct RecordWindow {
     std::FILE* handle = nullptr;
+    std::string path;  // of the file passed over, for the report of a read that fails
     std::int64_t fileSize = 0;
     SlotOffsets slotOffsets{};  // damaged offsets marked -1
     std::array<std::int64_t, SlotsPerFile> recordEnds{};  // RecordEnd of each slot

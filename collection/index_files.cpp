@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "collection/file_replacement.h"
+#include "collection/read_failures.h"
+
 namespace karuno {
 
 namespace {
@@ -48,8 +51,12 @@ bool IndexFileReader::Open(const std::string& path) {
     auto found = FindCollectionFile(path);
     recordCount_ = 0;
     if (!found) return false;
-    fd_ = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    path_ = *found;
+    fd_ = RetryInterrupted([&] { return ::open(found->c_str(), O_RDONLY | O_CLOEXEC); });
+    if (fd_ < 0) {
+        NoteReadFailure(path_, errno);
+        return false;
+    }
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(IndexReadPiece);
     const std::string_view countLine = NextRecordLine(CountLineMax);
     recordCount_ = ReadDecimal(std::span<const char>(countLine.data(), countLine.size()));
@@ -75,7 +82,10 @@ bool IndexFileReader::ReadMore() {
     do {
         got = ::read(fd_, buffer_.get() + filled_, IndexReadPiece - filled_);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) failed_ = true;
+    if (got < 0) {
+        failed_ = true;
+        NoteReadFailure(path_, errno);
+    }
     if (got <= 0) atEnd_ = true;
     if (got > 0) filled_ += static_cast<std::size_t>(got);
     pieceHasNul_ = std::memchr(buffer_.get(), '\0', filled_) != nullptr;

@@ -80,6 +80,7 @@ private:
     bool ReadMore();
 
     int fd_ = -1;
+    std::string path_;  // for the report of a read that fails
     bool failed_ = false;
     bool atEnd_ = false;
     bool pieceHasNul_ = false;  // a zero byte stands in buffer_[0 .. filled_)

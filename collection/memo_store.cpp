@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "collection/read_failures.h"
+
 namespace karuno {
 
 namespace {
@@ -254,6 +256,14 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
     return SaveResult::Saved;
 }
 
+// Opens the memo file to show its memos; a failure other than a file that
+// has gone is noted for the report.
+int OpenMemoFileForReading(const std::string& path) {
+    const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (fd < 0 && errno != ENOENT) NoteReadFailure(path, errno);
+    return fd;
+}
+
 }  // namespace
 
 void LoadMemoMap(MemoStore& store, const Collection& collection, int category) {
@@ -263,9 +273,11 @@ void LoadMemoMap(MemoStore& store, const Collection& collection, int category) {
     std::array<unsigned char, MemoMapSize> bytes;
     bytes.fill(0xFF);
     if (auto path = collection.listing.Find(store.memoPath)) {
-        FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-        if (file.get() >= 0 && ReadAllAt(file.get(), reinterpret_cast<char*>(bytes.data()), bytes.size(), 0) < 0)
+        FileDescriptor file(OpenMemoFileForReading(*path));
+        if (file.get() >= 0 && ReadAllAt(file.get(), reinterpret_cast<char*>(bytes.data()), bytes.size(), 0) < 0) {
+            NoteReadFailure(*path, errno);
             bytes.fill(0xFF);
+        }
     }
     store.memoMap = DecodeMap(bytes.data());
     store.memoBlockFile = 0;
@@ -281,9 +293,10 @@ void LoadMemoBlock(MemoStore& store, int fileNumber) {
     ssize_t got = 0;
     if (block >= 0) {
         if (auto path = FindCollectionFile(store.memoPath)) {
-            FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+            FileDescriptor file(OpenMemoFileForReading(*path));
             if (file.get() >= 0)
                 got = ReadAllAt(file.get(), store.memoBlock.data(), store.memoBlock.size(), BlockPosition(block));
+            if (got < 0) NoteReadFailure(*path, errno);
         }
     }
     // Entries the file does not hold in full (no block, a block past the end

@@ -3,6 +3,7 @@
 // repainted as the search goes on.
 #include "search/condition_search.h"
 #include "search/listed_hits.h"
+#include "collection/read_failures.h"
 #include "search/search_messages.h"
 #include "search/searches.h"
 
@@ -55,6 +56,8 @@ bool RunConditionSearch(Engine& engine, UserInterface& ui) {
     view.viewMode = ViewMode::ResultMode;
     SetListScrollRange(view);
     engine.hits.listedNewestFirst = false;
+    // The list holds what could be read; the user learns that it is not all.
+    ShowReadFailure(ui);
     engine.conditions.Clear();
     return true;
 }

@@ -1,6 +1,7 @@
 // The whole-text search command (すべてのコメントを検索): the window's list
 // filled by SearchWholeText, repainted after every data file.
 #include "search/listed_hits.h"
+#include "collection/read_failures.h"
 #include "search/search_messages.h"
 #include "search/searches.h"
 #include "search/whole_text_search.h"
@@ -52,6 +53,8 @@ void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& 
     view.shownCount = engine.hits.hitCount;
     SetListScrollRange(view);
     engine.hits.listedNewestFirst = false;
+    // The list holds what could be read; the user learns that it is not all.
+    ShowReadFailure(ui);
 }
 
 }  // namespace karuno

@@ -37,3 +37,11 @@ if(TARGET karuno)
     COMMAND sh -c "[ \"$1\" = \"$2\" ] || { echo \"krn is in $1, the program in $2\"; exit 1; }" _
             $<TARGET_FILE_DIR:krn> $<TARGET_FILE_DIR:karuno>)
 endif()
+
+# krn as a process under reads that fail in the kernel.
+karuno_add_test(NAME krn_fault_process_test
+  SOURCES krn/krn_fixture.cpp krn/fault_process_test.cpp
+  LIBS karuno_krn karuno_generator
+)
+add_dependencies(krn_fault_process_test krn)
+target_compile_definitions(krn_fault_process_test PRIVATE KRN_BINARY="$<TARGET_FILE:krn>")

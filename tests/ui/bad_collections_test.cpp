@@ -41,6 +41,8 @@ struct Case {
     // Hits past the records that exist: the list counts them (its length
     // is the count of start-up) but they open nothing.
     std::vector<int> endMarks = {};
+    // A file whose reads fail: the searches say that the list is not all.
+    bool readsFail = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -108,7 +110,10 @@ const Case Cases[] = {
          GoodDataFile(dir, 4, 0);
      },
      {0, 0, 0, 0, 200, 0},
-     {101, 200}},
+     {101, 200},
+     false,
+     {},
+     true},
     {"ADataFileWithoutReadPermission",
      [](const std::string& dir) {
          GoodDataFile(dir, 5, 1);
@@ -117,6 +122,8 @@ const Case Cases[] = {
      },
      {0, 0, 0, 0, 0, 200},
      {101, 200},
+     true,
+     {},
      true},
     // Outside the format: a record four times the record window.
     {"ARecordLongerThanTheWindow",
@@ -221,7 +228,12 @@ TEST_P(BadCollectionTest, StartsAndShowsWhatItCan) {
         CommandAndSettle(resources::CmdBack);
         EXPECT_EQ(View().viewMode, ViewMode::TitleMode);
     }
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    if (c.readsFail) {
+        EXPECT_FALSE(messages.empty());
+        for (const std::string& message : messages) EXPECT_EQ(message, "ファイルが読めません");
+    } else {
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Collections, BadCollectionTest, ::testing::ValuesIn(Cases),

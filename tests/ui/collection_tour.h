@@ -34,7 +34,8 @@ struct TourOptions {
     int recordSteps = 300;
     // When true, every category with data file 0 must find record 0007's
     // serial and every record stepped to must show text; false for
-    // collections with data files that hold nothing to read.
+    // collections with data files that hold nothing to read (or cannot be
+    // read, which the searches then report).
     bool everyFileReadable = true;
     // Every index file the INDEX dialog offers, or only those of the first
     // field of each category (what the condition search needs).

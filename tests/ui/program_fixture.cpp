@@ -5,6 +5,7 @@
 
 #include "collection/collection_files.h"
 #include "collection/memo_store.h"
+#include "collection/read_failures.h"
 #include "resources/resource_ids.h"
 #include "ui/win_main.h"
 
@@ -20,7 +21,10 @@ generator::GeneratorOptions FixtureCollection() {
     return options;
 }
 
-void ProgramTest::SetUp() { windowSystem = std::make_unique<WindowSystem>(); }
+void ProgramTest::SetUp() {
+    windowSystem = std::make_unique<WindowSystem>();
+    TakeReadFailure();  // a read that failed in an earlier test of this process is not this program's
+}
 
 void ProgramTest::TearDown() {
     app.reset();

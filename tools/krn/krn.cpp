@@ -1,7 +1,10 @@
 #include "tools/krn/krn.h"
 
+#include <cstring>
+#include <optional>
 #include <ostream>
 
+#include "collection/read_failures.h"
 #include "tools/krn/command_table.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/completions.h"
@@ -57,7 +60,17 @@ int RunKrn(const std::vector<std::string>& args, Streams& streams) {
         context.sjis = context.args.Has(Flag::Sjis);
         context.quiet = context.args.Has(Flag::Quiet);
         context.verbose = context.args.Has(Flag::Verbose) && !context.quiet;
-        return command->run(context);
+        TakeReadFailure();  // one left by an earlier command run in this process
+        const int code = command->run(context);
+        // A read of the collection that failed makes what was shown
+        // incomplete, whatever the command found.
+        if (const std::optional<ReadFailure> failure = TakeReadFailure()) {
+            if (!failure->shown)
+                streams.err << prefix << "cannot read " << failure->path << ": " << std::strerror(failure->error)
+                            << "; what was shown is incomplete\n";
+            return ExitUsage;
+        }
+        return code;
     } catch (const UsageError& error) {
         streams.err << prefix << error.message << '\n';
         return ExitUsage;

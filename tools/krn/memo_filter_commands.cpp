@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "collection/memo_store.h"
+#include "collection/read_failures.h"
 #include "matching/match_pattern.h"
 #include "matching/strong_fold.h"
 #include "search/search_conditions.h"
@@ -88,6 +89,9 @@ int RunMemo(Context& context) {
                          std::to_string(MemoTextMax) + " (a full-width character takes 2)"};
     if (memo.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         throw UsageError{"a memo is one line: take out the line breaks"};
+    // The save reads the memo file again under the writer lock: a read
+    // that failed before it showed nothing, and the save reports its own.
+    TakeReadFailure();
     ConsoleUi ui(context);
     ui.SetSubject(engine.memo.memoPath);
     errno = 0;  // so that a message without a system error names none

@@ -1,0 +1,110 @@
+// krn as a process of its own under reads that fail in the kernel (injected
+// with strace): a read that fails is never shown as the collection's
+// contents, and one that a signal interrupted is made again.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/tools/krn/krn_fixture.h"
+
+namespace karuno::testing {
+namespace {
+
+struct Traced {
+    int code = -1;  // -1: ended by a signal
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs krn with `args`, under strace with `fault` (an inject= expression)
+// on the calls about `path` when a fault is given.
+Traced RunKrn(const TempDir& scratch, const std::string& fault, const std::string& path,
+              const std::vector<std::string>& args) {
+    std::vector<std::string> argv;
+    if (!fault.empty())
+        argv = {"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P", path, "-e",
+                "inject=" + fault};
+    argv.push_back(KRN_BINARY);
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string out = scratch.File("out"), err = scratch.File("err");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> raw;
+        for (const std::string& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
+        raw.push_back(nullptr);
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
+        ::execvp(raw[0], raw.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+}
+
+bool StraceWorks(const TempDir& scratch) { return RunKrn(scratch, "", "", {"--version"}).code == 0 &&
+                                                  std::system("strace -o /dev/null true 2>/dev/null") == 0; }
+
+class KrnFaults : public KrnCollection {
+protected:
+    TempDir scratch;
+};
+
+TEST_F(KrnFaults, AFailedReadIsReportedAndAnInterruptedOneMadeAgain) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    const std::string folder = dir.path().substr(0, dir.path().size() - 1);
+    const std::string dataFile = dir.File("EIGA0001.KRN");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    } commands[] = {
+        {"list", {"list", dir.path(), "EIGA"}},
+        {"grep", {"grep", dir.path(), "EIGA", "a"}},
+    };
+    for (const Case& command : commands) {
+        SCOPED_TRACE(command.what);
+        const Traced clean = RunKrn(scratch, "", "", command.args);
+        ASSERT_LE(clean.code, 1) << clean.err;
+        struct Fault {
+            std::string inject, path;
+            bool fails;
+            const char* reason = "";
+        } faults[] = {
+            {"getdents64:error=EIO:when=1", folder, true, "Input/output error"},
+            {"read:error=EIO:when=1", dataFile, true, "Input/output error"},
+            {"openat:error=EACCES:when=1", dataFile, true, "Permission denied"},
+            {"getdents64:error=EINTR:when=1", folder, false},
+            {"read:error=EINTR:when=1", dataFile, false},
+        };
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(fault.inject);
+            const Traced run = RunKrn(scratch, fault.inject, fault.path, command.args);
+            if (fault.fails) {
+                EXPECT_EQ(run.code, 2) << run.err;
+                // The file and the reason, from the search's message or
+                // krn's own line.
+                const std::string named = fault.path == folder ? dir.path() : fault.path;
+                EXPECT_NE(run.err.find(named + ": " + fault.reason), std::string::npos) << run.err;
+            } else {
+                EXPECT_EQ(run.code, clean.code) << run.err;
+                EXPECT_EQ(run.out, clean.out);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace karuno::testing
