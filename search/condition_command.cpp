@@ -54,7 +54,6 @@ bool RunConditionSearch(Engine& engine, UserInterface& ui) {
 
     view.shownCount = engine.hits.hitCount;
     view.viewMode = ViewMode::ResultMode;
-    SetListScrollRange(view);
     engine.hits.listedNewestFirst = false;
     // The list holds what could be read; the user learns that it is not all.
     ShowReadFailure(ui);

@@ -9,20 +9,17 @@ bool CmdToggleOrder(Engine& engine) {
         BrowseOldestFirst(engine.hits, engine.view, engine.collection);
     else
         BrowseNewestFirst(engine.hits, engine.view, engine.collection);
-    SetListScrollRange(engine.view);
     return true;
 }
 
 void CmdNewestFirst(Engine& engine) {
     engine.view.viewMode = ViewMode::ResultMode;
     BrowseNewestFirst(engine.hits, engine.view, engine.collection);
-    SetListScrollRange(engine.view);
 }
 
 void CmdOldestFirst(Engine& engine) {
     engine.view.viewMode = ViewMode::ResultMode;
     BrowseOldestFirst(engine.hits, engine.view, engine.collection);
-    SetListScrollRange(engine.view);
 }
 
 }  // namespace karuno

@@ -1,8 +1,8 @@
 #pragma once
 // The bodies of the list commands after their dialogs have filled the
 // condition slots. The caller (the main window) stores the memo first in
-// record mode, and afterwards applies view.scrollMin/scrollMax to the list's
-// scroll bar and repaints the main window in full.
+// record mode, and afterwards sets the list's scroll range from the hits
+// shown and repaints the main window in full.
 
 #include "collection/user_interface.h"
 #include "search/condition_search.h"
@@ -11,7 +11,7 @@
 
 namespace karuno {
 
-// Command 205, 210 and 211 bodies: refill the list, set the scroll range.
+// Command 205, 210 and 211 bodies: refill the list.
 // CmdToggleOrder does nothing outside ResultMode (returns false).
 bool CmdToggleOrder(Engine& engine);
 void CmdNewestFirst(Engine& engine);

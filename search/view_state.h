@@ -15,17 +15,6 @@ struct ViewState {
     std::uint16_t currentHit = 0;  // 1-based hit shown in the record view
     std::uint16_t shownCount = 0;  // hits in the list
     std::uint16_t totalCount = 0;  // records the list was drawn from
-    int visibleRows = 0;           // whole rows of the list, kept by the windows
-    // Vertical scroll range of the list, as the last fill set it; the windows
-    // apply it to the list's scroll bar.
-    int scrollMin = 0;
-    int scrollMax = 0;
 };
-
-// The list's scroll range after a fill: 0 .. shownCount - visibleRows.
-inline void SetListScrollRange(ViewState& view) {
-    view.scrollMin = 0;
-    view.scrollMax = view.shownCount - view.visibleRows;
-}
 
 }  // namespace karuno

@@ -51,7 +51,6 @@ void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& 
     SearchWholeText(engine.collection, engine.collection.listing, view.curCategory, query, shown);
     // Also right when the category has no data file at all: the list is empty.
     view.shownCount = engine.hits.hitCount;
-    SetListScrollRange(view);
     engine.hits.listedNewestFirst = false;
     // The list holds what could be read; the user learns that it is not all.
     ShowReadFailure(ui);

@@ -29,9 +29,11 @@ void Application::RepaintMainWindow(bool erase) {
 
 void Application::ShowWaitCursor() { SetCursor(LoadCursor(IDC_WAIT)); }
 
-int Application::VisibleRows() const {
-    return metrics.lineHeight > 0 ? metrics.listHeight / metrics.lineHeight : 0;
-}
+int ListHeight(const Metrics& m) { return m.clientHeight - 36 - 2 * m.lineHeight; }
+
+int RowsIn(const Metrics& m, int height) { return m.lineHeight > 0 ? height / m.lineHeight : 0; }
+
+int Application::VisibleRows() const { return RowsIn(metrics, metrics.listHeight); }
 
 void Application::FullRepaint() { RepaintMainWindow(true); }
 

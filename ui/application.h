@@ -36,6 +36,12 @@ struct Metrics {
     int listHeight = 0;
 };
 
+// The height the result list is given in result mode: the client area
+// less the heading above it and the status line below.
+int ListHeight(const Metrics& m);
+// Whole rows of the list in `height` pixels.
+int RowsIn(const Metrics& m, int height);
+
 struct Windows {
     platform::WindowHandle activeBefore;
     platform::WindowHandle main;

@@ -161,7 +161,6 @@ MessageResult BoxListWndProc(Application& app, WindowHandle window, unsigned mes
     case WM_SIZE:
         app.metrics.listWidth = static_cast<int>(LowWord(longParam));
         app.metrics.listHeight = static_cast<int>(HighWord(longParam));
-        app.engine.view.visibleRows = app.VisibleRows();
         return 0;
     case WM_PAINT:
         PaintList(app, window);

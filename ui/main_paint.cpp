@@ -47,8 +47,7 @@ void PaintResultMode(Application& app, DeviceContext dc) {
     const Metrics& m = app.metrics;
     const ViewState& view = app.engine.view;
     for (WindowHandle button : app.windows.categoryButtons) ShowWindow(button, SW_HIDE);
-    MoveWindow(app.windows.boxList, 4, m.lineHeight + 32, m.clientWidth - 8,
-               m.clientHeight - 36 - 2 * m.lineHeight, true);
+    MoveWindow(app.windows.boxList, 4, m.lineHeight + 32, m.clientWidth - 8, ListHeight(m), true);
     ShowWindow(app.windows.recordEdit, SW_HIDE);
     ShowWindow(app.windows.memoEdit, SW_HIDE);
     ShowWindow(app.windows.boxList, SW_SHOW);

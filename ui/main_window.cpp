@@ -37,12 +37,15 @@ void OnCreate(Application& app, WindowHandle window) {
     LoadMemoMap(app.engine.memo, app.engine.collection, app.engine.view.curCategory);
 }
 
-// The list's scroll range and position after a fill.
-void ApplyListScrollRange(Application& app) {
+// The list's scroll range and position after a fill, for a list of `rows`
+// whole rows: 0 .. shownCount - rows.
+void ApplyListScrollRange(Application& app, int rows) {
     const ViewState& view = app.engine.view;
-    SetScrollRange(app.windows.boxList, SB_VERT, view.scrollMin, view.scrollMax, false);
+    SetScrollRange(app.windows.boxList, SB_VERT, 0, view.shownCount - rows, false);
     SetScrollPos(app.windows.boxList, SB_VERT, view.topRow, false);
 }
+
+void ApplyListScrollRange(Application& app) { ApplyListScrollRange(app, app.VisibleRows()); }
 
 void GoBack(Application& app) {
     ViewState& view = app.engine.view;
@@ -285,10 +288,9 @@ void OpenCategory(Application& app, int category) {
     view.shownCount = engine.collection.categoryCounts[category];
     view.totalCount = view.shownCount;
     BrowseNewestFirst(engine.hits, view, engine.collection);
-    const Metrics& m = app.metrics;
-    const int rows = m.lineHeight > 0 ? (m.clientHeight - 36 - 2 * m.lineHeight) / m.lineHeight : 0;
-    SetScrollRange(app.windows.boxList, SB_VERT, 0, view.shownCount - rows, false);
-    SetScrollPos(app.windows.boxList, SB_VERT, view.topRow, false);
+    // The list has not been placed since the title screen: its rows are
+    // those it is about to get.
+    ApplyListScrollRange(app, RowsIn(app.metrics, ListHeight(app.metrics)));
     app.FullRepaint();
 }
 

@@ -128,7 +128,6 @@ TEST(ConditionSearch, EndsInTheListFromTheTopWithTheSlotsCleared) {
     e.view.topRow = 50;
     e.view.selectedRow = 60;
     e.view.currentHit = 61;
-    e.view.visibleRows = 10;
     c.SetFoldedSlot(0, "肉じゃが");
     RecordingUi ui;
     ASSERT_TRUE(RunConditionSearch(e, ui));
@@ -137,7 +136,6 @@ TEST(ConditionSearch, EndsInTheListFromTheTopWithTheSlotsCleared) {
     EXPECT_EQ(e.view.topRow, 0);
     EXPECT_EQ(e.view.selectedRow, 1);
     EXPECT_EQ(e.view.currentHit, 1);
-    EXPECT_EQ(e.view.scrollMax, 1 - 10);
     EXPECT_FALSE(e.hits.listedNewestFirst);
     EXPECT_EQ(e.hits.slotNumbers[1], NoRecord);
     for (char byte : e.conditions.bytes) ASSERT_EQ(byte, 0);

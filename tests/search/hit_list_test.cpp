@@ -141,18 +141,15 @@ TEST(BrowseOrders, KeepTheCountsOfStartUpWhenFilesComeAndGo) {
     EXPECT_EQ(e.hits.slotNumbers[199], NoRecord);
 }
 
-TEST(ListCommands, ToggleWorksInTheListOnlyAndSetsTheScrollRange) {
+TEST(ListCommands, ToggleWorksInTheListOnly) {
     TestCollection c;
     for (int f : {0, 1}) c.WriteDataFile(4, f);
     Engine& e = c.Start(4);
-    e.view.visibleRows = 20;
     e.hits.listedNewestFirst = false;  // as after a search
     e.view.selectedRow = 3;
 
     ASSERT_TRUE(CmdToggleOrder(e));
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(1, 99)) << "after a search the toggle lists newest first";
-    EXPECT_EQ(e.view.scrollMin, 0);
-    EXPECT_EQ(e.view.scrollMax, 180);
     EXPECT_EQ(e.view.selectedRow, 3);
     ASSERT_TRUE(CmdToggleOrder(e));
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(0, 0));

@@ -124,7 +124,6 @@ TEST(WholeTextSearch, RepaintsOncePerDataFileWithTheCountsByFileNumber) {
     e.view.totalCount = 420;
     e.view.topRow = 90;
     e.view.selectedRow = 95;
-    e.view.visibleRows = 5;
     SetPattern(e, "filler 99", false);
     RecordingUi ui;
     c.RecordCounts(ui);
@@ -136,7 +135,6 @@ TEST(WholeTextSearch, RepaintsOncePerDataFileWithTheCountsByFileNumber) {
     EXPECT_EQ(e.view.topRow, 0);
     EXPECT_EQ(e.view.selectedRow, 1);
     EXPECT_EQ(e.view.currentHit, 1);
-    EXPECT_EQ(e.view.scrollMax, 3 - 5);
     EXPECT_FALSE(e.hits.listedNewestFirst);
     EXPECT_TRUE(e.conditions.HasPattern(0)) << "the slots are left for the next dialog";
 }

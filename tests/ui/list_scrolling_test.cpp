@@ -71,6 +71,21 @@ TEST_F(ListScrollingTest, ScrollBarFollowsTheView) {
     EXPECT_EQ(GetScrollPos(app->windows.boxList, SB_VERT), 0);
 }
 
+// The bar's range ends at the top row of the last full page, after the
+// opening and after a refill in a list of another height.
+TEST_F(ListScrollingTest, ScrollRangeEndsAtTheLastFullPage) {
+    const auto rangeEnd = [this] {
+        SetScrollPos(app->windows.boxList, SB_VERT, 100000, false);
+        return GetScrollPos(app->windows.boxList, SB_VERT);
+    };
+    EXPECT_EQ(rangeEnd(), Shown - rows);
+    ResizeClient(800, 400);
+    Settle();
+    ASSERT_NE(VisibleRows(), rows);
+    Command(resources::CmdToggleOrder);
+    EXPECT_EQ(rangeEnd(), Shown - VisibleRows());
+}
+
 TEST_F(ListScrollingTest, ListLowerThanOneLinePagesByOneRow) {
     ResizeClient(800, 36 + 2 * app->metrics.lineHeight + 4);
     ASSERT_EQ(VisibleRows(), 0);
