@@ -65,6 +65,14 @@ std::string CategoryWords() {
     return words;
 }
 
+// The literal words and the categories a positional argument may be.
+std::string WordsOf(const Positionals& positionals) {
+    std::string words;
+    for (const std::string& word : positionals.words) words.append(words.empty() ? "" : " ").append(word);
+    if (positionals.category) words.append(words.empty() ? "" : " ").append(CategoryWords());
+    return words;
+}
+
 // Single quotes for the shells, with a quote inside as '\''.
 std::string Quoted(std::string_view text) {
     std::string out = "'";
@@ -146,9 +154,7 @@ std::string Bash() {
            "        '') COMPREPLY=($(compgen -W " + Quoted(CommandNames()) + " -- \"$cur\")) ;;\n";
     for (const Subcommand& command : Subcommands()) {
         const Positionals positionals = PositionalsOf(command);
-        std::string words;
-        for (const std::string& word : positionals.words) words.append(words.empty() ? "" : " ").append(word);
-        if (positionals.category) words.append(words.empty() ? "" : " ").append(CategoryWords());
+        const std::string words = WordsOf(positionals);
         std::string reply = "COMPREPLY=($(compgen -W " + Quoted(words) + " -- \"$cur\")";
         if (positionals.file) reply += " $(compgen -f -- \"$cur\")";
         else if (positionals.folder) reply += " $(compgen -d -- \"$cur\")";
@@ -201,10 +207,8 @@ std::string Zsh() {
            "        ('') _describe command commands ;;\n";
     for (const Subcommand& command : Subcommands()) {
         const Positionals positionals = PositionalsOf(command);
-        std::string words;
-        for (const std::string& word : positionals.words) words.append(" ").append(word);
-        if (positionals.category) words.append(" ").append(CategoryWords());
-        std::string action = words.empty() ? std::string() : "compadd --" + words + "; ";
+        const std::string words = WordsOf(positionals);
+        std::string action = words.empty() ? std::string() : "compadd -- " + words + "; ";
         if (positionals.file) action += "_files";
         else if (positionals.folder) action += "_files -/";
         if (action.ends_with("; ")) action.resize(action.size() - 2);
@@ -244,9 +248,7 @@ std::string Fish() {
         const std::string condition = " -n '__fish_seen_subcommand_from " + std::string(command.name) + "'";
         for (Flag flag : command.flags) option(DefOf(flag), condition);
         const Positionals positionals = PositionalsOf(command);
-        std::string words;
-        for (const std::string& word : positionals.words) words.append(words.empty() ? "" : " ").append(word);
-        if (positionals.category) words.append(words.empty() ? "" : " ").append(CategoryWords());
+        const std::string words = WordsOf(positionals);
         if (!words.empty()) out += "complete -c krn" + condition + " -a " + Quoted(words) + "\n";
         if (positionals.file) out += "complete -c krn" + condition + " -F\n";
         else if (positionals.folder) out += "complete -c krn" + condition + " -a '(__fish_complete_directories)'\n";
