@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/empty_collection.h"
 #include "ui/list_find.h"
 #include "ui/menu_state.h"
 #include "ui/toolbar.h"
@@ -40,6 +41,14 @@ void PaintTitleMode(Application& app, DeviceContext dc) {
         const WindowHandle button = app.windows.categoryButtons[i];
         MoveWindow(button, x, (i / 2 + 4) * step, 25 * m.charWidth, (3 * m.lineHeight) / 2, true);
         ShowWindow(button, SW_SHOW);
+    }
+    if (!CollectionIsEmpty(app.engine.collection)) return;
+    // Under the buttons: which folder is read, and how to fill it.
+    int y = 6 * step + (3 * m.lineHeight) / 2 + m.lineHeight / 2;
+    for (const std::string& line : EmptyCollectionNote(app.engine.collection.dataDir)) {
+        Rect band{0, y, m.clientWidth, y + m.lineHeight};
+        DrawText(dc, line, band, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        y += m.lineHeight;
     }
 }
 
