@@ -93,9 +93,10 @@ int ReportHits(Context& context, Engine& engine, ConsoleUi& ui, const char* way)
 }  // namespace
 
 int RunSearch(Context& context) {
-    // DIR is given when the argument after the first is no condition.
-    const bool dirGiven =
-        context.args.Positional().size() >= 2 && context.args.Positional()[1].find('=') == std::string::npos;
+    // DIR is given when the argument after the first is no condition (and
+    // -C does not name the folder).
+    const bool dirGiven = !context.args.Value(Flag::Collection) && context.args.Positional().size() >= 2 &&
+                          context.args.Positional()[1].find('=') == std::string::npos;
     const std::string dir = TakeCollectionDir(context, dirGiven);
     const auto& positional = context.args.Positional();
     if (positional.empty()) throw UsageError{"too few arguments (see --help)"};

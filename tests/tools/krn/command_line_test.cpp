@@ -89,6 +89,7 @@ TEST_F(KrnForms, ArgumentFormsGiveTheirExitCodesAndMessages) {
         {{"-C", d, "grep", d, "COOK", "肉"}, 2, "too many arguments: \"" + d + "\" was taken for DIR", std::nullopt},
         {{"-C", d, "grep", "COOK", "肉"}, 0, "", std::nullopt},
         {{"--collection=" + d, "search", "COOK", "名称=肉", "--count"}, 0, "", std::nullopt},
+        {{"-C", d, "search", "COOK", "名称"}, 2, "a condition is FIELD=TEXT, not \"名称\"", std::nullopt},
         {{"-C" + d, "memo", "COOK", "0001"}, 0, "", std::nullopt},
         {{"pack", "COOK", d + "none.txt", "-o", d}, 2, d + "none.txt: No such file or directory", std::nullopt},
     };
