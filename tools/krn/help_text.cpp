@@ -53,7 +53,7 @@ constexpr std::string_view ImportText =
     "Published (else Original Publication Year) to the year field, My Rating (0 is no rating) and "
     "My Review (<br/> is a line break) to the comment.\n\n"
     "generic (the default): each column named by a field's ASCII key (EXPORT KEYS), its label or "
-    "year, and the columns comment and rating. A CSV that export --format csv --keys ascii wrote "
+    "year, and the columns comment (or コメント) and rating. A CSV that export --format csv --keys ascii wrote "
     "comes back as it was (serial and memo are not read).\n\n"
     "--map title=Film,year=3 names the columns of fields over the preset's, by header name or "
     "number from 1. Columns no field takes are left out.";

@@ -97,13 +97,13 @@ std::optional<std::size_t> ColumnOf(const std::vector<std::string>& header, std:
 // comment or the rating; nothing for a name that is none of them.
 std::optional<int> TargetOf(const Context& context, int category, std::string_view name) {
     const std::string lower = Lower(Trimmed(name));
-    if (lower == "comment") return CommentTarget;
+    if (lower == "comment" || lower == "コメント") return CommentTarget;
     if (lower == "rating") return RatingTarget;
     if (lower == YearKey && Categories[category].yearField != NoYearField) return Categories[category].yearField;
-    const auto sjis = Utf8ToCp932(Trimmed(name));
+    const auto sjis = context.sjis ? std::optional<std::string>(Trimmed(name)) : Utf8ToCp932(Trimmed(name));
     if (!sjis || sjis->empty()) return std::nullopt;
     try {
-        return ResolveField(category, context.sjis ? Trimmed(name) : *sjis, name);
+        return ResolveField(category, *sjis, name);
     } catch (const UsageError&) {
         return std::nullopt;
     }

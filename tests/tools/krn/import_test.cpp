@@ -73,6 +73,11 @@ TEST_F(KrnImport, GenericRowsComeBackThroughExport) {
     EXPECT_EQ(rows[2].fields[column("comment")], "");
     EXPECT_EQ(rows[3].fields[column("title")], "") << "padding records are empty";
 
+    // The labels name the same columns as the ASCII keys.
+    const std::string labelled = Csv("labels.csv", "題名,年,監督,コメント\nＭ,1931,ラング,怖い\n");
+    const std::string keyed = Csv("keys.csv", "title,year,director,comment\nＭ,1931,ラング,怖い\n");
+    EXPECT_EQ(Krn({"import", "csv", labelled, "EIGA", "-n"}).out, Krn({"import", "csv", keyed, "EIGA", "-n"}).out);
+
     // And as Markdown: front matter of the fields, the comment as the body.
     const KrnResult markdown =
             Krn({"export", Collection(), "EIGA", "--format", "markdown", "--keys", "ascii", "-o", dir.File("md")});
