@@ -20,6 +20,16 @@ std::string ProgramBuilt() {
     return std::string(buildDir ? buildDir : ".") + "/ui/karuno";
 }
 
+// The system's environment without what would take the collection away
+// from the program's folder `folder`: KARUNO_DIR, and data files in the
+// caller's XDG folder.
+QProcessEnvironment ProgramFolderEnvironment(const std::string& folder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("KARUNO_DIR");
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(folder + "/.no-xdg-data"));
+    return environment;
+}
+
 struct Outcome {
     QProcess::ExitStatus status = QProcess::CrashExit;
     int code = -1;
@@ -30,7 +40,7 @@ struct Outcome {
 // Runs the program in `folder` (its collection) with no display at all.
 Outcome RunWithoutDisplay(const std::string& program, const std::string& folder, const QStringList& arguments,
                           const QString& display = {}) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ProgramFolderEnvironment(folder);
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
@@ -115,7 +125,7 @@ TEST(ProgramStart, SecondCopyThatCannotReachTheFirstStops) {
     TempDir dir;
     const std::string program = dir.File("karuno");
     std::filesystem::copy_file(ProgramBuilt(), program);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ProgramFolderEnvironment(dir.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TMPDIR", "/proc");
     environment.remove("XDG_RUNTIME_DIR");
@@ -150,10 +160,9 @@ TEST(ProgramStart, TheSocketLivesInTheRuntimeFolderAndGoesWithTheProgram) {
     TempDir runtime;
     const std::string program = dir.File("karuno");
     std::filesystem::copy_file(ProgramBuilt(), program);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ProgramFolderEnvironment(dir.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
-    environment.remove("KARUNO_DIR");
     QProcess running;
     running.setProcessEnvironment(environment);
     running.start(QString::fromStdString(program), {});
@@ -185,7 +194,7 @@ TEST(ProgramStart, WarnsOnceWhenNoJapaneseFontIsInstalled) {
     const std::string warning = "no font with Japanese glyphs is installed";
     for (const bool fonts : {false, true}) {
         SCOPED_TRACE(fonts ? "with the system's fonts" : "with no font at all");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = ProgramFolderEnvironment(dir.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         if (!fonts) environment.insert("FONTCONFIG_FILE", QString::fromStdString(dir.File("fonts.conf")));
         QProcess running;

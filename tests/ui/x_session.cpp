@@ -1,5 +1,7 @@
 #include "tests/ui/x_session.h"
 
+#include <filesystem>
+
 #include <xcb/xtest.h>
 
 #include <QElapsedTimer>
@@ -58,6 +60,11 @@ void XServer::Start(QProcess& process, const std::string& program) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromStdString(name_));
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // The collection is the program's folder: neither a KARUNO_DIR of the
+    // caller nor data files in the caller's XDG folder may take its place.
+    environment.remove("KARUNO_DIR");
+    environment.insert("XDG_DATA_HOME",
+                       QString::fromStdString(std::filesystem::path(program).parent_path().string() + "/.no-xdg-data"));
     process.setProcessEnvironment(environment);
     process.start(QString::fromStdString(program), {});
 }
