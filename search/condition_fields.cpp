@@ -40,6 +40,10 @@ std::string JoinTickedWords(std::span<const GenreWord> words, const std::vector<
     return FoldedText(joined);
 }
 
+std::string FieldSlotText(const CategoryField& field, std::string_view text, const std::vector<bool>& ticked) {
+    return field.words.empty() ? FoldedText(text) : JoinTickedWords(field.words, ticked);
+}
+
 std::string BareFieldName(std::string_view label) {
     std::string bare;
     for (std::size_t i = 0; i < label.size();) {

@@ -21,6 +21,12 @@ const char* ConditionDialogCaption(int category);
 // "," in box order, at most five, then folded: the text of the group's slot.
 std::string JoinTickedWords(std::span<const GenreWord> words, const std::vector<bool>& ticked);
 
+// What the slot of `field` holds for what was entered: the text of a text
+// box folded, or for a group of boxes the words of the ticked ones
+// (ticked[i] for box i) joined as JoinTickedWords joins them. Both the
+// condition dialogs and krn fill the slots with it.
+std::string FieldSlotText(const CategoryField& field, std::string_view text, const std::vector<bool>& ticked);
+
 // A label without its colon and blanks ("年　：" gives "年"), character by
 // character so that a second byte is never taken for one.
 std::string BareFieldName(std::string_view label);

@@ -3,6 +3,16 @@
 
 namespace karuno {
 
+void OpenCategoryList(Engine& engine, int category) {
+    ViewState& view = engine.view;
+    view.curCategory = category;
+    view.viewMode = ViewMode::ResultMode;
+    LoadMemoMap(engine.memo, engine.collection, category);
+    view.topRow = 0;
+    view.selectedRow = 1;
+    BrowseNewestFirst(engine.hits, view, engine.collection);
+}
+
 bool CmdToggleOrder(Engine& engine) {
     if (engine.view.viewMode != ViewMode::ResultMode) return false;
     if (engine.hits.listedNewestFirst)

@@ -11,6 +11,10 @@
 
 namespace karuno {
 
+// Opens `category` as both programs do: its memo map loaded and the whole
+// category listed newest first from the top, in ResultMode.
+void OpenCategoryList(Engine& engine, int category);
+
 // Command 205, 210 and 211 bodies: refill the list.
 // CmdToggleOrder does nothing outside ResultMode (returns false).
 bool CmdToggleOrder(Engine& engine);

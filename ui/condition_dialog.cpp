@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "matching/fold_text.h"
 #include "resources/condition_layouts.h"
 #include "resources/program_resources.h"
 #include "search/condition_fields.h"
@@ -17,18 +16,18 @@ using namespace platform;
 
 namespace {
 
-void StoreTextBox(WindowHandle dialog, int id, SearchConditions& conditions, int slot) {
+// What a text box holds, or which boxes of a group are ticked.
+std::string TextOfBox(WindowHandle dialog, int id) {
     char text[EntryBufferSize];
     GetDlgItemText(dialog, id, text, EntryBufferSize);
-    FoldText(text, text);
-    conditions.SetSlot(slot, text);
+    return text;
 }
 
-void StoreGenreGroup(WindowHandle dialog, int firstId, const CategoryField& field, SearchConditions& conditions) {
+std::vector<bool> TickedBoxes(WindowHandle dialog, int firstId, const CategoryField& field) {
     std::vector<bool> ticked;
     for (std::size_t i = 0; i < field.words.size(); ++i)
         ticked.push_back(IsDlgButtonChecked(dialog, firstId + static_cast<int>(i)) == BST_CHECKED);
-    conditions.SetSlot(field.slot, JoinTickedWords(field.words, ticked).c_str());
+    return ticked;
 }
 
 }  // namespace
@@ -38,10 +37,10 @@ void FillConditionSlots(WindowHandle dialog, int category, SearchConditions& con
     for (const CategoryField& field : CategoryFields(category)) {
         const resources::SlotLayout* layout = resources::SlotLayoutFor(category, field.slot);
         if (layout == nullptr) continue;
-        if (field.control == FieldControl::TextBox)
-            StoreTextBox(dialog, layout->controlId, conditions, field.slot);
-        else
-            StoreGenreGroup(dialog, layout->controlId, field, conditions);
+        const bool textBox = field.control == FieldControl::TextBox;
+        const std::string text = textBox ? TextOfBox(dialog, layout->controlId) : std::string();
+        const std::vector<bool> ticked = textBox ? std::vector<bool>() : TickedBoxes(dialog, layout->controlId, field);
+        conditions.SetSlot(field.slot, FieldSlotText(field, text, ticked).c_str());
     }
 }
 

@@ -281,13 +281,7 @@ void OpenCategory(Application& app, int category) {
     ShowToolbar(app, true);
     EndListFind(app);
     app.listQuery = {};
-    view.viewMode = ViewMode::ResultMode;
-    LoadMemoMap(engine.memo, engine.collection, category);
-    view.topRow = 0;
-    view.selectedRow = 1;
-    view.shownCount = engine.collection.categoryCounts[category];
-    view.totalCount = view.shownCount;
-    BrowseNewestFirst(engine.hits, view, engine.collection);
+    OpenCategoryList(engine, category);
     // The list has not been placed since the title screen: its rows are
     // those it is about to get.
     ApplyListScrollRange(app, RowsIn(app.metrics, ListHeight(app.metrics)));

@@ -99,9 +99,7 @@ void NoteEmptyCollection(const Context& context, const Collection& collection, i
 void OpenCategory(Engine& engine, const std::string& dir, int category, const Context* context) {
     StartEngine(engine, CollectionDir(dir));
     if (context != nullptr) NoteEmptyCollection(*context, engine.collection, category);
-    engine.view.curCategory = category;
-    engine.view.viewMode = ViewMode::ResultMode;
-    LoadMemoMap(engine.memo, engine.collection, category);
+    OpenCategoryList(engine, category);
 }
 
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position) {

@@ -32,9 +32,9 @@ std::vector<std::string> SplitWords(const std::string& text) {
     }
 }
 
-// The text of a genre group's slot: each word ticks the box whose word or
-// caption it is, and the ticked words are joined as the dialog joins them.
-std::string GenreSlot(const CategoryField& field, const std::string& sjisValue, std::string_view shownField) {
+// The boxes of a genre group that the words of a condition tick: each word
+// ticks the box whose word or caption it is.
+std::vector<bool> TickedBoxes(const CategoryField& field, const std::string& sjisValue, std::string_view shownField) {
     std::vector<bool> ticked(field.words.size(), false);
     int count = 0;
     for (const std::string& word : SplitWords(sjisValue)) {
@@ -56,7 +56,7 @@ std::string GenreSlot(const CategoryField& field, const std::string& sjisValue, 
         throw UsageError{std::string(shownField) + " takes one word only: the dialog offers one choice"};
     if (count > MaxJoinedWords)
         throw UsageError{std::string(shownField) + " takes at most five words, as the dialog stores them"};
-    return JoinTickedWords(field.words, ticked);
+    return ticked;
 }
 
 // Fills the slot of one FIELD=TEXT condition.
@@ -71,9 +71,10 @@ void SetCondition(const Context& context, Engine& engine, std::string_view shown
     if (control->control == FieldControl::None)
         throw UsageError{"field line " + std::to_string(slot) + " of " + Categories[category].prefix +
                          " has no box in the condition dialog"};
-    const std::string pattern = control->control == FieldControl::TextBox
-                                    ? Folded(sjisValue)
-                                    : GenreSlot(*control, sjisValue, shownField);
+    const std::vector<bool> ticked = control->control == FieldControl::TextBox
+                                         ? std::vector<bool>()
+                                         : TickedBoxes(*control, sjisValue, shownField);
+    const std::string pattern = FieldSlotText(*control, sjisValue, ticked);
     RequireSlotRoom(pattern, "the condition on " + std::string(shownField));
     engine.conditions.SetSlot(slot, pattern.c_str());
 }
