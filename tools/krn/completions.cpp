@@ -1,5 +1,6 @@
 #include "tools/krn/completions.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "collection/categories.h"
@@ -237,8 +238,8 @@ std::string Fish() {
             else if (TakesFolder(def)) line += " -x -a '(__fish_complete_directories)'";
             else line += " -x";
         }
-        // The first sentence of the option's text.
-        std::string doc(def.doc.substr(0, def.doc.find(". ")));
+        // The first sentence (or clause) of the option's text.
+        std::string doc(def.doc.substr(0, std::min(def.doc.find(". "), def.doc.find("; "))));
         if (doc.ends_with('.')) doc.pop_back();
         out += line + " -d " + Quoted(doc) + "\n";
     };

@@ -1,8 +1,8 @@
 #!/bin/bash
 # krn's bash completion, loaded into bash as bash-completion loads it:
 # it completes a subcommand, an option of the subcommand, the choices of an
-# option's value and a category. zsh and fish check their scripts' syntax
-# when they are installed.
+# option's value and a category. Where zsh and fish are installed, their
+# scripts must parse, and fish's completes too.
 # Usage: completion_test.sh KRN
 set -eu
 krn=$1
@@ -44,5 +44,8 @@ fi
 if command -v fish >/dev/null; then
   "$krn" --generate fish >krn.fish
   fish -n krn.fish || fail "fish: the script does not parse"
+  offered=$(fish -c "source krn.fish; complete -C 'krn gr'; complete -C 'krn list --ol'; complete -C 'krn list EI'" |
+    cut -f1 | tr '\n' ' ')
+  [ "$offered" = "grep --oldest EIGA EIGA-notes/ " ] || fail "fish offered \"$offered\""
 fi
 echo "completion test: ok"
