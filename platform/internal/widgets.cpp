@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/internal/geometry.h"
 #include "platform/internal/state.h"
@@ -210,11 +211,49 @@ void SurfaceWidget::focusOutEvent(QFocusEvent*) { SendMessage(window_, WM_KILLFO
 
 // --- PushButton, ParentKeys, DoubleClickGuard --------------------------------
 
+namespace {
+
+// The push button beside `from` in the direction of an arrow key: among the
+// visible, enabled push buttons of the same parent, the nearest one of the
+// same row (Left, Right) or column (Up, Down); null when there is none.
+QWidget* NeighbourButton(const QWidget& from, int key) {
+    const QRect mine = from.geometry();
+    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    QWidget* nearest = nullptr;
+    int nearestDistance = 0;
+    for (PushButton* other : from.parentWidget()->findChildren<PushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (other == &from || !other->isVisible() || !other->isEnabled()) continue;
+        const QRect theirs = other->geometry();
+        const bool inLine = across ? theirs.top() <= mine.bottom() && mine.top() <= theirs.bottom()
+                                   : theirs.left() <= mine.right() && mine.left() <= theirs.right();
+        if (!inLine) continue;
+        const int distance = across ? theirs.center().x() - mine.center().x() : theirs.center().y() - mine.center().y();
+        if (forward ? distance <= 0 : distance >= 0) continue;
+        if (nearest == nullptr || std::abs(distance) < nearestDistance) {
+            nearest = other;
+            nearestDistance = std::abs(distance);
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
+
 void PushButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool inDialog = qobject_cast<QDialog*>(window()) != nullptr;
     bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-        qobject_cast<QDialog*>(window()) == nullptr) {
+    if (enter && plain && !inDialog) {
         click();
+        return;
+    }
+    // In a window of the program's own classes the arrows go to the
+    // button beside this one as the buttons stand, not in tab order.
+    const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                       event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (arrow && plain && !inDialog && parentWidget() != nullptr) {
+        if (QWidget* next = NeighbourButton(*this, event->key())) next->setFocus(Qt::TabFocusReason);
         return;
     }
     QPushButton::keyPressEvent(event);

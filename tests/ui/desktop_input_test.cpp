@@ -54,11 +54,17 @@ TEST_F(DesktopInputTest, TitleScreenIsWorkedWithTheKeyboard) {
         Qt::KeyboardModifiers modifiers;
         int focused;
     };
+    // Tab follows the categories' order; the arrows follow the two columns
+    // (映画 書籍 料理 on the left, 音楽 探訪 雑学 on the right) and stop at
+    // their ends.
     const Step steps[] = {
-        {Qt::Key_Tab, Qt::NoModifier, 1},   {Qt::Key_Down, Qt::NoModifier, 2}, {Qt::Key_Right, Qt::NoModifier, 3},
-        {Qt::Key_Up, Qt::NoModifier, 2},    {Qt::Key_Backtab, Qt::ShiftModifier, 1},
-        {Qt::Key_Left, Qt::NoModifier, 0},  {Qt::Key_Backtab, Qt::ShiftModifier, 5},
-        {Qt::Key_Tab, Qt::NoModifier, 0},
+        {Qt::Key_Tab, Qt::NoModifier, 1},   {Qt::Key_Right, Qt::NoModifier, 1},
+        {Qt::Key_Down, Qt::NoModifier, 3},  {Qt::Key_Left, Qt::NoModifier, 2},
+        {Qt::Key_Left, Qt::NoModifier, 2},  {Qt::Key_Down, Qt::NoModifier, 4},
+        {Qt::Key_Down, Qt::NoModifier, 4},  {Qt::Key_Right, Qt::NoModifier, 5},
+        {Qt::Key_Up, Qt::NoModifier, 3},    {Qt::Key_Up, Qt::NoModifier, 1},
+        {Qt::Key_Up, Qt::NoModifier, 1},    {Qt::Key_Left, Qt::NoModifier, 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 5}, {Qt::Key_Tab, Qt::NoModifier, 0},
     };
     for (const Step& step : steps) {
         Press(step.key, step.modifiers);
