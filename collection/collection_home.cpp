@@ -77,8 +77,9 @@ CollectionChoice ChooseCollection(const CollectionHomeSetting& setting) {
     else if (IsAbsolute(setting.home)) dataHome = WithSlash(setting.home) + DefaultDataHome + FolderName;
     if (!dataHome.empty() && holds(dataHome)) return {dataHome, CollectionReason::DataHomeWithData};
 
-    if (dataHome.empty() || (setting.canWrite && setting.canWrite(setting.programDir)))
+    if (setting.canWrite && setting.canWrite(setting.programDir))
         return {setting.programDir, CollectionReason::WritableProgramFolder};
+    if (dataHome.empty()) return {setting.programDir, CollectionReason::NoHome};
     return {dataHome, CollectionReason::DataHome};
 }
 
@@ -92,6 +93,7 @@ std::string_view ReasonText(CollectionReason reason) {
         case CollectionReason::DataHomeWithData: return "the XDG data folder, which holds data files";
         case CollectionReason::WritableProgramFolder: return "the program's folder, which is writable";
         case CollectionReason::DataHome: return "the XDG data folder, as the program's folder is read-only";
+        case CollectionReason::NoHome: return "the program's folder, as there is no home folder";
     }
     return {};
 }

@@ -42,6 +42,7 @@ enum class CollectionReason {
     DataHomeWithData,
     WritableProgramFolder,
     DataHome,
+    NoHome,  // neither an XDG folder nor a home folder: the program's folder after all
 };
 
 struct CollectionChoice {

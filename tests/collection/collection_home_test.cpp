@@ -48,9 +48,8 @@ TEST(CollectionHome, ChoiceByDataFilesWritabilityAndEnvironment) {
          "/home/u/.local/share/karuno/", R::DataHome},
         {"relative XDG_DATA_HOME ignored", "", "", false, false, false, "data", "/home/u",
          "/home/u/.local/share/karuno/", R::DataHome},
-        {"relative HOME ignored", "", "", false, false, true, "", "home/u", "/opt/karuno/",
-         R::WritableProgramFolder},
-        {"no home at all", "", "", false, false, false, "", "", "/opt/karuno/", R::WritableProgramFolder},
+        {"relative HOME ignored", "", "", false, false, true, "", "home/u", "/opt/karuno/", R::NoHome},
+        {"no home at all", "", "", false, false, false, "", "", "/opt/karuno/", R::NoHome},
     };
     for (const Case& c : cases) {
         CollectionHomeSetting setting;
