@@ -10,6 +10,7 @@
 #include "matching/match_pattern.h"
 #include "matching/strong_fold.h"
 #include "search/hit_list.h"
+#include "search/query_match.h"
 
 namespace karuno {
 
@@ -24,6 +25,13 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     // of its own.
     const PreparedPattern strongPattern(pattern);
     std::string strongText;
+    std::optional<QueryMatcher> queryMatcher;
+    if (query.query) {
+        auto made = QueryMatcher::Make(*query.query, category, level, true);
+        // A query its caller did not check finds nothing.
+        if (!std::holds_alternative<QueryMatcher>(made)) return true;
+        queryMatcher.emplace(std::move(std::get<QueryMatcher>(made)));
+    }
     // Made once the first data file's window is read: each term is looked
     // for by the byte that is rarest in the category's own text. Records are
     // folded only around the places where a term may stand.
@@ -52,7 +60,9 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
             // Unfolded, the record is matched as stripped of blanks, without
             // stripping it first.
             bool matched = false;
-            if (level == FoldLevel::Strong) {
+            if (queryMatcher) {
+                matched = queryMatcher->Matches(text);
+            } else if (level == FoldLevel::Strong) {
                 StrongFoldText(text, strongText);
                 matched = strongPattern.Matches(strongText);
             } else {

@@ -4,11 +4,13 @@
 // stripped of blanks and line breaks. The window's command
 // (RunWholeTextSearch), krn and the find box's worker all call it.
 
+#include <optional>
 #include <string>
 
 #include "collection/collection_files.h"
 #include "matching/strong_fold.h"
 #include "search/hit_sink.h"
+#include "search/query.h"
 
 namespace karuno {
 
@@ -16,6 +18,9 @@ struct WholeTextQuery {
     std::string pattern;  // Shift-JIS, as WholeTextPattern prepared it
     bool fuzzy = false;   // records are folded before they are compared
     bool strong = false;  // with fuzzy: folded as あいまい検索（強） folds
+    // A query of the query language, looked for instead of `pattern`; its
+    // positive terms (Query::PositiveTerms) are what a hit must hold.
+    std::optional<Query> query{};
 
     FoldLevel Level() const { return !fuzzy ? FoldLevel::Stripped : strong ? FoldLevel::Strong : FoldLevel::Fuzzy; }
 };

@@ -11,6 +11,7 @@ karuno_add_test(NAME krn_test
     krn/machine_rows_test.cpp
     krn/round_trip_test.cpp
     krn/import_test.cpp
+    krn/query_all_test.cpp
   LIBS karuno_krn karuno_generator
 )
 add_dependencies(krn_test krn)

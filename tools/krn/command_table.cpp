@@ -33,17 +33,23 @@ const std::vector<Subcommand> Table = {
          "stale (a note on standard error says so then). Prints the hits as list rows, or their "
          "number with --count. Exit 1 when nothing is found.",
          {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
-        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--count] [--width COLUMNS] [--format FORMAT]"},
+        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--query] [--count] [--width COLUMNS] [--format FORMAT]"},
          "the whole-text search",
          "The whole-text search over the records' comments; --fuzzy is あいまい検索, --fuzzy=strong "
          "あいまい検索（強）.\n\n"
          "TEXT is taken as the search dialog takes it: blanks (spaces, ideographic spaces) are taken out "
          "of it first, so \"ab cd\" looks for \"abcd\", and the comments are read without theirs; "
          "commas split it into words that must all occur, in any order (AND): \"雨,傘\" finds a comment "
-         "with both. There is no OR, and no way to look for a comma or a blank itself. With --fuzzy "
+         "with both. Without --query there is no OR, and no way to look for a comma or a blank itself. "
+         "With --fuzzy "
          "TEXT and the comments are folded as fold shows them (blanks out, width, case, kana size).\n\n"
+         "With --query TEXT is a query instead: blanks AND, \"...\" a phrase, A|B OR, -A NOT, "
+         "FIELD:WORD a word in one field (題名:星); a sign the query language does not know is refused "
+         "with the character it stands at.\n\n"
+         "ALL for CATEGORY searches every category, one after the other: each category's caption with "
+         "its count (映　画 (  12件)), then its hits (with --count the captions alone).\n\n"
          "Exit 1 when nothing is found.",
-         {Flag::Fuzzy, Flag::Count, Flag::Width, Flag::RowFormat}},
+         {Flag::Fuzzy, Flag::Query, Flag::Count, Flag::Width, Flag::RowFormat}},
         {"index", RunIndex,
          {"index [DIR] set CATEGORY [FIELD...]", "index [DIR] refresh CATEGORY",
           "index [DIR] status [--format FORMAT]"},

@@ -35,6 +35,9 @@ constexpr FlagDef Defs[] = {
          "long vowel mark, ヴ and ゛, iteration marks, code page 932's duplicate and variant kanji and "
          "enclosed forms (① ㈱) are folded away as well.",
          true},
+        {Flag::Query, "--query", 0, "", "",
+         "TEXT is a query: blanks AND, \"...\" a phrase, A|B OR, -A NOT, FIELD:WORD a word in one field "
+         "(題名:星, title:星). See QUERIES in docs/krn.md."},
         {Flag::Strong, "--strong", 0, "", "", "Fold as あいまい検索（強） does (see --fuzzy=strong)."},
         {Flag::Fold, "--fold", 0, "", "", "Fold both the pattern and the lines before matching."},
         {Flag::Output, "--output", 'o', "DIR", "",

@@ -22,6 +22,7 @@ enum class Flag {
     Count,
     Fuzzy,
     Strong,
+    Query,
     Fold,
     Output,
     Append,

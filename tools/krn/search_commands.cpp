@@ -5,10 +5,13 @@
 
 #include "collection/index_files.h"
 #include "search/condition_fields.h"
+#include "search/query.h"
+#include "search/query_match.h"
 #include "search/searches.h"
 #include "text/cp932.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
+#include "views/category_caption.h"
 
 namespace karuno::krn {
 
@@ -79,6 +82,26 @@ void SetCondition(const Context& context, Engine& engine, std::string_view shown
     engine.conditions.SetSlot(slot, pattern.c_str());
 }
 
+// "ALL" (any case) names every category at once.
+bool IsEveryCategory(std::string_view name) {
+    if (name.size() != 3) return false;
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return upper == "ALL";
+}
+
+// The parsed TEXT of --query; a mistake in it is refused with the
+// character it stands at shown under the query.
+Query ParsedQueryArgument(const std::string& sjis, int category, FoldLevel level) {
+    ParsedQuery parsed = ParseQuery(sjis);
+    std::optional<QueryError> error = parsed.error;
+    if (!error) error = CheckQuery(*parsed.query, category, level);
+    if (!error) return std::move(*parsed.query);
+    throw UsageError{"the query: " + QueryProblemText(error->problem) + " (character " +
+                     std::to_string(CharacterNumber(sjis, error->at)) + ")\n  " + Cp932ToUtf8(sjis) + "\n  " +
+                     std::string(ColumnOf(sjis, error->at), ' ') + "^"};
+}
+
 int ReportHits(Context& context, Engine& engine, ConsoleUi& ui, const char* way) {
     ui.FinishProgress();
     if (context.args.Has(Flag::Count))
@@ -138,26 +161,46 @@ int RunSearch(Context& context) {
 int RunGrep(Context& context) {
     context.args.ExpectCount(2, 3);
     const std::string dir = TakeCollectionDir(context, context.args.Positional().size() == 3);
-    Engine engine;
-    OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")), &context);
+    const bool all = IsEveryCategory(context.args.At(0, "CATEGORY"));
+    const int first = all ? 0 : ParseCategory(context, context.args.At(0, "CATEGORY"));
     const bool fuzzy = context.args.Has(Flag::Fuzzy);
     const bool strong = context.args.Value(Flag::Fuzzy) == "strong";
-    const std::string text = context.ToSjis(context.args.At(1, "TEXT"), "TEXT");
     const FoldLevel level = strong ? FoldLevel::Strong : fuzzy ? FoldLevel::Fuzzy : FoldLevel::Stripped;
-    const std::string pattern = WholeTextPattern(text, level);
-    if (pattern.empty()) throw UsageError{"TEXT is empty once blanks are taken out: give a word to look for"};
-    RequireSlotRoom(pattern, "TEXT");
-    ListWidth(context);  // a bad --width fails before the search runs
+    const std::string text = context.ToSjis(context.args.At(1, "TEXT"), "TEXT");
 
-    ConsoleUi ui(context, &engine.view);
-    if (strong) {
-        // The slots hold no strong flag: the query goes to the search itself.
-        RunWholeTextQuery(engine, ui, {pattern, true, true});
+    WholeTextQuery query{"", fuzzy, strong};
+    if (context.args.Has(Flag::Query)) {
+        query.query = ParsedQueryArgument(text, all ? -1 : first, level);
     } else {
-        SetWholeTextPattern(engine.conditions, text, fuzzy);
-        RunWholeTextSearch(engine, ui);
+        query.pattern = WholeTextPattern(text, level);
+        if (query.pattern.empty())
+            throw UsageError{"TEXT is empty once blanks are taken out: give a word to look for"};
+        RequireSlotRoom(query.pattern, "TEXT");
     }
-    return ReportHits(context, engine, ui, "");
+    ListWidth(context);  // a bad --width fails before the search runs
+    if (all && context.args.Value(Flag::RowFormat).value_or("text") != "text")
+        throw UsageError{"grep ALL prints text rows, category by category; for jsonl or tsv search one category"};
+
+    int found = 0;
+    for (int category = first; category < (all ? CategoryTotal : first + 1); ++category) {
+        Engine engine;
+        OpenCategory(engine, dir, category, all ? nullptr : &context);
+        ConsoleUi ui(context, &engine.view);
+        if (!all && !query.query && !strong) {
+            // The command as the window runs it, through the slots.
+            SetWholeTextPattern(engine.conditions, text, fuzzy);
+            RunWholeTextSearch(engine, ui);
+            return ReportHits(context, engine, ui, "");
+        }
+        RunWholeTextQuery(engine, ui, query);
+        if (!all) return ReportHits(context, engine, ui, "");
+        ui.FinishProgress();
+        found += engine.hits.hitCount;
+        context.io.out << context.Printed(CategoryButtonCaption(category, engine.hits.hitCount)) << '\n';
+        if (!context.args.Has(Flag::Count)) PrintHitRows(context, engine, ListWidth(context));
+    }
+    if (context.ShowsCounts()) context.io.err << "krn: " << found << " found in every category\n";
+    return found == 0 ? ExitNothingFound : ExitDone;
 }
 
 }  // namespace karuno::krn
