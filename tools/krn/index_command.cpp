@@ -114,13 +114,17 @@ void PrintStatus(const Context& context, const Engine& engine) {
 }  // namespace
 
 int RunIndex(Context& context) {
-    const bool dirGiven = !context.args.Positional().empty() && context.args.Positional()[0] != "set" &&
-                          context.args.Positional()[0] != "refresh" && context.args.Positional()[0] != "status";
+    // DIR is given when the first argument is no action (and -C does not
+    // name the folder).
+    const bool dirGiven = !context.args.Value(Flag::Collection) && !context.args.Positional().empty() &&
+                          context.args.Positional()[0] != "set" && context.args.Positional()[0] != "refresh" &&
+                          context.args.Positional()[0] != "status";
     const std::string dir = TakeCollectionDir(context, dirGiven);
     const auto& positional = context.args.Positional();
     if (positional.empty()) throw UsageError{"too few arguments (see --help)"};
     Engine engine;
     StartEngine(engine, CollectionDir(dir));
+    NoteEmptyCollection(context, engine.collection, -1);
     const std::string& action = positional[0];
     if (action == "status") {
         context.args.ExpectCount(1, 1);

@@ -89,6 +89,7 @@ TEST_F(KrnForms, ArgumentFormsGiveTheirExitCodesAndMessages) {
         {{"-C", d, "grep", d, "COOK", "肉"}, 2, "too many arguments: \"" + d + "\" was taken for DIR", std::nullopt},
         {{"-C", d, "grep", "COOK", "肉"}, 0, "", std::nullopt},
         {{"--collection=" + d, "search", "COOK", "名称=肉", "--count"}, 0, "", std::nullopt},
+        {{"-C", d, "index", "stats"}, 2, "krn index DIR takes set, refresh or status, not \"stats\"", std::nullopt},
         {{"-C", d, "search", "COOK", "名称"}, 2, "a condition is FIELD=TEXT, not \"名称\"", std::nullopt},
         {{"-C" + d, "memo", "COOK", "0001"}, 0, "", std::nullopt},
         {{"pack", "COOK", d + "none.txt", "-o", d}, 2, d + "none.txt: No such file or directory", std::nullopt},
@@ -186,6 +187,7 @@ TEST_F(KrnForms, AnEmptyFolderOrCategoryIsNoted) {
     EXPECT_EQ(scan.code, 0);
     EXPECT_EQ(scan.err, "krn: note: " + empty.path() + " holds no collection files (no data file such as EIGA0000.KRN)\n");
     EXPECT_EQ(Krn({"-q", "scan", empty.path()}).err, "");
+    EXPECT_EQ(Krn({"index", empty.path(), "status"}).err, scan.err);
     std::filesystem::remove(dir.File("BOOK0000.KRN"));
     std::filesystem::remove(dir.File("BOOK0001.KRN"));
     std::filesystem::remove(dir.File("BOOK0003.KRN"));
