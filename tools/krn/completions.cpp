@@ -58,6 +58,16 @@ std::string Choices(const FlagDef& def) {
     return words;
 }
 
+std::vector<std::string> Split(const std::string& words) {
+    std::vector<std::string> split;
+    for (std::size_t start = 0; start < words.size();) {
+        const std::size_t end = std::min(words.find(' ', start), words.size());
+        split.push_back(words.substr(start, end - start));
+        start = end + 1;
+    }
+    return split;
+}
+
 bool TakesFolder(const FlagDef& def) { return def.value == "DIR"; }
 
 std::string CategoryWords() {
@@ -87,6 +97,8 @@ std::string OptionWords(const std::vector<Flag>& flags) {
         const FlagDef& def = DefOf(flag);
         if (def.shortName != 0) words.append(words.empty() ? "" : " ").append("-").push_back(def.shortName);
         words.append(words.empty() ? "" : " ").append(def.name);
+        if (def.valueOptional)
+            for (const std::string& choice : Split(Choices(def))) words.append(" ").append(def.name).append("=" + choice);
     }
     return words;
 }
@@ -104,11 +116,14 @@ std::string CasePattern(const std::string& command, const FlagDef& def) {
 // subcommand, "") --generate.
 template <typename Emit>
 void ForEachValueOption(Emit emit) {
+    // A value that may be left out is given joined (--fuzzy=strong): it is
+    // offered with the option's name instead (OptionWords).
+    const auto separate = [](const FlagDef& def) { return !def.value.empty() && !def.valueOptional; };
     for (const Subcommand& command : Subcommands())
         for (Flag flag : command.flags)
-            if (!DefOf(flag).value.empty()) emit(std::string(command.name), DefOf(flag));
+            if (separate(DefOf(flag))) emit(std::string(command.name), DefOf(flag));
     for (Flag flag : GlobalFlags)
-        if (!DefOf(flag).value.empty()) emit(std::string("*"), DefOf(flag));
+        if (separate(DefOf(flag))) emit(std::string("*"), DefOf(flag));
     emit(std::string(), DefOf(Flag::Generate));
 }
 
@@ -233,7 +248,7 @@ std::string Fish() {
         std::string line = "complete -c krn" + condition;
         if (def.shortName != 0) line += " -s " + std::string(1, def.shortName);
         line += " -l " + std::string(def.name.substr(2));
-        if (!def.value.empty()) {
+        if (!def.value.empty() && !def.valueOptional) {
             if (!def.choices.empty()) line += " -x -a " + Quoted(Choices(def));
             else if (TakesFolder(def)) line += " -x -a '(__fish_complete_directories)'";
             else line += " -x";

@@ -27,6 +27,8 @@ expect() {
 expect "grep " krn gr
 expect "export " krn -q ex
 expect "--oldest " krn list --ol
+expect "--fuzzy --fuzzy=strong " krn grep --fu
+expect "BOOK COOK EIGA EIGA-notes MUS_ TAMB ZATU " krn grep --fuzzy ""  # --fuzzy takes its value joined only
 expect "--collection --count " krn grep --c
 expect "--collection " krn list --c
 expect "csv " krn export --format c
