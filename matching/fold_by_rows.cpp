@@ -56,13 +56,9 @@ static_assert(FoldTable[0].size() == 3 && FoldTable[1].size() == 30 && FoldTable
 
 }  // namespace
 
-std::span<const FoldRow> FoldSection(std::uint8_t first) {
-    return FoldSectionRows(SelectFoldSection(first));
-}
-
 FoldStep FoldOneByRows(const std::uint8_t* text, std::uint8_t* out) {
     const std::uint8_t first = text[0];
-    for (const FoldRow& row : FoldSection(first)) {
+    for (const FoldRow& row : RowsForFirstByte(first)) {
         if (!KeyIsAt(row, text)) continue;
         for (std::size_t k = 0; k < row.replacementLength; ++k) out[k] = row.replacement[k];
         return {row.keyLength, row.replacementLength};

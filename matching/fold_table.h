@@ -13,10 +13,18 @@
 #include <initializer_list>
 #include <span>
 
-#include "matching/fold_text.h"
 #include "text/sjis_bytes.h"
 
 namespace karuno {
+
+// One row of the folding table: a key of 1..4 bytes and a replacement of
+// 0..2 bytes (0 removes the key).
+struct FoldRow {
+    std::uint8_t key[4];
+    std::uint8_t keyLength;
+    std::uint8_t replacement[2];
+    std::uint8_t replacementLength;
+};
 
 namespace fold_rows {
 
@@ -372,7 +380,10 @@ constexpr FoldSectionId SelectFoldSection(std::uint8_t first) {
     return FoldSectionId::Unfolded;  // not reached: the ranges cover every byte
 }
 
-constexpr std::span<const FoldRow> FoldSectionRows(FoldSectionId section) {
+// The rows of the section that the byte `first` selects, in table order;
+// empty for bytes that select no section.
+constexpr std::span<const FoldRow> RowsForFirstByte(std::uint8_t first) {
+    const FoldSectionId section = SelectFoldSection(first);
     if (section > FoldSectionId::H) return {};
     return FoldTable[static_cast<std::size_t>(section)];
 }

@@ -74,7 +74,7 @@ struct RowsFrom {
 
 constexpr RowsFrom RowsStartingWith(std::uint8_t byte) {
     RowsFrom found;
-    for (const FoldRow& row : FoldSectionRows(SelectFoldSection(byte))) {
+    for (const FoldRow& row : RowsForFirstByte(byte)) {
         if (row.key[0] != byte) continue;
         if (!found.any) found.first = &row;
         found.any = true;
@@ -122,7 +122,7 @@ constexpr FoldStepRule WritesRow(const FoldRow& row) {
 // The row walk at a character that starts with `first`, `second`, as far as
 // these two bytes decide it; keys longer than two bytes are left out.
 constexpr FoldStepRule SettleByTwoBytes(std::uint8_t first, std::uint8_t second) {
-    for (const FoldRow& row : FoldSectionRows(SelectFoldSection(first))) {
+    for (const FoldRow& row : RowsForFirstByte(first)) {
         if (row.key[0] != first) continue;
         if (row.keyLength == 1) return WritesRow(row);
         if (row.keyLength == 2 && row.key[1] == second) return WritesRow(row);
@@ -133,7 +133,7 @@ constexpr FoldStepRule SettleByTwoBytes(std::uint8_t first, std::uint8_t second)
 
 constexpr LongKeys LongKeysFrom(std::uint8_t first, std::uint8_t second) {
     LongKeys keys;
-    for (const FoldRow& row : FoldSectionRows(SelectFoldSection(first))) {
+    for (const FoldRow& row : RowsForFirstByte(first)) {
         if (row.keyLength > 2 && row.key[0] == first && row.key[1] == second) keys.rows[keys.count++] = &row;
     }
     keys.otherwise = SettleByTwoBytes(first, second);
@@ -291,7 +291,7 @@ constexpr bool MasksCoverEveryRow() {
             if (!InRanges(ChangingFirstBytes, byte)) return false;
             continue;
         }
-        for (const FoldRow& row : FoldSectionRows(SelectFoldSection(byte))) {
+        for (const FoldRow& row : RowsForFirstByte(byte)) {
             if (row.key[0] != byte) continue;
             if (row.keyLength < 2 || InRanges(HiraganaKeptTrails, row.key[1])) return false;
         }

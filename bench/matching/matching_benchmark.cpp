@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "matching/fold_by_rows.h"
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 #include "text/cp932.h"

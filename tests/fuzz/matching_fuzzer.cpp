@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "matching/fold_by_rows.h"
 #include "matching/fold_text.h"
 #include "matching/folded_search.h"
 #include "matching/match_pattern.h"

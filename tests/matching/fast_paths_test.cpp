@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "matching/fold_table.h"
+#include "matching/fold_by_rows.h"
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "matching/fold_by_rows.h"
+#include "matching/fold_table.h"
 #include "matching/fold_text.h"
 #include "tests/support/sjis.h"
 
@@ -128,7 +130,7 @@ TEST(FoldTextTest, SelectsTheSectionByTheFirstByte) {
         {0xA0, 19}, {0xDF, 19}, {0xE0, 4}, {0xFF, 4},
     };
     for (const SectionCase& c : cases) {
-        EXPECT_EQ(FoldSection(c.first).size(), c.rows) << std::hex << int{c.first};
+        EXPECT_EQ(RowsForFirstByte(c.first).size(), c.rows) << std::hex << int{c.first};
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "matching/fold_table.h"
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
 
@@ -31,7 +32,7 @@ TEST(SjisByteClasses, EveryByteAsTheRulesHaveIt) {
 char SecondNoRowTakes(std::uint8_t first) {
     for (const char second : std::string_view("abcdefghijklmnopqrstuvwxyz\xA7\xA8\xA9\xAA\xAB\xAC\xAD\xAE\xAF")) {
         bool taken = false;
-        for (const FoldRow& row : FoldSection(first)) {
+        for (const FoldRow& row : RowsForFirstByte(first)) {
             taken = taken || (row.keyLength >= 2 && row.key[0] == first &&
                               row.key[1] == static_cast<std::uint8_t>(second));
         }
