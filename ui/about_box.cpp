@@ -3,7 +3,6 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "text/cp932.h"
-#include "ui/dialogs.h"
 
 namespace karuno::ui {
 

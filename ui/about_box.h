@@ -2,8 +2,11 @@
 // The About box (command 103): only its button "確認", or Enter, closes it.
 
 #include "platform/platform.h"
+#include "ui/application.h"
 
 namespace karuno::ui {
+
+void RunAboutBox(Application& app);
 
 bool AboutDlgProc(platform::WindowHandle dialog, unsigned message, platform::WordParam wordParam,
                   platform::LongParam longParam);

@@ -8,7 +8,6 @@
 #include "resources/condition_layouts.h"
 #include "resources/program_resources.h"
 #include "search/condition_fields.h"
-#include "ui/dialogs.h"
 
 namespace karuno::ui {
 

@@ -18,6 +18,10 @@ inline constexpr int EntryBufferSize = 100;
 // into its slot: a text box's text, a genre group's ticked words (at most
 // five, in box order, the stored words rather than the captions).
 void FillConditionSlots(platform::WindowHandle dialog, int category, SearchConditions& conditions);
+
+// Runs the condition dialog of the current category: 1 when 検索 filled the
+// slots, 0 when cancelled.
+int RunConditionDialog(Application& app);
 bool ConditionDlgProc(SearchDialogUse& use, platform::WindowHandle dialog, unsigned message,
                       platform::WordParam wordParam, platform::LongParam longParam);
 

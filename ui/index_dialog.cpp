@@ -2,7 +2,6 @@
 
 #include "indexing/index_selection.h"
 #include "resources/program_resources.h"
-#include "ui/dialogs.h"
 
 namespace karuno::ui {
 

@@ -7,6 +7,9 @@
 
 namespace karuno::ui {
 
+// Runs "INDEX": 1 when OK filled app.indexPlan, 0 when cancelled.
+int RunIndexDialog(Application& app);
+
 bool IndexDlgProc(Application& app, platform::WindowHandle dialog, unsigned message, platform::WordParam wordParam,
                   platform::LongParam longParam);
 

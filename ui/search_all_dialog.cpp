@@ -7,7 +7,6 @@
 #include "resources/condition_layouts.h"
 #include "resources/program_resources.h"
 #include "ui/condition_dialog.h"
-#include "ui/dialogs.h"
 
 namespace karuno::ui {
 

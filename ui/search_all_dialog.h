@@ -13,6 +13,9 @@ namespace karuno::ui {
 // "あいまい検索" is ticked and only stripped of blanks otherwise, with
 // fuzzyFlag (the first byte of slot 1) 1 or 0.
 void FillSearchAllSlots(platform::WindowHandle dialog, SearchConditions& conditions);
+
+// Runs "SEARCHALL": 1 when 検索 filled the slots, 0 when cancelled.
+int RunSearchAllDialog(Application& app);
 bool SearchAllDlgProc(SearchDialogUse& use, platform::WindowHandle dialog, unsigned message,
                       platform::WordParam wordParam, platform::LongParam longParam);
 

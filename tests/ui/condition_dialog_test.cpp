@@ -22,7 +22,8 @@
 #include "tests/support/ink_rows.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
-#include "ui/dialogs.h"
+#include "ui/condition_dialog.h"
+#include "ui/search_all_dialog.h"
 
 namespace karuno::testing {
 namespace {
