@@ -55,6 +55,8 @@ TEST_F(KrnSearch, FindsWhatTheConditionDialogFinds) {
         {"two genres", 0, {"分類=ＴＶ,記録"}, {{2, "", {"記録", "ＴＶ"}}}},
         {"two fields", 0, {"題名=の", "国=日本"}, {{0, "の", {}}, {7, "日本", {}}}},
         {"the record view's label", 0, {"制作=東宝"}, {{9, "東宝", {}}}},
+        {"the dialog's label of the same field", 0, {"製作=東宝"}, {{9, "東宝", {}}}},
+        {"the ASCII keys of export", 0, {"year=1970-1985", "production=東宝"}, {{6, "1970-1985", {}}, {9, "東宝", {}}}},
         {"ID in half width", 1, {"ID=M01"}, {{4, "M01", {}}}},
         {"music genre captioned 洋楽 stores 洋", 1, {"分類=洋楽"}, {{2, "", {"洋"}}}},
         {"book", 2, {"著者=村上"}, {{3, "村上", {}}}},
