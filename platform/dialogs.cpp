@@ -254,6 +254,9 @@ int MessageBox(WindowHandle owner, std::string_view text, std::string_view capti
         return handler(text, caption, flags);
     }
     QMessageBox box(TopLevelWidget(owner));
+    // A caption and a close box only, as the modal dialogs: no minimise or
+    // maximise button on any window system.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(FromCp932(caption));
     box.setText(FromCp932(text));
     box.setTextFormat(Qt::PlainText);
@@ -279,6 +282,9 @@ int MessageBox(WindowHandle owner, std::string_view text, std::string_view capti
         default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     box.exec();
+    // The keyboard goes back to the owner, as after a dialog, also where
+    // no window manager hands it on.
+    if (QWidget* ownerWidget = TopLevelWidget(owner)) ownerWidget->activateWindow();
     return AnswerOf(box.standardButton(box.clickedButton()), flags);
 }
 

@@ -51,6 +51,8 @@ public:
     // on go to it.
     bool WaitForFocus(xcb_window_t window);
     ScreenRect Geometry(xcb_window_t window);
+    // The 32-bit items of a window's property `name`; empty when it has none.
+    std::vector<std::uint32_t> Property32(xcb_window_t window, const char* name);
 
     // What the close box of a window manager sends.
     void AskToClose(xcb_window_t window);
