@@ -1,254 +1,510 @@
 #!/usr/bin/env python3
-"""Times krn against GNU grep, ripgrep, cat and a plain read loop in
-interleaved rounds and prints the medians, spreads and ratios as Markdown.
+"""Times krn against GNU grep, ripgrep and a plain read loop in interleaved
+rounds on the six-category collections that bench/run.sh generates, and
+prints the medians, ranges and ratios as Markdown, each goal with its figure
+and whether it is met.
 
-Called by bench/run.sh, which builds the programs and generates the
-collections; see docs/benchmarks.md. Every round runs every command once, in
-an order that moves on by one command from round to round, so that a
-machine that gets busier or quieter during the run weighs on all commands
-alike. Ratios are taken within each round (krn and grep of the same round)
-and their median and range over the rounds are given.
+Every round runs every command once, in an order that moves on by one
+command from round to round, after one round that warms the page cache and
+is not counted, so that a machine that gets busier or quieter during the run
+weighs on all commands alike. Ratios are taken within each round (krn and
+grep of the same round); their median and range over the rounds are given.
+Every command writes to a pipe that this script reads and throws away.
 """
 import argparse
+import collections
 import glob
 import json
 import os
+import re
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
-WORDS = [("ロック", "katakana"), ("字幕", "kanji"), ("River", "Latin"), ("原作", "in every record"),
-         ("ZQXW", "nowhere"), ("鰐", "nowhere")]
+CATEGORIES = ["EIGA", "MUS_", "BOOK", "TAMB", "COOK", "ZATU"]
+NAMES = {"EIGA": "映画", "MUS_": "音楽", "BOOK": "本", "TAMB": "探訪", "COOK": "料理", "ZATU": "雑記"}
+# The word classes, in the order of the tables; three are chosen from each
+# category's own text (choose_words), the others are the same everywhere.
+CLASSES = ["frequent katakana", "ロック", "rare kanji", "River", "ZQXW", "鰐", "in nearly every record"]
+FIXED = {"ロック": "ロック", "River": "River", "ZQXW": "ZQXW", "鰐": "鰐"}
 
 
 def parse():
     p = argparse.ArgumentParser()
-    for name in ("krn", "read-loop", "bench-search", "big", "full", "indexed", "small", "work", "out"):
-        p.add_argument("--" + name, required=name not in ("bench-search",))
+    p.add_argument("--krn", required=True)
+    p.add_argument("--read-loop", required=True)
+    p.add_argument("--condition-ways", required=True)
+    p.add_argument("--work", required=True, help="folder of the collections: full/, mid/, large/, small/")
+    p.add_argument("--sizes", default="full,mid,large")
     p.add_argument("--rounds", type=int, default=11)
+    p.add_argument("--out", required=True)
     return p.parse_args()
 
 
+# ---------------------------------------------------------------- running
+
 class Command:
-    def __init__(self, name, argv, env=None, sink=True):
-        self.name, self.argv, self.env, self.sink = name, argv, env, sink
+    def __init__(self, name, argv, env=None):
+        self.name, self.argv, self.env = name, argv, env or {}
         self.times = []
+        self.output = b""
 
 
-def timed(command, sink_path):
-    env = dict(os.environ, **(command.env or {}))
-    with open(sink_path if command.sink else os.devnull, "wb") as out:
-        start = time.perf_counter()
-        subprocess.run(command.argv, stdout=out, stderr=subprocess.DEVNULL, env=env)
-        return time.perf_counter() - start
+def run_once(command):
+    """Seconds the command takes with its output read from a pipe."""
+    env = dict(os.environ, **command.env)
+    start = time.perf_counter()
+    process = subprocess.Popen(command.argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    head = process.stdout.read(4096)
+    while process.stdout.read(1 << 20):
+        pass
+    process.wait()
+    took = time.perf_counter() - start
+    command.output = head
+    return took
 
 
-def run_rounds(commands, rounds, sink_path):
-    for command in commands:  # one round to warm the caches, not counted
-        timed(command, sink_path)
+def run_rounds(commands, rounds):
+    for command in commands:  # warms the page cache (and builds krn's cache): not counted
+        run_once(command)
     for r in range(rounds):
         shift = r % len(commands)
         for command in commands[shift:] + commands[:shift]:
-            command.times.append(timed(command, sink_path))
+            command.times.append(run_once(command))
 
 
 def median_ms(command):
     return statistics.median(command.times) * 1000
 
 
-def spread_ms(command):
-    return min(command.times) * 1000, max(command.times) * 1000
+def spread(command):
+    return f"{median_ms(command):.1f} ({min(command.times) * 1000:.1f}–{max(command.times) * 1000:.1f})"
 
 
 def ratio(a, b):
-    """Median and range over the rounds of a's time over b's."""
+    """Median, least and largest over the rounds of a's time over b's."""
     values = [x / y for x, y in zip(a.times, b.times)]
     return statistics.median(values), min(values), max(values)
 
 
-def fmt_ratio(r, goal=None):
-    text = f"{r[0]:.2f} ({r[1]:.2f}–{r[2]:.2f})"
-    if goal is not None:
-        text += " met" if r[0] <= goal else " **missed**"
-    return text
+def fmt(r):
+    return f"{r[0]:.2f} ({r[1]:.2f}–{r[2]:.2f})"
 
 
-def sjis_file(work, word):
-    path = os.path.join(work, f"word-{word.encode().hex()}.sjis")
+def verdict(value, goal, at_most=True):
+    met = value <= goal if at_most else value >= goal
+    return "met" if met else "**missed**"
+
+
+def count_of(command):
+    text = command.output.decode(errors="replace").strip()
+    return int(text) if text.isdigit() else None
+
+
+# ---------------------------------------------------------------- words
+
+def category_files(directory, category):
+    return sorted(glob.glob(os.path.join(directory, category + "[0-9][0-9][0-9][0-9].KRN")))
+
+
+def choose_words(directory):
+    """The words of the classes that depend on a category's text, chosen
+    from the full collection and kept for every size: the most frequent
+    katakana word, the kanji that stands least often, and the kanji pair
+    that stands most often."""
+    words = {}
+    for category in CATEGORIES:
+        text = "".join(open(f, "rb").read().decode("cp932", errors="ignore") for f in category_files(directory, category))
+        katakana = collections.Counter(re.findall("[ァ-ヺー]{3,}", text))
+        kanji = collections.Counter(re.findall("[一-龥]", text))
+        pairs = collections.Counter(re.findall("(?=([一-龥]{2}))", text))
+        rare = min(kanji, key=lambda k: (kanji[k], k))
+        words[category] = dict(FIXED, **{"frequent katakana": katakana.most_common(1)[0][0], "rare kanji": rare,
+                                         "in nearly every record": pairs.most_common(1)[0][0]})
+    return words
+
+
+def sjis_word_file(work, word):
+    path = os.path.join(work, "words", word.encode().hex() + ".sjis")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(word.encode("cp932") + b"\n")
     return path
 
 
-def rg_bytes_file(work, word):
-    path = os.path.join(work, f"word-{word.encode().hex()}.rg")
-    with open(path, "w") as f:
-        f.write("(?-u)" + "".join(f"\\x{b:02X}" for b in word.encode("cp932")) + "\n")
-    return path
+# ---------------------------------------------------------------- tables
+
+class Results:
+    """Every figure the goals are judged by, as (size, category, word class)."""
+
+    def __init__(self):
+        self.cells = {}
+
+    def put(self, key, value):
+        self.cells[key] = value
+
+    def over_categories(self, size, kind, word_class):
+        values = [self.cells[(size, c, kind, word_class)] for c in CATEGORIES
+                  if (size, c, kind, word_class) in self.cells]
+        return values
 
 
-def peak_mb(argv):
-    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    return int(result.stderr.strip().splitlines()[-1]) / 1024
+def krn_env(args, cached, size):
+    env = {"XDG_CACHE_HOME": os.path.join(args.work, "cache-" + size)}
+    if not cached:
+        env["KARUNO_NO_CACHE"] = "1"
+    return env
 
 
-def word_table(args, directory, category, title, rounds, sink):
-    files = sorted(glob.glob(os.path.join(directory, category + "[0-9]*.KRN")))
-    commands = []
+def word_tables(args, size, words, results, strong):
+    directory = os.path.join(args.work, size)
+    print(f"\n## Whole-text search, {size} collection\n")
+    total = sum(os.path.getsize(f) for c in CATEGORIES for f in category_files(directory, c))
+    print(f"{total / 1e6:.0f} MB in 600 data files; {args.rounds} interleaved rounds per category; "
+          "times in ms, median (min–max); every ratio is krn's time over GNU grep's in the same round, "
+          "median (min–max) over the rounds. *cached*: with the candidate index of $XDG_CACHE_HOME/karuno "
+          "(built in the uncounted first round); *scan*: KARUNO_NO_CACHE=1.\n")
+    for category in CATEGORIES:
+        files = category_files(directory, category)
+        size_mb = sum(os.path.getsize(f) for f in files) / 1e6
+        rows = []
+        commands = []
+        for word_class in CLASSES:
+            word = words[category][word_class]
+            row = {"class": word_class, "word": word}
+            row["grep"] = Command("grep", ["grep", "-F", "-c", "-f", sjis_word_file(args.work, word)] + files,
+                                  {"LC_ALL": "C"})
+            row["rg"] = Command("rg", ["rg", "-F", "-c", "--no-filename", "-E", "shift_jis", word] + files)
+            base = [args.krn, "grep", directory, category, word, "--count"]
+            row["plain"] = Command("plain", base, krn_env(args, True, size))
+            row["plain scan"] = Command("plain scan", base, krn_env(args, False, size))
+            row["fuzzy"] = Command("fuzzy", base + ["--fuzzy"], krn_env(args, True, size))
+            row["fuzzy scan"] = Command("fuzzy scan", base + ["--fuzzy"], krn_env(args, False, size))
+            if strong:
+                row["strong"] = Command("strong", base + ["--fuzzy=strong"], krn_env(args, True, size))
+            commands += [v for v in row.values() if isinstance(v, Command)]
+            rows.append(row)
+        alternation = Command("rg alternation", ["rg", "-c", "--no-filename", "-i", "-E", "shift_jis", "ロック|ﾛｯｸ"] + files)
+        read_loop = Command("read loop", [args.read_loop] + files)
+        commands += [alternation, read_loop]
+        run_rounds(commands, args.rounds)
+
+        print(f"\n### {NAMES[category]} ({category}), {size_mb:.1f} MB\n")
+        head = "| class | word | hits | grep ms | plain cached | plain scan | fuzzy cached | fuzzy scan |"
+        rule = "|---|---|---:|---:|---|---|---|---|"
+        if strong:
+            head += " strong cached | strong / fuzzy |"
+            rule += "---|---|"
+        print(head + " rg -F -E shift_jis |")
+        print(rule + "---|")
+        for row in rows:
+            hits = count_of(row["plain scan"])
+            for kind in ("plain", "fuzzy"):
+                if count_of(row[kind]) != count_of(row[kind + " scan"]):
+                    print(f"\n**{kind} {row['word']}: {count_of(row[kind])} hits with the cache, "
+                          f"{count_of(row[kind + ' scan'])} without**\n")
+            cells = [row["class"], row["word"], str(hits), f"{median_ms(row['grep']):.1f}"]
+            for kind in ("plain", "plain scan", "fuzzy", "fuzzy scan") + (("strong",) if strong else ()):
+                r = ratio(row[kind], row["grep"])
+                results.put((size, category, kind, row["class"]), r[0])
+                cells.append(fmt(r))
+            if strong:
+                r = ratio(row["strong"], row["fuzzy"])
+                results.put((size, category, "strong / fuzzy", row["class"]), r[0])
+                cells.append(fmt(r))
+            cells.append(fmt(ratio(row["rg"], row["grep"])))
+            results.put((size, category, "hits", row["class"]), hits)
+            r = ratio(row["plain"], row["plain scan"])
+            results.put((size, category, "cached / scan", row["class"]), r[0])
+            r = ratio(row["fuzzy"], row["fuzzy scan"])
+            results.put((size, category, "fuzzy cached / scan", row["class"]), r[0])
+            print("| " + " | ".join(cells) + " |")
+        rock = rows[CLASSES.index("ロック")]
+        rare = rows[CLASSES.index("rare kanji")]
+        print(f"\nrg -i -E shift_jis 'ロック|ﾛｯｸ' {spread(alternation)} ms; krn grep --fuzzy ロック / it: "
+              f"cached {fmt(ratio(rock['fuzzy'], alternation))}, scan {fmt(ratio(rock['fuzzy scan'], alternation))}. "
+              f"Read loop {spread(read_loop)} ms; grep {rare['word']} / read loop {fmt(ratio(rare['grep'], read_loop))}, "
+              f"krn grep {rare['word']} scan / read loop {fmt(ratio(rare['plain scan'], read_loop))}.")
+        results.put((size, category, "fuzzy / alternation", "ロック"), ratio(rock["fuzzy"], alternation)[0])
+        sys.stdout.flush()
+
+
+def class_summary(results, sizes, strong):
+    print("\n## Whole-text search by word class\n")
+    print("Each cell is the range over the six categories of the median ratio to `grep -F -c`.\n")
+    kinds = ["plain", "plain scan", "fuzzy", "fuzzy scan"] + (["strong", "strong / fuzzy"] if strong else [])
+    print("| class | size | " + " | ".join(kinds) + " |")
+    print("|---|---|" + "---|" * len(kinds))
+    for word_class in CLASSES:
+        for size in sizes:
+            cells = []
+            for kind in kinds:
+                values = results.over_categories(size, kind, word_class)
+                cells.append(f"{min(values):.2f}–{max(values):.2f}" if values else "")
+            print(f"| {word_class} | {size} | " + " | ".join(cells) + " |")
+
+
+def cache_figures(args, size):
+    """The cache's size against the data, and its build against one scan."""
+    directory = os.path.join(args.work, size)
+    cache = os.path.join(args.work, "cache-" + size, "karuno")
+    used = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(cache) for f in fs) if os.path.isdir(cache) else 0
+    data = sum(os.path.getsize(f) for c in CATEGORIES for f in category_files(directory, c))
+    return used, data
+
+
+def cache_build(args, size, rounds):
+    """A search of ロック that must build the cache of 料理 and 映画 (an
+    empty cache folder each time) against the same search without one."""
+    directory = os.path.join(args.work, size)
+    print(f"\n### Building the cache, {size} collection\n")
+    print("| category | build and search ms | scan ms | build / scan |")
+    print("|---|---:|---:|---|")
+    figures = []
+    for category in ("EIGA", "COOK"):
+        scratch = tempfile.mkdtemp(dir=args.work, prefix="cache-build-")
+        build = Command("build", [args.krn, "grep", directory, category, "ロック", "--count"], {"XDG_CACHE_HOME": scratch})
+        scan = Command("scan", build.argv, krn_env(args, False, size))
+        run_once(scan)
+        for _ in range(rounds):
+            shutil.rmtree(os.path.join(scratch, "karuno"), ignore_errors=True)
+            build.times.append(run_once(build))
+            scan.times.append(run_once(scan))
+        shutil.rmtree(scratch, ignore_errors=True)
+        r = ratio(build, scan)
+        figures.append(r[0])
+        print(f"| {category} | {spread(build)} | {spread(scan)} | {fmt(r)} |")
+    return max(figures)
+
+
+def condition_tables(args, size, results):
+    data = os.path.join(args.work, size)
+    indexed = os.path.join(args.work, size + "-indexed")
+    queries = [(c, ["0=の"]) for c in CATEGORIES] + [("EIGA", ["0=星", "1=恋愛", "6=1950-1999"])]
+    print(f"\n## Condition search, {size} collection: data files against index files\n")
+    print(f"The six-category folder with and without the index files of line 0 (and 分類 of 映画); "
+          f"{args.rounds} interleaved rounds. In-process: `karuno-condition-ways` "
+          "(bench/search/condition_ways.cpp), the search alone in one process; whole: `krn search --count`.\n")
+    print("| category | conditions | hits | in-process data ms | index ms | data / index | whole data ms | whole index ms | data / index |")
+    print("|---|---|---:|---:|---:|---|---:|---:|---|")
+    inproc, whole = [], []
+    for category, conditions in queries:
+        ways = subprocess.run([args.condition_ways, str(args.rounds), data, indexed, str(CATEGORIES.index(category))]
+                              + conditions, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if ways.returncode != 0:
+            print(f"| {category} | {' '.join(conditions)} | failed: {ways.stderr.strip()} |")
+            continue
+        figures = json.loads(ways.stdout)
+        values = [d / i for d, i in zip(figures["data"], figures["index"])]
+        r = statistics.median(values), min(values), max(values)
+        by_data = Command("data", [args.krn, "search", data, category] + conditions + ["--count"])
+        by_index = Command("index", [args.krn, "search", indexed, category] + conditions + ["--count"])
+        run_rounds([by_data, by_index], args.rounds)
+        w = ratio(by_data, by_index)
+        inproc.append(r[0])
+        whole.append(w[0])
+        print(f"| {category} | {' '.join(conditions)} | {figures['hits']} | {statistics.median(figures['data']):.3f} "
+              f"| {statistics.median(figures['index']):.3f} | {fmt(r)} | {spread(by_data)} | {spread(by_index)} | {fmt(w)} |")
+    results.put((size, "condition", "in-process"), (min(inproc), max(inproc)) if inproc else None)
+    results.put((size, "condition", "whole"), (min(whole), max(whole)) if whole else None)
+
+
+def export_table(args, size, results):
+    directory = os.path.join(args.work, size)
+    print(f"\n### export, {size} collection (映画 and 料理)\n")
+    print("| category | --format jsonl ms | --format pack ms | pack / jsonl |")
+    print("|---|---:|---:|---|")
+    worst = 0
+    for category in ("EIGA", "COOK"):
+        jsonl = Command("jsonl", [args.krn, "export", directory, category, "--format", "jsonl"])
+        pack = Command("pack", [args.krn, "export", directory, category, "--format", "pack"])
+        run_rounds([jsonl, pack], max(3, args.rounds // 2))
+        r = ratio(pack, jsonl)
+        worst = max(worst, r[0])
+        print(f"| {category} | {spread(jsonl)} | {spread(pack)} | {fmt(r)} |")
+    results.put((size, "export"), worst)
+
+
+def peak_and_listings(args, size, strong):
+    """Peak resident set of every kind of krn command, and how often each
+    lists the collection folder (strace)."""
+    data = os.path.join(args.work, size)
+    indexed = os.path.join(args.work, size + "-indexed")
+    scratch = os.path.join(args.work, size + "-scratch")  # for the commands that write
+    if not os.path.isdir(scratch):
+        shutil.copytree(data, scratch, copy_function=os.link)
+    cached = krn_env(args, True, size)
+    runs = [
+        ("scan", [args.krn, "scan", data], cached),
+        ("list", [args.krn, "list", data, "EIGA"], cached),
+        ("list --oldest", [args.krn, "list", data, "EIGA", "--oldest"], cached),
+        ("show", [args.krn, "show", data, "EIGA", "5050"], cached),
+        ("search, data files", [args.krn, "search", data, "EIGA", "0=の", "--count"], cached),
+        ("search, index files", [args.krn, "search", indexed, "EIGA", "0=星", "1=恋愛", "6=1950-1999", "--count"], cached),
+        ("grep ロック", [args.krn, "grep", data, "EIGA", "ロック"], cached),
+        ("grep ロック, scan", [args.krn, "grep", data, "EIGA", "ロック"], krn_env(args, False, size)),
+        ("grep --fuzzy ロック", [args.krn, "grep", data, "EIGA", "ロック", "--fuzzy"], cached),
+        ("grep --fuzzy ロック, scan", [args.krn, "grep", data, "EIGA", "ロック", "--fuzzy"], krn_env(args, False, size)),
+    ]
+    if strong:
+        runs.append(("grep --fuzzy=strong ロック", [args.krn, "grep", data, "EIGA", "ロック", "--fuzzy=strong"], cached))
+    runs += [
+        ("index status", [args.krn, "index", indexed, "status"], cached),
+        ("index set EIGA 0 1", [args.krn, "index", scratch, "set", "EIGA", "0", "1"], cached),
+        ("index refresh EIGA", [args.krn, "index", scratch, "refresh", "EIGA"], cached),
+        ("memo (print)", [args.krn, "memo", data, "EIGA", "0101"], cached),
+        ("memo (store)", [args.krn, "memo", scratch, "EIGA", "0101", "ベンチ"], cached),
+        ("export csv", [args.krn, "export", data, "EIGA"], cached),
+        ("export --format jsonl", [args.krn, "export", data, "EIGA", "--format", "jsonl"], cached),
+        ("export --format pack", [args.krn, "export", data, "EIGA", "--format", "pack"], cached),
+    ]
     rows = []
-    for word, kind in WORDS:
-        grep = Command(f"grep {word}", ["grep", "-F", "-c", "-f", sjis_file(args.work, word)] + files,
-                       {"LC_ALL": "C"})
-        plain = Command(f"krn grep {word}", [args.krn, "grep", directory, category, word, "--count"])
-        fuzzy = Command(f"krn grep --fuzzy {word}", [args.krn, "grep", directory, category, word, "--fuzzy", "--count"])
-        commands += [grep, plain, fuzzy]
-        rows.append((word, kind, grep, plain, fuzzy))
-    extra = []
-    if category == "EIGA":
-        rock = "ロック"
-        extra = [
-            Command("rg bytes ロック", ["rg", "-c", "-f", rg_bytes_file(args.work, rock)] + files),
-            Command("rg -E shift_jis ロック", ["rg", "-c", "-E", "shift_jis", rock] + files),
-            Command("rg -i -E shift_jis 'ロック|ﾛｯｸ'", ["rg", "-c", "-i", "-E", "shift_jis", "ロック|ﾛｯｸ"] + files),
-            Command("cat", ["cat"] + files, sink=False),
-            Command("read loop", [args.read_loop] + files),
-        ]
-        commands += extra
-    run_rounds(commands, rounds, sink)
-    print(f"\n### {title}\n")
-    print(f"{len(files)} data files, {sum(os.path.getsize(f) for f in files) / 1e6:.1f} MB; "
-          f"{rounds} interleaved rounds; times in ms as median (min–max); ratios against grep of the same round.\n")
-    print("| word (kind) | grep -F -c | krn grep | krn / grep (goal ≤ 1.0) | krn grep --fuzzy | fuzzy / grep (goal ≤ 2.0) |")
-    print("|---|---:|---:|---|---:|---|")
-    for word, kind, grep, plain, fuzzy in rows:
-        print(f"| {word} ({kind}) | {median_ms(grep):.1f} | {median_ms(plain):.1f} | {fmt_ratio(ratio(plain, grep), 1.0)} "
-              f"| {median_ms(fuzzy):.1f} | {fmt_ratio(ratio(fuzzy, grep), 2.0)} |")
-    if extra:
-        print("\n| other command | median ms (min–max) | / grep ロック | krn grep --fuzzy ロック / it |")
-        print("|---|---:|---|---|")
-        grep_rock, fuzzy_rock = rows[0][2], rows[0][4]
-        for command in extra:
-            low, high = spread_ms(command)
-            print(f"| {command.name} | {median_ms(command):.1f} ({low:.1f}–{high:.1f}) | "
-                  f"{fmt_ratio(ratio(command, grep_rock))} | {fmt_ratio(ratio(fuzzy_rock, command))} |")
-        for word, kind, grep, plain, fuzzy in rows:
-            if word == "字幕":
-                read_loop = extra[-1]
-                print(f"\nkrn grep 字幕 / read loop = {fmt_ratio(ratio(plain, read_loop))}; "
-                      f"grep 字幕 / read loop = {fmt_ratio(ratio(grep, read_loop))}")
+    has_strace = shutil.which("strace") is not None
+    for name, argv, env in runs:
+        environment = dict(os.environ, **env)
+        timed = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True, env=environment)
+        peak = int(timed.stderr.strip().splitlines()[-1]) / 1024
+        listings = ""
+        if has_strace:
+            listings = folder_listings(argv, environment, argv[2])
+        rows.append((name, peak, listings))
+    return rows
 
 
-def search_table(args, rounds, sink):
-    one = ["題名=星"]
-    three = ["題名=星", "分類=恋愛", "年=1950-1999"]
-    commands = {
-        "data, 1 field": Command("search data 1", [args.krn, "search", args.big, "EIGA"] + one + ["--count"]),
-        "index, 1 field": Command("search index 1", [args.krn, "search", args.indexed, "EIGA"] + one + ["--count"]),
-        "data, 3 fields": Command("search data 3", [args.krn, "search", args.big, "EIGA"] + three + ["--count"]),
-        "index, 3 fields": Command("search index 3", [args.krn, "search", args.indexed, "EIGA"] + three + ["--count"]),
-        "krn scan (small collection)": Command("scan", [args.krn, "scan", args.small]),
-        "grep -c x /dev/null": Command("grep null", ["grep", "-c", "x", "/dev/null"]),
-    }
-    run_rounds(list(commands.values()), rounds, sink)
-    print("\n### Condition search and process floor (whole processes)\n")
-    print("| command | median ms (min–max) |")
-    print("|---|---:|")
-    for name, command in commands.items():
-        low, high = spread_ms(command)
-        print(f"| {name} | {median_ms(command):.1f} ({low:.1f}–{high:.1f}) |")
-    one_ratio = ratio(commands["data, 1 field"], commands["index, 1 field"])
-    three_ratio = ratio(commands["data, 3 fields"], commands["index, 3 fields"])
-    print(f"\ndata / index, 1 field: {fmt_ratio(one_ratio)} ({'met' if one_ratio[0] >= 3 else '**missed**'}, goal ≥ 3); "
-          f"3 fields: {fmt_ratio(three_ratio)} ({'met' if three_ratio[0] >= 3 else '**missed**'})")
-    floor = [a - b for a, b in zip(commands["krn scan (small collection)"].times, commands["grep -c x /dev/null"].times)]
-    median_floor = statistics.median(floor) * 1000
-    print(f"\nkrn scan − grep -c x /dev/null: {median_floor:.2f} ms "
-          f"({min(floor) * 1000:.2f} to {max(floor) * 1000:.2f}) ({'met' if median_floor <= 1.0 else '**missed**'}, goal ≤ 1 ms)")
+def folder_listings(argv, env, folder):
+    """How many times the command reads the listing of `folder`: opens of
+    it (strace) whose descriptor is then read with getdents64. An open to
+    sync the folder after a rename is no listing."""
+    trace = subprocess.run(["strace", "-f", "-e", "trace=openat,open,getdents64,close", "-o", "/dev/stderr"] + argv,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env).stderr
+    folder = re.escape(folder.rstrip("/"))
+    opened = {}  # descriptor of an open of the folder -> whether it was listed
+    listings = 0
+    for line in trace.splitlines():
+        if m := re.search(r'open(?:at)?\(.*"' + folder + r'/?",.*O_DIRECTORY.*\) = (\d+)', line):
+            opened[m.group(1)] = False
+        elif (m := re.search(r"getdents64\((\d+),", line)) and m.group(1) in opened and not opened[m.group(1)]:
+            opened[m.group(1)] = True
+            listings += 1
+        elif (m := re.search(r"close\((\d+)\)", line)) and m.group(1) in opened:
+            del opened[m.group(1)]
+    return listings
 
 
-def in_process_table(args, rounds):
-    if not args.bench_search or not os.path.exists(args.bench_search):
-        print("\n(in-process benchmark not built: Google Benchmark is missing)")
-        return
-    result = subprocess.run([args.bench_search, "--benchmark_filter=ConditionSearch/.*/(Title|TitleAndYears)$",
-                             f"--benchmark_repetitions={rounds}", "--benchmark_enable_random_interleaving=true",
-                             "--benchmark_format=json"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    runs = {}
-    for b in json.loads(result.stdout)["benchmarks"]:
-        if b.get("run_type") == "iteration":
-            runs.setdefault(b["run_name"], []).append(b["real_time"])
-    print("\n### Condition search in-process (Google Benchmark, random interleaving)\n")
-    print("| benchmark | median ms (min–max) |")
-    print("|---|---:|")
-    for name, times in runs.items():
-        print(f"| {name} | {statistics.median(times):.3f} ({min(times):.3f}–{max(times):.3f}) |")
-    for field in ("Title", "TitleAndYears"):
-        data = statistics.median(runs[f"ConditionSearch/DataFiles/{field}"])
-        index = statistics.median(runs[f"ConditionSearch/IndexFiles/{field}"])
-        print(f"\ndata / index, {field}: {data / index:.1f} ({'met' if data / index >= 10 else '**missed**'}, goal ≥ 10)")
+# ---------------------------------------------------------------- goals
+
+def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
+    print("\n## Goals\n")
+    print("| goal | figure | |")
+    print("|---|---|---|")
+
+    def line(goal, figure, state):
+        print(f"| {goal} | {figure} | {state} |")
+
+    def worst(size, kind, classes=CLASSES):
+        values = [(results.cells[(size, c, kind, k)], c, k) for c in CATEGORIES for k in classes
+                  if (size, c, kind, k) in results.cells]
+        return max(values) if values else None
+
+    def count_over(size, kind, goal, classes=CLASSES):
+        values = [results.cells[(size, c, kind, k)] for c in CATEGORIES for k in classes if (size, c, kind, k) in results.cells]
+        return sum(1 for v in values if v > goal), len(values)
+
+    if "large" in sizes:
+        few = [(c, k) for c in CATEGORIES for k in CLASSES
+               if (results.cells.get(("large", c, "hits", k)) or 0) <= 1000]
+        for kind in ("plain", "fuzzy"):
+            values = [results.cells[("large", c, kind, k)] for c, k in few if ("large", c, kind, k) in results.cells]
+            if values:
+                line(f"1. large, a term with ≤ 1,000 hits, whole `krn grep --count` {kind} ≤ 0.1 × grep",
+                     f"{min(values):.2f}–{max(values):.2f} over {len(values)} category-words", verdict(max(values), 0.1))
+    for size in [s for s in sizes if s != "full"]:  # a full category is below the cache's 8 MB
+        w = worst(size, "cached / scan", ["in nearly every record"])
+        if w:
+            line(f"1. {size}: cached never > 1.05 × the scan, a term in nearly every record",
+                 f"worst {w[0]:.2f} ({w[1]})", verdict(w[0], 1.05))
+    for size, (used, data) in cache_sizes.items():
+        if data:
+            line(f"1. {size}: cache ≤ 10 % of the data", f"{used / 1e6:.1f} MB of {data / 1e6:.0f} MB = {100 * used / data:.1f} %",
+                 verdict(used / data, 0.10))
+    for size, figure in builds.items():
+        line(f"1. {size}: building the cache of a category ≤ 3 × one scan", f"worst {figure:.2f}", verdict(figure, 3.0))
+    for size in sizes:
+        figure = results.cells.get((size, "condition", "in-process"))
+        whole = results.cells.get((size, "condition", "whole"))
+        if figure:
+            line(f"2. {size}: condition search, index way ≥ 10 × the data way in-process",
+                 f"{figure[0]:.1f}–{figure[1]:.1f} over the categories", verdict(figure[0], 10, at_most=False))
+        if whole:
+            goal = 2 if size == "full" else 3
+            line(f"2. {size}: … ≥ {goal} × as whole processes", f"{whole[0]:.2f}–{whole[1]:.2f}",
+                 verdict(whole[0], goal, at_most=False))
+    top_opens = max((r[2] for rows in memory.values() for r in rows if r[2] != ""), default=None)
+    if top_opens is not None:
+        line("2. one listing per process (listings of the collection folder, every krn command)",
+             f"at most {top_opens}", verdict(top_opens, 1))
+    for size in sizes:
+        goal = 1.2 if size == "full" else 1.0
+        for kind in ("plain scan", "plain"):
+            w = worst(size, kind)
+            over, total = count_over(size, kind, goal)
+            if w:
+                line(f"3. {size}: {kind} ≤ {goal} × grep, every class and category",
+                     f"{over} of {total} over; worst {w[0]:.2f} ({w[2]}, {w[1]})", verdict(w[0], goal))
+    if "large" in sizes:
+        values = [(results.cells[("large", c, "plain scan", k)], c, k) for c in CATEGORIES for k in ("ロック", "River")
+                  if ("large", c, "plain scan", k) in results.cells]
+        if values:
+            line("4. large, ロック and River without a cache ≤ 0.35 × grep", f"worst {max(values)[0]:.2f} ({max(values)[2]}, {max(values)[1]})",
+                 verdict(max(values)[0], 0.35))
+    for size in sizes:
+        for kind in ("fuzzy", "fuzzy scan"):
+            w = worst(size, kind)
+            over, total = count_over(size, kind, 2.0)
+            if w:
+                line(f"5. {size}: {kind} ≤ 2.0 × grep, every class and category",
+                     f"{over} of {total} over; worst {w[0]:.2f} ({w[2]}, {w[1]})", verdict(w[0], 2.0))
+        figure = results.cells.get((size, "export"))
+        if figure:
+            line(f"5. {size}: export --format pack ≤ 1.5 × jsonl", f"worst {figure:.2f}", verdict(figure, 1.5))
+    for size, rows in memory.items():
+        top = max(rows, key=lambda r: r[1])
+        line(f"6. {size}: krn ≤ 8 MB in every command", f"largest {top[1]:.1f} MB ({top[0]})", verdict(top[1], 8))
+    if strong:
+        for size in sizes:
+            w = worst(size, "strong / fuzzy")
+            if w:
+                line(f"19. {size}: strong ≤ 1.3 × あいまい検索, every class", f"worst {w[0]:.2f} ({w[2]}, {w[1]})",
+                     verdict(w[0], 1.3))
+    for size in sizes:
+        values = results.over_categories(size, "fuzzy / alternation", "ロック")
+        if values:
+            line(f"{size}: krn grep --fuzzy ロック faster than rg's 'ロック|ﾛｯｸ'", f"{min(values):.2f}–{max(values):.2f}",
+                 verdict(max(values), 1.0))
+    for note in notes:
+        print(f"\n{note}")
 
 
-def index_build(args, rounds):
-    # Every field with a box in the INDEX dialog, by field line.
-    fields = {"EIGA": "0 1 2 3 4 5 6 7 8 9 10 11 12", "MUS_": "0 1 2 3 4", "BOOK": "0 1 2 3 4 5 6 7 8",
-              "TAMB": "0 1 2 3 5 6 7 8", "COOK": "0 1 2", "ZATU": "0 1 2"}
-    argvs = [[args.krn, "index", args.full, "set", c] + f.split() for c, f in fields.items()]
-    times = []
-    for _ in range(max(1, rounds // 3)):
-        for path in glob.glob(os.path.join(args.full, "*IDX*.KRN")):
-            os.remove(path)
-        start = time.perf_counter()
-        for argv in argvs:
-            subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    print("\n### krn index set, every field of every category (600 data files)\n")
-    print(f"median {statistics.median(times) * 1000:.0f} ms ({min(times) * 1000:.0f}–{max(times) * 1000:.0f}), "
-          f"{len(times)} runs")
-    if subprocess.run(["which", "strace"], stdout=subprocess.DEVNULL).returncode != 0:
-        return
-    for path in glob.glob(os.path.join(args.full, "*IDX*.KRN")):
-        os.remove(path)
-    calls = {}
-    for argv in argvs:
-        trace = subprocess.run(["strace", "-f", "-c", "-U", "name,calls"] + argv, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True).stderr
-        for line in trace.splitlines():
-            parts = line.split()
-            if len(parts) == 2 and parts[1].isdigit():
-                calls[parts[0]] = calls.get(parts[0], 0) + int(parts[1])
-    shown = ["getdents64", "newfstatat", "statx", "openat", "read", "write", "lseek", "rename", "fsync"]
-    print("\nSystem calls of the six processes (strace -c), written to a file, not a terminal:\n")
-    print("| " + " | ".join(shown) + " |")
-    print("|" + "---:|" * len(shown))
-    print("| " + " | ".join(str(calls.get(name, 0)) for name in shown) + " |")
-
-
-def memory(args):
-    print("\n### Peak memory (resident set)\n")
-    print("| krn command | MB |")
-    print("|---|---:|")
-    runs = {
-        "grep ロック": [args.krn, "grep", args.big, "EIGA", "ロック", "--count"],
-        "grep --fuzzy ロック": [args.krn, "grep", args.big, "EIGA", "ロック", "--fuzzy", "--count"],
-        "search (data files)": [args.krn, "search", args.big, "EIGA", "題名=星", "--count"],
-        "search (index files, 3 fields)": [args.krn, "search", args.indexed, "EIGA", "題名=星", "分類=恋愛",
-                                           "年=1950-1999", "--count"],
-        "list (10000 rows)": [args.krn, "list", args.big, "EIGA"],
-        "scan": [args.krn, "scan", args.big],
-    }
-    top = 0
-    for name, argv in runs.items():
-        mb = peak_mb(argv)
-        top = max(top, mb)
-        print(f"| {name} | {mb:.1f} |")
-    print(f"\nlargest {top:.1f} MB ({'met' if top < 5 else '**missed**'}, goal < 5 MB)")
+def floor_table(args):
+    small = os.path.join(args.work, "small")
+    scan = Command("krn scan", [args.krn, "scan", small])
+    grep = Command("grep", ["grep", "-c", "x", "/dev/null"])
+    run_rounds([scan, grep], args.rounds)
+    floor = [(a - b) * 1000 for a, b in zip(scan.times, grep.times)]
+    print(f"\nProcess floor: `krn scan` of one data file per category {spread(scan)} ms, "
+          f"`grep -c x /dev/null` {spread(grep)} ms, difference {statistics.median(floor):.2f} ms "
+          f"({min(floor):.2f} to {max(floor):.2f}).")
 
 
 def main():
     args = parse()
-    sink = os.path.join(args.work, "output.txt")
+    sizes = [s for s in args.sizes.split(",") if s]
+    # Commands given no cache folder of their own keep theirs here, not in ~/.cache.
+    os.environ["XDG_CACHE_HOME"] = os.path.join(args.work, "cache-other")
     out = open(args.out, "w")
     real_stdout = sys.stdout
 
@@ -262,12 +518,33 @@ def main():
             out.flush()
 
     sys.stdout = Both()
-    word_table(args, args.big, "EIGA", "Whole-text search, the benchmark collection (映画, 2 KB records)", args.rounds, sink)
-    word_table(args, args.full, "MUS_", "Whole-text search, 音楽 of the six-category collection", args.rounds, sink)
-    search_table(args, args.rounds, sink)
-    in_process_table(args, args.rounds)
-    index_build(args, args.rounds)
-    memory(args)
+    strong = subprocess.run([args.krn, "grep", os.path.join(args.work, "small"), "EIGA", "x", "--fuzzy=strong", "--count"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode in (0, 1)
+    words = choose_words(os.path.join(args.work, "full"))
+    print("# Figures of bench/run.sh\n")
+    print(f"Sizes {', '.join(sizes)}; {args.rounds} rounds. Words: " + "; ".join(
+        f"{c}: " + ", ".join(f"{k} {words[c][k]}" for k in ("frequent katakana", "rare kanji", "in nearly every record"))
+        for c in CATEGORIES) + ".")
+    floor_table(args)
+    results = Results()
+    memory, cache_sizes, builds = {}, {}, {}
+    for size in sizes:
+        word_tables(args, size, words, results, strong)
+        cache_sizes[size] = cache_figures(args, size)
+        if size != "full":
+            builds[size] = cache_build(args, size, 3)
+        condition_tables(args, size, results)
+        export_table(args, size, results)
+        memory[size] = peak_and_listings(args, size, strong)
+    print("\n## Peak memory (resident set, MB) and listings of the collection folder, every krn command\n")
+    print("| command | " + " | ".join(f"{s} MB | {s} listings" for s in memory) + " |")
+    print("|---|" + "---:|---:|" * len(memory))
+    for k, (name, _, _) in enumerate(next(iter(memory.values()))):
+        print(f"| {name} | " + " | ".join(f"{memory[s][k][1]:.1f} | {memory[s][k][2]}" for s in memory) + " |")
+    class_summary(results, sizes, strong)
+    notes = [] if strong else ["(krn grep --fuzzy=strong is not in this build: no strong figures.)"]
+    goals(args, sizes, results, memory, strong, cache_sizes, builds, notes)
+    print(f"\nmachine: {os.cpu_count()} CPUs, load {open('/proc/loadavg').read().split()[:3]}")
     sys.stdout = real_stdout
     out.close()
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/search/silent_ui.h"
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
 #include "search/searches.h"
@@ -19,17 +20,6 @@
 namespace {
 
 using namespace karuno;
-
-class SilentUi : public UserInterface {
-public:
-    MessageAnswer ShowMessageBox(std::string_view, std::string_view, MessageIcon, MessageButtons,
-                                 MessageOwner) override {
-        return MessageAnswer::Ok;
-    }
-    void RepaintStatusLine() override {}
-    void RepaintMainWindow(bool) override {}
-    void ShowWaitCursor() override {}
-};
 
 class SilentProgress : public IndexProgress {
 public:
