@@ -41,16 +41,19 @@ bool IsRegularFile(const std::string& path) {
 // Calls `visit` with every name in `directory` as it is read. A listing
 // that fails part way (errno EINTR) is read again from the start, after
 // `restart`; any other failure is noted, and the names read are kept.
+// Returns errno of the failure, 0 when the listing was read whole (or the
+// directory does not exist).
 template <typename Visit, typename Restart>
-void ListDirectory(const std::string& directory, Visit visit, Restart restart) {
+int ListDirectory(const std::string& directory, Visit visit, Restart restart) {
     const std::string path = directory.empty() ? std::string(".") : directory;
     for (int attempt = 0; attempt <= InterruptedCallRetries; ++attempt) {
         if (attempt > 0) restart();
         DIR* dir = ::opendir(path.c_str());
         if (dir == nullptr) {
             if (errno == EINTR) continue;
-            if (errno != ENOENT) NoteReadFailure(directory, errno);
-            return;
+            if (errno == ENOENT) return 0;
+            NoteReadFailure(directory, errno);
+            return errno;
         }
         errno = 0;
         while (const dirent* entry = ::readdir(dir)) {
@@ -59,13 +62,14 @@ void ListDirectory(const std::string& directory, Visit visit, Restart restart) {
         }
         const int error = errno;
         ::closedir(dir);
-        if (error == 0) return;
+        if (error == 0) return 0;
         if (error != EINTR) {
             NoteReadFailure(directory, error);
-            return;
+            return error;
         }
     }
     NoteReadFailure(directory, EINTR);
+    return EINTR;
 }
 
 // Dot-files play the part of hidden files: never collection files.
@@ -131,7 +135,7 @@ std::optional<std::string> FindCollectionFile(const std::string& path) {
 }
 
 CollectionListing::CollectionListing(const std::string& dataDir) : dataDir_(dataDir) {
-    ListDirectory(
+    error_ = ListDirectory(
         dataDir,
         [&](const dirent& entry) {
             const std::string_view name = entry.d_name;

@@ -60,6 +60,9 @@ public:
     }
     // The names that start with a dot (never collection files), as read.
     const std::vector<std::string>& HiddenNames() const { return hidden_; }
+    // errno of a listing that failed (then it holds what was read before),
+    // 0 when the folder was read whole.
+    int Error() const { return error_; }
 
 private:
     std::string dataDir_;
@@ -67,6 +70,7 @@ private:
     // spellings on disk.
     std::map<std::string, std::vector<std::string>, std::less<>> regularFiles_;
     std::vector<std::string> hidden_;
+    int error_ = 0;
 };
 
 // The collection's directory, its size (fixed at start-up) and its listing.

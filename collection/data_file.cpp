@@ -35,25 +35,30 @@ bool SeekTo(std::FILE* file, std::int64_t offset) {
 
 // Opens a collection file for reading, again while a signal interrupts the
 // open; a failure is noted for the caller's report.
-std::FILE* OpenForReading(const std::string& path) {
+std::FILE* OpenForReading(const std::string& path, int* error = nullptr) {
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt <= InterruptedCallRetries && file == nullptr; ++attempt) {
         file = std::fopen(path.c_str(), "rb");
         if (file == nullptr && errno != EINTR) break;
     }
-    if (file == nullptr) NoteReadFailure(path, errno);
+    if (file == nullptr) {
+        NoteReadFailure(path, errno);
+        if (error != nullptr && *error == 0) *error = errno;
+    }
     return file;
 }
 
 // Reads up to `size` bytes where the stream stands, carrying on after
 // reads a signal interrupted; a failure is noted against `path`.
-std::size_t ReadNoting(std::FILE* file, char* data, std::size_t size, const std::string& path) {
+std::size_t ReadNoting(std::FILE* file, char* data, std::size_t size, const std::string& path,
+                       int* error = nullptr) {
     std::size_t done = 0;
     for (int retries = 0; done < size;) {
         done += std::fread(data + done, 1, size - done, file);
         if (done == size || !std::ferror(file)) break;
         if (errno != EINTR || ++retries > InterruptedCallRetries) {
             NoteReadFailure(path, errno);
+            if (error != nullptr && *error == 0) *error = errno;
             break;
         }
         std::clearerr(file);
@@ -279,9 +284,11 @@ void ReadWindowAt(RecordWindow& window, std::int32_t start) {
     window.windowStart = start;
     std::size_t got = 0;
     if (window.handle != nullptr && SeekTo(window.handle, start))
-        got = ReadNoting(window.handle, window.buffer.data(), WindowSize, window.path);
-    else if (window.handle != nullptr && start >= 0)
+        got = ReadNoting(window.handle, window.buffer.data(), WindowSize, window.path, &window.readError);
+    else if (window.handle != nullptr && start >= 0) {
         NoteReadFailure(window.path, errno);
+        if (window.readError == 0) window.readError = errno;
+    }
     window.bytesInWindow = static_cast<int>(got);
     window.buffer[got] = '\0';
     window.atEndOfFile = start + static_cast<std::int64_t>(got) >= window.fileSize;
@@ -320,7 +327,8 @@ bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int c
                        bool endRecords) {
     EndRecordWindow(window);
     std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
-    window.handle = OpenForReading(path);
+    window.readError = 0;
+    window.handle = OpenForReading(path, &window.readError);
     window.path = path;
     // The window is read in pieces of WindowSize: through the stream's own
     // buffer each would cost a few more reads and some bytes read twice.

@@ -143,6 +143,7 @@ bool SeekRecordText(OpenDataFileState& state, int slot);
 struct RecordWindow {
     std::FILE* handle = nullptr;
     std::string path;  // of the file passed over, for the report of a read that fails
+    int readError = 0;  // errno of the first open or read of the pass that failed; 0 for none
     std::int64_t fileSize = 0;
     SlotOffsets slotOffsets{};  // damaged offsets marked -1
     std::array<std::int64_t, SlotsPerFile> recordEnds{};  // RecordEnd of each slot

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "collection/file_replacement.h"
+#include "collection/index_stale_mark.h"
 #include "collection/read_failures.h"
 
 namespace karuno {
@@ -36,14 +37,17 @@ IndexFileState CheckIndexFile(const Collection& collection, int category, int fi
 }
 
 bool IndexIsStale(const Collection& collection, int category) {
+    bool any = false;
     for (int f = 1; f <= Categories[category].slotCount; ++f) {
         // A file whose count line cannot be read holds no count: it was built
         // for 0 records, as far as anyone can tell.
         const IndexFileState state = CheckIndexFile(collection, category, f);
         if (state == IndexFileState::Stale) return true;
         if (state == IndexFileState::Unreadable && collection.categoryCounts[category] != 0) return true;
+        any = any || state != IndexFileState::Missing;
     }
-    return false;
+    // Index files that a data file was replaced under, or whose build failed.
+    return any && IndexStaleMarkSet(collection.dataDir, category);
 }
 
 bool IndexFileReader::Open(const std::string& path) {

@@ -19,7 +19,8 @@
 namespace karuno {
 
 // True when an index file of `category` was built for another record count
-// than the category has now.
+// than the category has now, or the category's index files are marked
+// stale (collection/index_stale_mark.h).
 bool IndexIsStale(const Collection& collection, int category);
 
 // Whether the index file of field number `fieldNumber` can stand in for the

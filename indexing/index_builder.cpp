@@ -15,6 +15,8 @@
 
 #include "collection/data_file.h"
 #include "collection/file_replacement.h"
+#include "collection/index_stale_mark.h"
+#include "collection/read_failures.h"
 #include "matching/fold_text.h"
 
 namespace karuno {
@@ -90,14 +92,50 @@ std::size_t IndexLineOf(char* folded) {
     return length;
 }
 
+// Deletes an index file; a file that is not there counts as deleted. errno
+// changes only when the deletion fails, so that it still tells why a build
+// that is being cleaned up failed.
+bool RemoveIndexFile(CollectionListing& listing, const std::string& path) {
+    const int reason = errno;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    listing.Removed(path);
+    SyncDirectoryOf(path);
+    errno = reason;
+    return true;
+}
+
+bool AnyIndexFile(const Collection& collection, int category) {
+    for (int f = 1; f <= Categories[category].slotCount; ++f)
+        if (collection.listing.Find(IndexFilePath(collection.dataDir, category, f))) return true;
+    return false;
+}
+
+std::string Problem(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
 // Writes the index file of field line `field` of every record of `category`.
-// False (and no file changed) when a write fails.
-bool BuildIndexFile(const Collection& collection, const CollectionListing& listing, int category, int field,
+// False when a write or a read of a data file fails (`problem` then names a
+// data file that could not be read, or a lock that could not be taken);
+// then, under the writer lock, no file is left under the name and the
+// category's index files are marked stale, so that none of them claims to
+// be current. Without the lock nothing is changed.
+bool BuildIndexFile(const Collection& collection, CollectionListing& listing, int category, int field,
                     const std::string& target, IndexProgress& progress, std::string& problem) {
     RecordWindow window;
     IndexFileWriter out(target, listing);
     problem = out.LockProblem();
     if (!problem.empty()) return false;
+    const auto fail = [&] {
+        const int failure = errno;
+        RemoveIndexFile(listing, target);
+        if (AnyIndexFile(collection, category)) SetIndexStaleMark(collection.dataDir, category);
+        errno = failure;
+        return false;
+    };
+    if (listing.Error() != 0) {
+        problem = Problem(collection.dataDir, listing.Error());
+        TakeReadFailure();  // the builder's message reports it
+        return fail();
+    }
 
     const int count = collection.categoryCounts[category];
     char countLine[16];
@@ -122,21 +160,24 @@ bool BuildIndexFile(const Collection& collection, const CollectionListing& listi
             written = out.Write(folded, IndexLineOf(folded)) && out.Write("\r\n", 2);
         }
         EndRecordWindow(window);
-        if (!written) return false;
+        // A data file that cannot be read would give its records empty lines.
+        if (window.readError != 0) {
+            problem = Problem(window.path, window.readError);
+            TakeReadFailure();  // the builder's message reports it
+            return fail();
+        }
+        if (!written) return fail();
     }
-    return out.Commit();
+    return out.Commit() || fail();
 }
 
-// Deletes an index file; a file that is not there counts as deleted. errno
-// changes only when the deletion fails, so that it still tells why a build
-// that is being cleaned up failed.
-bool RemoveIndexFile(CollectionListing& listing, const std::string& path) {
-    const int reason = errno;
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-    listing.Removed(path);
-    SyncDirectoryOf(path);
-    errno = reason;
-    return true;
+// The end of a pass over `category`: a pass that built every index file it
+// left (a refresh does) leaves none stale, nor does one that leaves none. The mark goes, under
+// the writer lock, unless it was set anew since the pass began.
+void ClearStaleMarkAfterPass(const IndexBuilder& builder, const Collection& collection, int category) {
+    if (builder.staleMarkToken.empty() || (builder.keptIndexFile && AnyIndexFile(collection, category))) return;
+    const WriterLock lock(collection.dataDir);
+    if (lock.IsHeld()) ClearIndexStaleMark(collection.dataDir, category, builder.staleMarkToken);
 }
 
 }  // namespace
@@ -157,6 +198,10 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
     ShowFieldProgress(progress, category, field);
 
     const bool refresh = builder.mode == BuildMode::RefreshMode;
+    if (field == 0) {
+        builder.staleMarkToken = IndexStaleMarkToken(collection.dataDir, category);
+        builder.keptIndexFile = false;
+    }
     // Every tick asks the collection's listing for index and data files
     // instead of the file system, and tells it of the files it makes and
     // deletes.
@@ -173,17 +218,11 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
         // leaves the stale one, which the searches never read and the next
         // opening of the category offers to refresh again.)
         const bool build = refresh ? existing.has_value() : !existing.has_value();
+        if (existing && !build) builder.keptIndexFile = true;
         if (build) {
             const std::string target = existing.value_or(path);
             ok = BuildIndexFile(collection, listing, category, field, target, progress, problem);
             if (ok) listing.Added(target);
-            if (!ok) {
-                // The message below reports why the build failed (krn prints
-                // errno's text with it): the cleanup must not change it.
-                const int failure = errno;
-                RemoveIndexFile(listing, target);
-                errno = failure;
-            }
         }
     } else if (existing) {
         ok = RemoveIndexFile(listing, *existing);
@@ -197,6 +236,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
 
     ++builder.buildField;
     if (builder.buildField == Categories[category].slotCount) {
+        ClearStaleMarkAfterPass(builder, collection, category);
         builder.buildField = 0;
         ++builder.buildCategory;
         if (builder.buildCategory >= CategoryTotal || refresh) return TickOutcome::Finished;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "collection/collection_files.h"
@@ -26,6 +27,10 @@ struct IndexBuilder {
     BuildMode mode = BuildMode::PlanMode;
     std::uint16_t buildCategory = 0;
     std::uint16_t buildField = 0;
+    // The category's stale mark as the pass over it found it: cleared at
+    // the end of the pass only if it is still this one.
+    std::string staleMarkToken;
+    bool keptIndexFile = false;  // the pass left an index file of the category as it was
 };
 
 // Where the builder shows its progress (control 200 of its dialog).

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "collection/index_files.h"
+#include "collection/index_stale_mark.h"
 #include "matching/fold_text.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/child_process.h"
@@ -246,6 +247,39 @@ TEST(IndexBuilder, DataFilesRemovedSinceStartUpGiveTheLinesThatAreLeft) {
     const std::string built = ReadFileBytes(c.dir.File("ZATUIDX1.KRN"));
     EXPECT_EQ(built.substr(0, 5), "200\r\n");
     EXPECT_EQ(std::count(built.begin(), built.end(), '\n'), 101);
+}
+
+// A data file whose reads fail (EIO, for root too) would give its records
+// empty lines: the build fails, and the index files left of the category
+// are stale until a refresh has rebuilt them all.
+TEST(IndexBuilder, ADataFileThatCannotBeReadFailsTheBuild) {
+    TestCollection c;
+    c.WriteDataFile(5, 0);
+    c.WriteDataFile(5, 1);
+    Engine& e = c.Start(5);
+    BuildResult first;
+    RunBuild(e, BuildMode::PlanMode, PlanOf({{5, 1}, {5, 2}}), first);
+    ASSERT_EQ(first.outcome, TickOutcome::Finished);
+    ASSERT_FALSE(IndexIsStale(e.collection, 5));
+
+    const std::string good = ReadFileBytes(c.dir.File("ZATU0001.KRN"));
+    std::filesystem::remove(c.dir.File("ZATU0001.KRN"));
+    std::filesystem::create_symlink("/proc/self/mem", c.dir.File("ZATU0001.KRN"));
+    BuildResult failed;
+    RunBuild(e, BuildMode::RefreshMode, IndexPlan{}, failed);
+    EXPECT_EQ(failed.outcome, TickOutcome::Failed);
+    ASSERT_EQ(failed.ui.Messages().size(), 1u);
+    EXPECT_EQ(failed.ui.Messages()[0].text, Sjis("ディスクへ書き込めません、処理を中止します."));
+    EXPECT_EQ(IndexNames(c.dir.path()), std::vector<std::string>{"ZATUIDX2.KRN"}) << "the one being built goes";
+    EXPECT_TRUE(IndexIsStale(e.collection, 5)) << "the one left was built from other data";
+
+    std::filesystem::remove(c.dir.File("ZATU0001.KRN"));
+    WriteFileBytes(c.dir.File("ZATU0001.KRN"), good);
+    BuildResult again;
+    RunBuild(e, BuildMode::RefreshMode, IndexPlan{}, again);
+    EXPECT_EQ(again.outcome, TickOutcome::Finished);
+    EXPECT_FALSE(IndexIsStale(e.collection, 5));
+    EXPECT_FALSE(std::filesystem::exists(IndexStaleMarkPath(c.dir.path(), 5)));
 }
 
 // Every file named like an index file is complete: its count line and then
