@@ -37,6 +37,7 @@ def parse():
     p.add_argument("--krn", required=True)
     p.add_argument("--read-loop", required=True)
     p.add_argument("--condition-ways", required=True)
+    p.add_argument("--whole-text-rounds", required=True)
     p.add_argument("--work", required=True, help="folder of the collections: full/, mid/, large/, small/")
     p.add_argument("--sizes", default="full,mid,large")
     p.add_argument("--rounds", type=int, default=11)
@@ -247,6 +248,39 @@ def class_summary(results, sizes, strong):
             print(f"| {word_class} | {size} | " + " | ".join(cells) + " |")
 
 
+def in_process_whole_text(args, size, words, results):
+    """The whole-text search alone in one process (karuno-whole-text-rounds),
+    with the candidate index and without, for the rare kanji and ロック."""
+    directory = os.path.join(args.work, size)
+    print(f"\n### The whole-text search in-process, {size} collection\n")
+    print("`karuno-whole-text-rounds` (bench/search/whole_text_rounds.cpp): the search alone, no process "
+          f"around it; {args.rounds} rounds after one uncounted; ms, median (min–max).\n")
+    print("| category | word | level | hits | cached | scan |")
+    print("|---|---|---|---:|---:|---:|")
+    for category in CATEGORIES:
+        for word_class in ("rare kanji", "ロック"):
+            word = words[category][word_class]
+            for level in ("plain", "fuzzy"):
+                figures = {}
+                for way, cached in (("cached", True), ("scan", False)):
+                    run = subprocess.run([args.whole_text_rounds, str(args.rounds), directory,
+                                          str(CATEGORIES.index(category)), word, level],
+                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                         env=dict(os.environ, **krn_env(args, cached, size)))
+                    figures[way] = json.loads(run.stdout) if run.returncode == 0 else None
+                if not all(figures.values()):
+                    print(f"| {category} | {word} | {level} | failed | | |")
+                    continue
+                cells = []
+                for way in ("cached", "scan"):
+                    ms = figures[way]["ms"]
+                    cells.append(f"{statistics.median(ms):.2f} ({min(ms):.2f}–{max(ms):.2f})")
+                    results.put((size, category, "in-process " + way + " " + level, word_class),
+                                (statistics.median(ms), figures[way]["hits"]))
+                print(f"| {category} | {word} | {level} | {figures['scan']['hits']} | " + " | ".join(cells) + " |")
+                sys.stdout.flush()
+
+
 def cache_figures(args, size):
     """The cache's size against the data, and its build against one scan."""
     directory = os.path.join(args.work, size)
@@ -422,6 +456,14 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
             if values:
                 line(f"1. large, a term with ≤ 1,000 hits, whole `krn grep --count` {kind} ≤ 0.1 × grep",
                      f"{min(values):.2f}–{max(values):.2f} over {len(values)} category-words", verdict(max(values), 0.1))
+    if "large" in sizes:
+        for level in ("plain", "fuzzy"):
+            values = [results.cells[k] for k in results.cells
+                      if k[0] == "large" and k[2] == "in-process cached " + level and results.cells[k][1] <= 1000]
+            if values:
+                top = max(v[0] for v in values)
+                line(f"1. large, a term with ≤ 1,000 hits, {level}, in-process ≤ 5 ms",
+                     f"{min(v[0] for v in values):.1f}–{top:.1f} ms over {len(values)} category-words", verdict(top, 5))
     for size in [s for s in sizes if s != "full"]:  # a full category is below the cache's 8 MB
         w = worst(size, "cached / scan", ["in nearly every record"])
         if w:
@@ -530,6 +572,7 @@ def main():
     memory, cache_sizes, builds = {}, {}, {}
     for size in sizes:
         word_tables(args, size, words, results, strong)
+        in_process_whole_text(args, size, words, results)
         cache_sizes[size] = cache_figures(args, size)
         if size != "full":
             builds[size] = cache_build(args, size, 3)

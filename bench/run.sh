@@ -44,13 +44,14 @@ for tool in cmake rg grep python3; do
 done
 [ -x /usr/bin/time ] || { echo "bench/run.sh: /usr/bin/time is missing (Debian package time)" >&2; exit 2; }
 
-echo "== building krn, karuno-gen, the read loop and karuno-condition-ways (Release) in $build" >&2
+echo "== building krn, karuno-gen, the read loop and the in-process timers (Release) in $build" >&2
 # GCC 12 at -O3 warns falsely about overlapping copies in string
 # concatenation (its bug 105329); that one warning must not stop the build.
 log=$work/build.log
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF \
   -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >"$log" 2>&1 || { cat "$log"; exit 1; }
-cmake --build "$build" --target krn karuno-gen karuno-read-loop karuno-condition-ways -j"$(nproc)" >>"$log" 2>&1 ||
+cmake --build "$build" --target krn karuno-gen karuno-read-loop karuno-condition-ways \
+  karuno-whole-text-rounds -j"$(nproc)" >>"$log" 2>&1 ||
   { cat "$log"; exit 1; }
 krn=$build/ui/krn
 gen=$build/tools/generator/karuno-gen
@@ -92,7 +93,8 @@ done
 
 echo "== $rounds interleaved rounds, sizes $sizes" >&2
 python3 "$root/bench/measure.py" --krn "$krn" --read-loop "$build/bench/karuno-read-loop" \
-  --condition-ways "$build/bench/search/karuno-condition-ways" --work "$work" --sizes "$sizes" \
+  --condition-ways "$build/bench/search/karuno-condition-ways" \
+  --whole-text-rounds "$build/bench/search/karuno-whole-text-rounds" --work "$work" --sizes "$sizes" \
   --rounds "$rounds" --out "$work/results.md"
 echo
 echo "machine: $(nproc) CPUs, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo | sed 's/^ *//')," \
