@@ -13,7 +13,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/internal/geometry.h"
 #include "platform/internal/state.h"
@@ -33,6 +35,22 @@ void PaintSurface(QWidget& widget, WindowHandle window, QPaintEvent& event) {
     // One surface pixel to each device pixel, whatever the scale.
     const QRect shown = event.rect();
     painter.drawImage(QPointF(shown.topLeft()), record->surface, DeviceRect(record->surface, shown));
+}
+
+// For benchmarks that time the program from outside: with KARUNO_PAINT_TRACE
+// set, every time Qt puts a window of the program's classes on the screen a
+// line "karuno-paint NANOSECONDS CLASS" goes to standard error, the time on
+// the system's monotonic clock.
+void TracePaint(WindowHandle window) {
+    static const bool tracing = std::getenv("KARUNO_PAINT_TRACE") != nullptr;
+    if (!tracing) return;
+    const WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "karuno-paint %lld %s\n",
+                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, record->className.c_str());
+    std::fflush(stderr);
 }
 
 LongParam MousePosition(const QMouseEvent& event) {
@@ -144,7 +162,10 @@ bool SurfaceWidget::CameFromChild() const {
     return qobject_cast<const QPushButton*>(focus) == nullptr || focus->parentWidget() != this;
 }
 
-void SurfaceWidget::paintEvent(QPaintEvent* event) { PaintSurface(*this, window_, *event); }
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
+    PaintSurface(*this, window_, *event);
+    TracePaint(window_);
+}
 
 void SurfaceWidget::resizeEvent(QResizeEvent*) { ClientResized(window_); }
 

@@ -1,0 +1,241 @@
+// The find box's latency as a user meets it (not a test): the real program
+// on an X server of its own, words typed into the find box through XTEST
+// one key at a time at a typing pace, and for each key the time from the
+// key sent to the result list put on the screen, read from the program's
+// paint trace (KARUNO_PAINT_TRACE). bench/find-box-latency.sh runs it.
+//
+//   karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [fuzzy]]
+//
+// With "fuzzy", あいまい検索 is ticked first (Tab to it, Space).
+// Prints one line per key (word, key, milliseconds), then the count, the
+// median, the 95th percentile and the largest.
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <xcb/xtest.h>
+
+#include "tests/ui/x_session.h"
+
+namespace karuno::testing {
+namespace {
+
+constexpr const char* MainTitle = "KARUNO for Windows";
+constexpr unsigned KeyReturn = 0xFF0D;
+constexpr unsigned KeyEscape = 0xFF1B;
+constexpr unsigned KeyControl = 0xFFE3;
+constexpr unsigned KeyTab = 0xFF09;
+constexpr unsigned KeySpace = 0x20;
+constexpr int PaintWaitMilliseconds = 5000;
+constexpr int KeyboardSettleMilliseconds = 40;
+
+long long MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The program's paint trace, line by line.
+class PaintTrace {
+public:
+    explicit PaintTrace(QProcess& process) : process_(process) { process_.setReadChannel(QProcess::StandardError); }
+
+    // The time of the first paint of the list after `after`; -1 when none
+    // comes in time.
+    long long ListPaintAfter(long long after) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PaintWaitMilliseconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (process_.canReadLine()) {
+                const std::string line = process_.readLine().toStdString();
+                long long time = 0;
+                char className[64] = {};
+                if (std::sscanf(line.c_str(), "karuno-paint %lld %63s", &time, className) == 2 &&
+                    std::string(className) == "BoxList" && time > after)
+                    return time;
+            }
+            process_.waitForReadyRead(20);
+        }
+        return -1;
+    }
+    void Drain() {
+        process_.waitForReadyRead(1);
+        process_.readAll();
+    }
+
+private:
+    QProcess& process_;
+};
+
+// A keyboard of the benchmark's own on the server: every character typed
+// is put on a spare key first, the spare keys taken in turn, and the key is
+// pressed only after the program has had time to read the new keyboard, so
+// that the time measured is the find box's and not the keyboard's. A key
+// gets another character only long after its last press was handled.
+class SpareKeys {
+public:
+    explicit SpareKeys(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(connection_) != 0) return;
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+            nullptr);
+        if (mapping == nullptr) return;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+        perKeycode_ = mapping->keysyms_per_keycode;
+        for (int k = 0; k < count; ++k) {
+            bool empty = true;
+            for (int c = 0; c < perKeycode_; ++c) empty = empty && keysyms[k * perKeycode_ + c] == 0;
+            if (empty) spare_.push_back(static_cast<unsigned char>(setup->min_keycode + k));
+        }
+        std::free(mapping);
+        // The last ones: the test session's own keyboard gives out the first.
+        std::reverse(spare_.begin(), spare_.end());
+    }
+    ~SpareKeys() { xcb_disconnect(connection_); }
+    bool Ready() const { return spare_.size() >= 2; }
+
+    // Puts the character on the next spare key; gives the key.
+    unsigned char Prepare(char32_t character) {
+        const xcb_keysym_t keysym = character < 0x100 ? character : 0x1000000u + character;
+        const unsigned char key = spare_[next_++ % spare_.size()];
+        const std::vector<xcb_keysym_t> levels(static_cast<std::size_t>(perKeycode_), keysym);
+        xcb_change_keyboard_mapping(connection_, 1, key, static_cast<std::uint8_t>(perKeycode_), levels.data());
+        Sync();
+        return key;
+    }
+    void Press(unsigned char key) {
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, XCB_NONE);
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, XCB_NONE);
+        Sync();
+    }
+
+private:
+    void Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+    xcb_connection_t* connection_;
+    int perKeycode_ = 0;
+    std::vector<unsigned char> spare_;
+    std::size_t next_ = 0;
+};
+
+std::vector<std::string> Characters(const std::string& utf8) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        characters.push_back(utf8.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const std::size_t at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+int Run(const std::string& program, const std::string& collection, const std::string& wordsFile, int pauseMs,
+        bool fuzzy) {
+    std::vector<std::string> words;
+    std::ifstream in(wordsFile);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) words.push_back(line);
+    if (words.empty()) {
+        std::fprintf(stderr, "no words in %s\n", wordsFile.c_str());
+        return 2;
+    }
+    qputenv("KARUNO_PAINT_TRACE", "1");
+    qputenv("KARUNO_DIR", collection.c_str());
+    XServer x;
+    if (!x.Ready()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 2;
+    }
+    QProcess process;
+    x.Start(process, program);
+    PaintTrace trace(process);
+    const xcb_window_t main = x.WaitForWindow(MainTitle);
+    if (main == 0 || !x.WaitForFocus(main)) {
+        std::fprintf(stderr, "the program did not show its window\n");
+        return 2;
+    }
+    long long sent = MonotonicNanoseconds();
+    x.Key(KeyReturn);  // the first category, 映画
+    if (trace.ListPaintAfter(sent) < 0) {
+        std::fprintf(stderr, "the list did not show\n");
+        return 2;
+    }
+    x.Key('f', {KeyControl});
+    if (fuzzy) {
+        // The check box follows the text box; ticking it gives the focus back.
+        x.Key(KeyTab);
+        x.Key(KeySpace);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    std::vector<double> latencies;
+    int missing = 0;
+    SpareKeys keys(x.Name());
+    if (!keys.Ready()) {
+        std::fprintf(stderr, "no spare keys on the server's keyboard\n");
+        return 2;
+    }
+    for (const std::string& word : words) {
+        for (const std::string& character : Characters(word)) {
+            const unsigned char key = keys.Prepare(QString::fromStdString(character).toStdU32String().at(0));
+            // The program reads the new keyboard before the key comes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(KeyboardSettleMilliseconds));
+            trace.Drain();
+            sent = MonotonicNanoseconds();
+            keys.Press(key);
+            const long long painted = trace.ListPaintAfter(sent);
+            if (painted < 0) {
+                ++missing;
+                std::printf("%s\t%s\tnone\n", word.c_str(), character.c_str());
+            } else {
+                const double milliseconds = static_cast<double>(painted - sent) / 1e6;
+                latencies.push_back(milliseconds);
+                std::printf("%s\t%s\t%.2f\n", word.c_str(), character.c_str(), milliseconds);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+        // Esc brings the whole list back before the next word.
+        sent = MonotonicNanoseconds();
+        x.Key(KeyEscape);
+        trace.ListPaintAfter(sent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    process.kill();
+    process.waitForFinished();
+    if (latencies.empty()) return 1;
+    std::printf("keys %zu, without a painted list %d; median %.1f ms, 95th percentile %.1f ms, largest %.1f ms\n",
+                latencies.size() + static_cast<std::size_t>(missing), missing, Percentile(latencies, 0.5),
+                Percentile(latencies, 0.95), *std::max_element(latencies.begin(), latencies.end()));
+    return missing == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace karuno::testing
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [fuzzy]]\n");
+        return 2;
+    }
+    const int pause = argc > 4 ? std::atoi(argv[4]) : 120;
+    const bool fuzzy = argc > 5 && std::string(argv[5]) == "fuzzy";
+    return karuno::testing::Run(argv[1], argv[2], argv[3], pause, fuzzy);
+}
