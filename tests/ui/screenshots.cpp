@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/surface_grab.h"
 #include "tools/generator/collection_generator.h"
+#include "ui/list_find.h"
 #include "ui/win_main.h"
 
 namespace {
@@ -110,6 +112,32 @@ bool SaveIndexAboutAndHelp(WindowHandle main, const std::string& outputDir) {
     return viewer != nullptr && Save(viewer, outputDir + "/help_viewer.png") && saved;
 }
 
+// The find box with a word typed (あいまい検索 ticked) and the list it
+// narrowed, then hit 1 with its matches marked.
+bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDir) {
+    const WindowHandle main = app.windows.main;
+    SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    SendMessage(main, WM_COMMAND, ui::CmdFind);
+    CheckDlgButton(main, ui::FuzzyOptionId, BST_CHECKED);
+    QWidget* box = WidgetOf(app.listFind.box.Box());
+    for (const QChar character : QStringLiteral("ﾛｯｸ")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(box, &press);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (app.listFind.request != 0 && timer.elapsed() < 5000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        DispatchPendingMessages();
+    }
+    bool saved = Save(top, outputDir + "/find_box.png");
+    SendMessage(main, WM_KEYDOWN, VK_RETURN, 1);
+    saved = Save(top, outputDir + "/record_matches.png") && saved;
+    SendMessage(main, WM_COMMAND, resources::CmdBack);
+    SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    return saved;
+}
+
 int TakeScreenshots(const std::string& outputDir) {
     testing::TempDir dir;
     std::string error;
@@ -137,6 +165,7 @@ int TakeScreenshots(const std::string& outputDir) {
     SendMessage(main, WM_KEYDOWN, VK_RETURN, 1);
     SetWindowText(app.windows.memoEdit, testing::Sjis("字幕版で見た。もう一度見たい"));
     saved = Save(top, outputDir + "/record_view.png") && saved;
+    saved = SaveFindBox(app, top, outputDir) && saved;
     saved = SaveSearchDialogs(main, outputDir) && saved;
     saved = SaveIndexAboutAndHelp(main, outputDir) && saved;
     return saved ? 0 : 1;
