@@ -1,4 +1,4 @@
-// Commands 205, 210 and 211: the whole category in either order.
+// The list commands: a category opened, or listed whole in either order.
 #include "search/searches.h"
 
 namespace karuno {
@@ -13,7 +13,7 @@ void OpenCategoryList(Engine& engine, int category) {
     BrowseNewestFirst(engine.hits, view, engine.collection);
 }
 
-bool CmdToggleOrder(Engine& engine) {
+bool ToggleListOrder(Engine& engine) {
     if (engine.view.viewMode != ViewMode::ResultMode) return false;
     if (engine.hits.listedNewestFirst)
         BrowseOldestFirst(engine.hits, engine.view, engine.collection);
@@ -22,12 +22,12 @@ bool CmdToggleOrder(Engine& engine) {
     return true;
 }
 
-void CmdNewestFirst(Engine& engine) {
+void ListNewestFirst(Engine& engine) {
     engine.view.viewMode = ViewMode::ResultMode;
     BrowseNewestFirst(engine.hits, engine.view, engine.collection);
 }
 
-void CmdOldestFirst(Engine& engine) {
+void ListOldestFirst(Engine& engine) {
     engine.view.viewMode = ViewMode::ResultMode;
     BrowseOldestFirst(engine.hits, engine.view, engine.collection);
 }

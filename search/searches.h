@@ -15,18 +15,19 @@ namespace karuno {
 // category listed newest first from the top, in ResultMode.
 void OpenCategoryList(Engine& engine, int category);
 
-// Command 205, 210 and 211 bodies: refill the list.
-// CmdToggleOrder does nothing outside ResultMode (returns false).
-bool CmdToggleOrder(Engine& engine);
-void CmdNewestFirst(Engine& engine);
-void CmdOldestFirst(Engine& engine);
+// The bodies of CmdToggleOrder, CmdNewestFirst and CmdOldestFirst:
+// refill the list.
+// ToggleListOrder does nothing outside ResultMode (returns false).
+bool ToggleListOrder(Engine& engine);
+void ListNewestFirst(Engine& engine);
+void ListOldestFirst(Engine& engine);
 
-// Condition search (command 204) on the slots its dialog filled: false when
+// Condition search (CmdSearch) on the slots its dialog filled: false when
 // no slot holds a pattern (after the message), true when the search ran
 // (engine.lastSearchThroughIndex tells which way it took).
 bool RunConditionSearch(Engine& engine, UserInterface& ui);
 
-// Whole-text search (command 212) on the slots its dialog filled: false
+// Whole-text search (CmdSearchAll) on the slots its dialog filled: false
 // when slot 0 is empty (after the message), true when the search ran.
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui);
 // Its body after the slots are read: the list filled with the hits of

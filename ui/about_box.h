@@ -1,5 +1,5 @@
 #pragma once
-// The About box (command 103): only its button "確認", or Enter, closes it.
+// The About box (CmdAbout): only its button "確認", or Enter, closes it.
 
 #include "platform/platform.h"
 #include "ui/application.h"

@@ -1,4 +1,4 @@
-// The condition dialogs "EIGA" .. "ZATU" (command 204): on 検索 every text
+// The condition dialogs "EIGA" .. "ZATU" (CmdSearch): on 検索 every text
 // box and every genre group of the current category is written, folded,
 // into the slot of the record line it constrains.
 #include "ui/condition_dialog.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The condition dialog of the current category (command 204). Every
+// The condition dialog of the current category (CmdSearch). Every
 // opening shows empty boxes; what the search dialogs share (the first box
 // with the focus, the recall of the last condition) is in search_dialog.h.
 

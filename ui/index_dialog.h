@@ -1,5 +1,5 @@
 #pragma once
-// The INDEX dialog (command 5): which fields get index files. Its boxes
+// The INDEX dialog (CmdIndex): which fields get index files. Its boxes
 // start ticked where the index file exists; "OK" makes app.indexPlan from
 // the ticked boxes for the builder.
 

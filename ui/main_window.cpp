@@ -148,16 +148,16 @@ void OnCommand(Application& app, int id, LongParam longParam) {
             EndListFind(app);
             app.listQuery = {};
         }
-        if (CmdToggleOrder(app.engine)) {
+        if (ToggleListOrder(app.engine)) {
             ApplyListScrollRange(app);
             app.FullRepaint();
         }
         return;
     case ids::CmdNewestFirst:
-        RefillList(app, CmdNewestFirst);
+        RefillList(app, ListNewestFirst);
         return;
     case ids::CmdOldestFirst:
-        RefillList(app, CmdOldestFirst);
+        RefillList(app, ListOldestFirst);
         return;
     case ids::CmdSearchAll:
         Search(app, RunSearchAllDialog, RunWholeTextSearch, ListQuery::Kind::WholeText);

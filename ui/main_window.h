@@ -9,7 +9,7 @@ namespace karuno::ui {
 platform::MessageResult MainWndProc(Application& app, platform::WindowHandle window, unsigned message,
                                     platform::WordParam wordParam, platform::LongParam longParam);
 
-// Commands 31..36: opens `category` in the result list, after the refresh
+// The category buttons (CmdCategory + 0..5): opens `category` in the result list, after the refresh
 // question when its index files are stale.
 void OpenCategory(Application& app, int category);
 

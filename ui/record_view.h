@@ -12,12 +12,12 @@ namespace karuno::ui {
 // the list or marks its end.
 bool HitIsRecord(const Application& app, int hit);
 
-// Command 47: open hit `hit` (0 means 1) in record mode.
+// CmdOpenRecord: open hit `hit` (0 means 1) in record mode.
 void OpenHit(Application& app, int hit);
-// Commands 202 and 203 in record mode.
+// CmdPrev and CmdNext in record mode.
 void ShowPreviousHit(Application& app);
 void ShowNextHit(Application& app);
-// Command 101: the selection of RecordEdit to the clipboard, then no selection.
+// CmdCopy: the selection of RecordEdit to the clipboard, then no selection.
 void CopySelection(Application& app);
 // Stores the text of MemoEdit as the memo of the hit shown, when it was changed.
 void SaveShownMemo(Application& app);

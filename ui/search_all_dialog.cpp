@@ -1,4 +1,4 @@
-// The whole-comment dialog "SEARCHALL" (command 212): one pattern, folded
+// The whole-comment dialog "SEARCHALL" (CmdSearchAll): one pattern, folded
 // only with あいまい検索, else stripped of blanks, and fuzzyFlag.
 #include "ui/search_all_dialog.h"
 

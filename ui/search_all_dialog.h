@@ -1,5 +1,5 @@
 #pragma once
-// The whole-comment dialog "SEARCHALL" (command 212). Like the condition
+// The whole-comment dialog "SEARCHALL" (CmdSearchAll). Like the condition
 // dialogs every opening shows an empty box (see search_dialog.h).
 
 #include "platform/platform.h"

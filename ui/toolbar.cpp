@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-// GI_ALL's command 205 has no menu item: its name says what the two
+// GI_ALL's CmdToggleOrder has no menu item: its name says what the two
 // list-all items have in common.
 constexpr const char* ToggleOrderName = "\x82\xB7\x82\xD7\x82\xC4\x93\xC7\x82\xDE";  // すべて読む
 

@@ -148,20 +148,20 @@ TEST(ListCommands, ToggleWorksInTheListOnly) {
     e.hits.listedNewestFirst = false;  // as after a search
     e.view.selectedRow = 3;
 
-    ASSERT_TRUE(CmdToggleOrder(e));
+    ASSERT_TRUE(ToggleListOrder(e));
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(1, 99)) << "after a search the toggle lists newest first";
     EXPECT_EQ(e.view.selectedRow, 3);
-    ASSERT_TRUE(CmdToggleOrder(e));
+    ASSERT_TRUE(ToggleListOrder(e));
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(0, 0));
 
     e.view.viewMode = ViewMode::RecordMode;
-    EXPECT_FALSE(CmdToggleOrder(e));
+    EXPECT_FALSE(ToggleListOrder(e));
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(0, 0));
-    CmdNewestFirst(e);
+    ListNewestFirst(e);
     EXPECT_EQ(e.view.viewMode, ViewMode::ResultMode);
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(1, 99));
     e.view.viewMode = ViewMode::RecordMode;
-    CmdOldestFirst(e);
+    ListOldestFirst(e);
     EXPECT_EQ(e.view.viewMode, ViewMode::ResultMode);
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(0, 0));
 }

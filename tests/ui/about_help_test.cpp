@@ -1,4 +1,4 @@
-// The About box (command 103) and the help command (102), both reachable
+// The About box (CmdAbout) and the help command (CmdHelp), both reachable
 // from the title screen: the About box closes only on 確認 or Enter, the
 // help viewer opens beside the program and the program goes on.
 #include <QApplication>

@@ -25,7 +25,7 @@ protected:
         Start();
     }
 
-    // Runs command 5; `use` acts on the INDEX dialog once it is up. The
+    // Runs CmdIndex; `use` acts on the INDEX dialog once it is up. The
     // builder's dialog that may follow runs to its end.
     void RunIndexCommand(const std::function<void(WindowHandle dialog)>& use) {
         builderRuns = 0;

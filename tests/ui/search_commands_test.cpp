@@ -1,4 +1,4 @@
-// Commands 204 and 212 in the window: the dialog opens from the menu, the
+// CmdSearch and CmdSearchAll in the window: the dialog opens from the menu, the
 // toolbar and the keyboard, the search runs, and the list shows its result
 // from the top; an empty condition only says so.
 #include <QAbstractButton>

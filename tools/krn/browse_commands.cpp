@@ -100,9 +100,9 @@ int RunList(Context& context) {
     Engine engine;
     OpenCategory(engine, dir, ParseCategory(context, context.args.At(0, "CATEGORY")), &context);
     if (context.args.Has(Flag::Oldest))
-        CmdOldestFirst(engine);
+        ListOldestFirst(engine);
     else
-        CmdNewestFirst(engine);
+        ListNewestFirst(engine);
     PrintHitRows(context, engine, columns);
     return ExitDone;
 }

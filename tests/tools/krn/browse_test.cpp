@@ -54,9 +54,9 @@ TEST_F(KrnBrowse, ListShowsEveryRecordAsTheResultListDoes) {
             Engine engine;
             OpenEngine(engine, category);
             if (oldest)
-                CmdOldestFirst(engine);
+                ListOldestFirst(engine);
             else
-                CmdNewestFirst(engine);
+                ListNewestFirst(engine);
             EXPECT_EQ(Lines(list.out), WindowRows(engine, 72));
             EXPECT_EQ(Lines(list.out).size(), 300u);
         }

@@ -77,9 +77,9 @@ TEST_F(KrnRows, JsonLinesAndTsvHoldTheEngineHitsWithTheirRows) {
             RecordingUi ui;
             RunWholeTextSearch(engine, ui);
         } else if (!c.args.empty() && c.args[0] == "--oldest") {
-            CmdOldestFirst(engine);
+            ListOldestFirst(engine);
         } else {
-            CmdNewestFirst(engine);
+            ListNewestFirst(engine);
         }
         ASSERT_GT(engine.hits.hitCount, 0u);
         const std::vector<std::string> expected = ExpectedRows(engine, Lines(Krn(args).out));
