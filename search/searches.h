@@ -30,8 +30,12 @@ bool RunConditionSearch(Engine& engine, UserInterface& ui);
 // Whole-text search (CmdSearchAll) on the slots its dialog filled: false
 // when slot 0 is empty (after the message), true when the search ran.
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui);
+// The same, making the candidate index where it is missing (krn, for a
+// large category) or only reading it.
+bool RunWholeTextSearch(Engine& engine, UserInterface& ui, CandidateIndexUse indexUse);
 // Its body after the slots are read: the list filled with the hits of
 // `query` in the current category, as the command fills it.
-void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query);
+void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query,
+                       CandidateIndexUse indexUse = CandidateIndexUse::ReadIndex);
 
 }  // namespace karuno

@@ -26,15 +26,19 @@ public:
 }  // namespace
 
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
+    return RunWholeTextSearch(engine, ui, CandidateIndexUse::ReadIndex);
+}
+
+bool RunWholeTextSearch(Engine& engine, UserInterface& ui, CandidateIndexUse indexUse) {
     if (!engine.conditions.HasPattern(0)) {
         ShowNoPatternMessage(ui);
         return false;
     }
-    RunWholeTextQuery(engine, ui, {engine.conditions.Slot(0), engine.conditions.FuzzyFlag()});
+    RunWholeTextQuery(engine, ui, {engine.conditions.Slot(0), engine.conditions.FuzzyFlag()}, indexUse);
     return true;
 }
 
-void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query) {
+void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query, CandidateIndexUse indexUse) {
     ui.ShowWaitCursor();
     CloseDataFile(engine.openData);
 
@@ -48,7 +52,7 @@ void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& 
 
     // Which data files exist, from the collection's listing.
     ShownHitList shown(engine, ui);
-    SearchWholeText(engine.collection, engine.collection.listing, view.curCategory, query, shown);
+    SearchWholeText(engine.collection, engine.collection.listing, view.curCategory, query, shown, indexUse);
     // Also right when the category has no data file at all: the list is empty.
     view.shownCount = engine.hits.hitCount;
     engine.hits.listedNewestFirst = false;

@@ -30,7 +30,14 @@ struct WholeTextQuery {
 // `sink`. Each call reads through a record window of its own, so several
 // calls may run at once on different threads. False when the sink stopped
 // the search, true when every data file was gone through.
+//
+// Where the category's candidate index (search/candidate_index.h) holds a
+// trusted section for a data file, only the records it names are read;
+// with MakeIndex, the sections missing or out of date are made from the
+// files read whole and the index written when the search is through.
+enum class CandidateIndexUse { ReadIndex, MakeIndex };
 bool SearchWholeText(const Collection& collection, const CollectionListing& listing, int category,
-                     const WholeTextQuery& query, HitSink& sink);
+                     const WholeTextQuery& query, HitSink& sink,
+                     CandidateIndexUse indexUse = CandidateIndexUse::ReadIndex);
 
 }  // namespace karuno

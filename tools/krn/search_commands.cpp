@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collection/index_files.h"
+#include "search/candidate_index.h"
 #include "search/condition_fields.h"
 #include "search/query.h"
 #include "search/query_match.h"
@@ -186,13 +187,19 @@ int RunGrep(Context& context) {
         Engine engine;
         OpenCategory(engine, dir, category, all ? nullptr : &context);
         ConsoleUi ui(context, &engine.view);
+        // A large category gets its candidate index at its first search, so
+        // that every later search reads only the records that can match.
+        const CandidateIndexUse indexUse =
+            CategoryBytes(engine.collection, engine.collection.listing, category) > CandidateIndexThreshold
+                ? CandidateIndexUse::MakeIndex
+                : CandidateIndexUse::ReadIndex;
         if (!all && !query.query && !strong) {
             // The command as the window runs it, through the slots.
             SetWholeTextPattern(engine.conditions, text, fuzzy);
-            RunWholeTextSearch(engine, ui);
+            RunWholeTextSearch(engine, ui, indexUse);
             return ReportHits(context, engine, ui, "");
         }
-        RunWholeTextQuery(engine, ui, query);
+        RunWholeTextQuery(engine, ui, query, indexUse);
         if (!all) return ReportHits(context, engine, ui, "");
         ui.FinishProgress();
         found += engine.hits.hitCount;

@@ -1,0 +1,374 @@
+#include "search/candidate_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "collection/data_file.h"
+#include "collection/file_replacement.h"
+#include "matching/fold_text.h"
+#include "matching/match_pattern.h"
+
+namespace karuno {
+
+namespace {
+
+constexpr char SectionMagic[8] = {'K', 'R', 'N', 'C', 'A', 'N', 'D', 1};
+constexpr char CategoryMagic[8] = {'K', 'R', 'N', 'C', 'A', 'T', 'S', 1};
+constexpr std::size_t EntryBytes = 12;
+constexpr std::size_t CategoryHeadBytes = 8 + EntryBytes * FilesPerCategory;
+constexpr std::size_t StampBytes = 40;
+constexpr std::size_t HeadBytes = 8 + StampBytes + 8 + 4 + 4 + 256 * 4;  // up to the path
+constexpr std::size_t SlotSetBytes = 13;
+constexpr std::size_t ChecksumBytes = 8;
+
+std::uint32_t PairUnit(unsigned char first, unsigned char second) { return 256u + first * 256u + second; }
+
+// A check against damage, not against tampering: four lanes of 64-bit
+// multiply and mix over 32 bytes at a time, so that the check costs little
+// beside reading the bytes; then the rest one by one.
+std::uint64_t Checksum(std::string_view bytes) {
+    constexpr std::uint64_t Prime = 0x100000001b3u;
+    std::uint64_t lanes[4] = {0xcbf29ce484222325u, 0x84222325cbf29ce4u, 0x9e3779b97f4a7c15u, 0x7f4a7c159e3779b9u};
+    std::size_t k = 0;
+    for (; k + 32 <= bytes.size(); k += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + k + 8 * lane, 8);
+            lanes[lane] = (lanes[lane] ^ word) * Prime;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
+    }
+    std::uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+    for (; k < bytes.size(); ++k) hash = (hash ^ static_cast<unsigned char>(bytes[k])) * Prime;
+    return hash;
+}
+
+void PutLittle(std::string& out, std::uint64_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>(value >> (8 * k) & 0xFF));
+}
+
+std::uint64_t GetLittle(const char* in, int bytes) {
+    std::uint64_t value = 0;
+    for (int k = 0; k < bytes; ++k) value |= std::uint64_t{static_cast<unsigned char>(in[k])} << (8 * k);
+    return value;
+}
+
+bool CacheIsOff() {
+    const char* off = std::getenv("KARUNO_NO_CACHE");
+    return off != nullptr && *off != '\0' && std::strcmp(off, "0") != 0;
+}
+
+// The collection folder's own name for the cache folder: the absolute path
+// with its links resolved, so that two spellings of one folder share one
+// cache.
+std::string CanonicalFolder(const std::string& dataDir) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(dataDir.empty() ? "." : dataDir, error);
+    return error ? dataDir : real.string();
+}
+
+}  // namespace
+
+// ---- SlotSet ----
+
+SlotSet SlotSet::All() {
+    SlotSet all;
+    for (int s = 0; s < SlotsPerFile; ++s) all.Add(s);
+    return all;
+}
+
+int SlotSet::Count() const { return std::popcount(words_[0]) + std::popcount(words_[1]); }
+
+void SlotSet::WriteTo(unsigned char* bytes) const {
+    for (std::size_t k = 0; k < SlotSetBytes; ++k) bytes[k] = static_cast<unsigned char>(words_[k / 8] >> (8 * (k % 8)));
+}
+
+SlotSet SlotSet::ReadFrom(const unsigned char* bytes) {
+    SlotSet set;
+    for (std::size_t k = 0; k < SlotSetBytes; ++k) set.words_[k / 8] |= std::uint64_t{bytes[k]} << (8 * (k % 8));
+    // Bits past the last slot name no record.
+    set.words_[1] &= (std::uint64_t{1} << (SlotsPerFile - 64)) - 1;
+    return set;
+}
+
+// ---- building ----
+
+CandidateSectionBuilder::CandidateSectionBuilder() : slots_(UnitTotal) {}
+
+void CandidateSectionBuilder::AddUnitsOf(const char* text, std::size_t length, int slot) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const auto mark = [&](std::uint32_t unit) {
+        SlotSet& set = slots_[unit];
+        if (set.Empty()) touched_.push_back(unit);
+        set.Add(slot);
+    };
+    for (std::size_t k = 0; k < length; ++k) {
+        mark(bytes[k]);
+        if (k + 1 < length) mark(PairUnit(bytes[k], bytes[k + 1]));
+    }
+}
+
+void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
+    const std::size_t length = std::strlen(text);
+    for (std::size_t k = 0; k < length; ++k) ++counts_[static_cast<unsigned char>(text[k])];
+    if (scratch_.size() < length + 1) scratch_.resize(length + 1);
+    // What the plain search compares: the text without blanks and line ends.
+    StripBlanks(scratch_.data(), text);
+    AddUnitsOf(scratch_.data(), std::strlen(scratch_.data()), slot);
+    // What the fuzzy search compares: the folded text.
+    FoldText(scratch_.data(), text);
+    AddUnitsOf(scratch_.data(), std::strlen(scratch_.data()), slot);
+}
+
+std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64_t readNs,
+                                            const std::string& dataPath) {
+    std::sort(touched_.begin(), touched_.end());
+    std::string out(SectionMagic, sizeof SectionMagic);
+    PutLittle(out, static_cast<std::uint64_t>(stamp.size), 8);
+    PutLittle(out, static_cast<std::uint64_t>(stamp.modifiedNs), 8);
+    PutLittle(out, static_cast<std::uint64_t>(stamp.changedNs), 8);
+    PutLittle(out, stamp.inode, 8);
+    PutLittle(out, stamp.device, 8);
+    PutLittle(out, static_cast<std::uint64_t>(readNs), 8);
+    PutLittle(out, touched_.size(), 4);
+    PutLittle(out, dataPath.size(), 4);
+    for (std::uint32_t count : counts_) PutLittle(out, count, 4);
+    out += dataPath;
+    for (std::uint32_t unit : touched_) PutLittle(out, unit, 4);
+    unsigned char set[SlotSetBytes];
+    for (std::uint32_t unit : touched_) {
+        slots_[unit].WriteTo(set);
+        out.append(reinterpret_cast<const char*>(set), SlotSetBytes);
+        slots_[unit] = SlotSet{};
+    }
+    PutLittle(out, Checksum(out), 8);
+    touched_.clear();
+    counts_ = {};
+    return out;
+}
+
+// ---- reading ----
+
+std::optional<CandidateSection> CandidateSection::Check(std::string_view bytes, const std::string& dataPath,
+                                                        const SourceStamp& now) {
+    // Every field is checked to lie inside the bytes before it is read.
+    if (bytes.size() < HeadBytes + ChecksumBytes || std::memcmp(bytes.data(), SectionMagic, sizeof SectionMagic) != 0)
+        return std::nullopt;
+    const char* in = bytes.data();
+    SourceStamp recorded;
+    recorded.size = static_cast<std::int64_t>(GetLittle(in + 8, 8));
+    recorded.modifiedNs = static_cast<std::int64_t>(GetLittle(in + 16, 8));
+    recorded.changedNs = static_cast<std::int64_t>(GetLittle(in + 24, 8));
+    recorded.inode = GetLittle(in + 32, 8);
+    recorded.device = GetLittle(in + 40, 8);
+    const auto readNs = static_cast<std::int64_t>(GetLittle(in + 48, 8));
+    const std::uint64_t unitCount = GetLittle(in + 56, 4);
+    const std::uint64_t pathLength = GetLittle(in + 60, 4);
+    if (unitCount > UnitTotal || pathLength != dataPath.size()) return std::nullopt;
+    if (bytes.size() != HeadBytes + pathLength + unitCount * (4 + SlotSetBytes) + ChecksumBytes) return std::nullopt;
+    if (std::memcmp(in + HeadBytes, dataPath.data(), pathLength) != 0) return std::nullopt;  // another file's
+    if (!StampStillHolds(recorded, now, readNs)) return std::nullopt;
+    const std::size_t body = bytes.size() - ChecksumBytes;
+    if (GetLittle(in + body, 8) != Checksum(bytes.substr(0, body))) return std::nullopt;
+
+    CandidateSection section;
+    section.bytes_ = bytes;
+    section.units_ = in + HeadBytes + pathLength;
+    section.sets_ = reinterpret_cast<const unsigned char*>(section.units_ + 4 * unitCount);
+    section.unitCount_ = static_cast<std::uint32_t>(unitCount);
+    // Units out of order: a section not made by the builder.
+    for (std::uint32_t k = 1; k < section.unitCount_; ++k)
+        if (GetLittle(section.units_ + 4 * k, 4) <= GetLittle(section.units_ + 4 * (k - 1), 4)) return std::nullopt;
+    return section;
+}
+
+ByteCounts CandidateSection::Counts() const {
+    ByteCounts counts{};
+    for (int byte = 0; byte < 256; ++byte)
+        counts[byte] = static_cast<std::uint32_t>(GetLittle(bytes_.data() + 64 + 4 * byte, 4));
+    return counts;
+}
+
+SlotSet CandidateSection::SlotsOf(std::uint32_t unit) const {
+    std::uint32_t low = 0;
+    std::uint32_t high = unitCount_;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (GetLittle(units_ + 4 * middle, 4) < unit)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == unitCount_ || GetLittle(units_ + 4 * low, 4) != unit) return SlotSet{};
+    return SlotSet::ReadFrom(sets_ + SlotSetBytes * low);
+}
+
+SlotSet CandidateSection::Candidates(const std::vector<std::string_view>& terms) const {
+    SlotSet candidates = SlotSet::All();
+    for (std::string_view term : terms) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(term.data());
+        if (term.size() == 1) candidates &= SlotsOf(bytes[0]);
+        for (std::size_t k = 0; k + 1 < term.size() && !candidates.Empty(); ++k)
+            candidates &= SlotsOf(PairUnit(bytes[k], bytes[k + 1]));
+        if (candidates.Empty()) break;
+    }
+    return candidates;
+}
+
+// ---- the category file ----
+
+CandidateCache CandidateCache::Open(const std::string& folder, int category) {
+    CandidateCache cache;
+    auto file = std::make_shared<FileDescriptor>(
+        ::open(CandidateCachePath(folder, category).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!file->IsOpen() || ::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) return cache;
+    char head[CategoryHeadBytes];
+    if (ReadAllAt(file->get(), head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+        std::memcmp(head, CategoryMagic, sizeof CategoryMagic) != 0)
+        return cache;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    for (int f = 0; f < FilesPerCategory; ++f) {
+        const char* entry = head + sizeof CategoryMagic + EntryBytes * static_cast<std::size_t>(f);
+        const std::uint64_t offset = GetLittle(entry, 8);
+        const std::uint64_t length = GetLittle(entry + 8, 4);
+        // A section outside the file is left out; the rest may serve.
+        if (offset > size || length > size - offset) continue;
+        cache.sections_[f] = {offset, static_cast<std::uint32_t>(length)};
+    }
+    cache.file_ = std::move(file);
+    return cache;
+}
+
+std::optional<CandidateSection> CandidateCache::SectionFor(int fileNumber, const std::string& dataPath,
+                                                           const SourceStamp& now, std::string& buffer) const {
+    if (fileNumber < 0 || fileNumber >= FilesPerCategory || !Holds(fileNumber)) return std::nullopt;
+    const Entry& entry = sections_[fileNumber];
+    buffer.resize(entry.length);
+    if (ReadAllAt(file_->get(), buffer.data(), buffer.size(), static_cast<std::int64_t>(entry.offset)) !=
+        static_cast<ssize_t>(buffer.size()))
+        return std::nullopt;
+    return CandidateSection::Check(buffer, dataPath, now);
+}
+
+CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category)
+    : out_(CandidateCachePath(folder, category)), head_(CategoryHeadBytes, '\0'), end_(CategoryHeadBytes) {
+    std::memcpy(head_.data(), CategoryMagic, sizeof CategoryMagic);
+    // The head is written last, once the sections' places are known.
+    written_ = out_.WriteAt(head_.data(), head_.size(), 0);
+}
+
+void CandidateCacheWriter::Put(int fileNumber, std::string_view section) {
+    if (fileNumber < 0 || fileNumber >= FilesPerCategory || section.empty()) return;
+    written_ = written_ && out_.WriteAt(section.data(), section.size(), static_cast<std::int64_t>(end_));
+    std::string entry;
+    PutLittle(entry, end_, 8);
+    PutLittle(entry, section.size(), 4);
+    entry.copy(head_.data() + sizeof CategoryMagic + EntryBytes * static_cast<std::size_t>(fileNumber), EntryBytes);
+    end_ += section.size();
+}
+
+bool CandidateCacheWriter::Commit() {
+    return written_ && out_.WriteAt(head_.data(), head_.size(), 0) && out_.Finish() && out_.CommitReplacing();
+}
+
+std::optional<std::string> CandidateCacheFolder(const std::string& dataDir) {
+    if (CacheIsOff()) return std::nullopt;
+    std::string home;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        home = xdg;
+    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] == '/') {
+        home = std::string(user) + "/.cache";
+    } else {
+        return std::nullopt;
+    }
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Checksum(CanonicalFolder(dataDir))));
+    return home + "/karuno/candidates/" + name + "/";
+}
+
+std::string CandidateCachePath(const std::string& folder, int category) {
+    return folder + Categories[category].prefix + ".cand";
+}
+
+std::int64_t CategoryBytes(const Collection& collection, const CollectionListing& listing, int category) {
+    std::int64_t total = 0;
+    for (int f = 0; f < FilesPerCategory; ++f) {
+        const std::optional<std::string> path = listing.Find(DataFilePath(collection.dataDir, category, f));
+        if (!path) continue;
+        if (const std::optional<SourceStamp> stamp = StampOfFile(*path)) total += stamp->size;
+    }
+    return total;
+}
+
+CandidateCacheUpdate::CandidateCacheUpdate(const Collection& collection, const CollectionListing& listing,
+                                           int category, std::string folder, const CandidateCache& old)
+    : collection_(collection), listing_(listing), category_(category), folder_(std::move(folder)), old_(old) {}
+
+void CandidateCacheUpdate::Keep(int fileNumber, std::string_view section) {
+    kept_[fileNumber] = true;
+    if (writer_) writer_->Put(fileNumber, section);
+}
+
+void CandidateCacheUpdate::Drop(int fileNumber) {
+    if (writer_) return;
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    writer_.emplace(folder_, category_);
+    std::string buffer;
+    for (int k = 0; k < fileNumber; ++k) {
+        if (!kept_[k]) continue;
+        const std::optional<std::string> path = listing_.Find(DataFilePath(collection_.dataDir, category_, k));
+        const std::optional<SourceStamp> stamp = path ? StampOfFile(*path) : std::nullopt;
+        if (stamp && old_.SectionFor(k, *path, *stamp, buffer)) writer_->Put(k, buffer);
+    }
+}
+
+void CandidateCacheUpdate::Put(int fileNumber, std::string_view section) {
+    if (writer_) writer_->Put(fileNumber, section);
+}
+
+bool CandidateCacheUpdate::Commit() { return !writer_ || writer_->Commit(); }
+
+bool BuildCandidateIndex(const Collection& collection, const CollectionListing& listing, int category) {
+    const std::optional<std::string> folder = CandidateCacheFolder(collection.dataDir);
+    if (!folder) return false;
+    const CandidateCache cache = CandidateCache::Open(*folder, category);
+    CandidateCacheUpdate update(collection, listing, category, *folder, cache);
+    std::string buffer;
+    CandidateSectionBuilder builder;
+    RecordWindow window;
+    for (int f = 0; f < FilesPerCategory; ++f) {
+        const std::optional<std::string> path = listing.Find(DataFilePath(collection.dataDir, category, f));
+        // The stamp is taken before the file is read: a change while it is
+        // read shows as a stamp that no longer holds.
+        const std::int64_t readNs = ClockNowNs();
+        const std::optional<SourceStamp> stamp = path ? StampOfFile(*path) : std::nullopt;
+        if (!stamp) {
+            if (cache.Holds(f)) update.Drop(f);  // a data file gone
+            continue;
+        }
+        if (cache.SectionFor(f, *path, *stamp, buffer)) {
+            update.Keep(f, buffer);
+            continue;
+        }
+        update.Drop(f);
+        if (!BeginRecordWindow(window, collection, category, f, true)) {
+            EndRecordWindow(window);
+            continue;  // unreadable now: read again, and indexed, next time
+        }
+        for (int s = 0; s < SlotsPerFile; ++s) builder.AddRecord(s, RecordInWindow(window, s).data());
+        EndRecordWindow(window);
+        update.Put(f, builder.Finish(*stamp, readNs, *path));
+    }
+    return update.Commit();
+}
+
+}  // namespace karuno

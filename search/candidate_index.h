@@ -1,0 +1,210 @@
+#pragma once
+// The candidate index of the whole-text search: for each data file, which
+// of its records can hold a term at all, so that the search reads only
+// those and passes over files that hold none. It only narrows: the matcher
+// decides every hit, so the hits are those of reading every record.
+//
+// A unit is one byte or two bytes that follow each other. A record's units
+// are those of its text stripped of blanks and line ends (what the plain
+// search compares) and those of its folded text (what the fuzzy search
+// compares). A term that stands in either text has all its units there:
+// its byte when it is one byte long, else every pair of neighbouring bytes.
+// So the records that hold every unit of every term are all the records
+// that can match.
+//
+// The index is a cache under $XDG_CACHE_HOME/karuno/candidates/ (never in
+// the collection folder): one file per category, holding one section per
+// data file, so that a changed data file costs only its own section. A
+// section is used only while it is whole, made for its data file, and that
+// file is surely unchanged (collection/source_stamp.h); otherwise the file
+// is read whole and its section made again. KARUNO_NO_CACHE=1 turns the
+// cache off.
+//
+// Category file (integers little-endian):
+//   offset  size   meaning
+//   0       8      "KRNCATS" and the format version 1
+//   8       1200   for each data file 0..99: its section's offset (8) and
+//                  length (4); length 0 for none
+//   1208           the sections
+//
+// Section:
+//   0       8      "KRNCAND" and the format version 1
+//   8       40     the data file's stamp: size, mtime ns, ctime ns, inode,
+//                  device (8 bytes each)
+//   48      8      when the data file was read (ns, before the stamp)
+//   56      4      unit count U
+//   60      4      path length P
+//   64      1024   how often each byte stands in the records (256 x 4)
+//   1088    P      the data file's path
+//   1088+P  4U     the units, ascending: a byte b as b, a pair b0 b1 as
+//                  256 + b0 * 256 + b1
+//   ...     13U    for each unit the records holding it, bit s of byte
+//                  s / 8 for slot s
+//   ...     8      a checksum of every byte before it
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collection/categories.h"
+#include "collection/collection_files.h"
+#include "collection/file_replacement.h"
+#include "collection/source_stamp.h"
+#include "matching/byte_frequencies.h"
+
+namespace karuno {
+
+// A set of the slots 0..99 of one data file.
+class SlotSet {
+public:
+    static SlotSet All();
+    void Add(int slot) { words_[slot / 64] |= std::uint64_t{1} << (slot % 64); }
+    bool Has(int slot) const { return (words_[slot / 64] >> (slot % 64) & 1) != 0; }
+    bool Empty() const { return words_[0] == 0 && words_[1] == 0; }
+    int Count() const;
+    SlotSet& operator&=(const SlotSet& other) {
+        words_[0] &= other.words_[0];
+        words_[1] &= other.words_[1];
+        return *this;
+    }
+    // The 13 bytes of a section, and back.
+    void WriteTo(unsigned char* bytes) const;
+    static SlotSet ReadFrom(const unsigned char* bytes);
+
+private:
+    std::array<std::uint64_t, 2> words_{};
+};
+
+inline constexpr std::size_t UnitTotal = 256 + 65536;
+
+// One data file's section, checked, read where it lies.
+class CandidateSection {
+public:
+    // The section in `bytes` when it is whole, made for `dataPath` and still
+    // holds for the file's current stamp `now`; nothing otherwise.
+    static std::optional<CandidateSection> Check(std::string_view bytes, const std::string& dataPath,
+                                                 const SourceStamp& now);
+    // The records that can hold all the terms (each of at least one byte).
+    SlotSet Candidates(const std::vector<std::string_view>& terms) const;
+    // How often each byte stands in the records' texts.
+    ByteCounts Counts() const;
+    std::string_view Bytes() const { return bytes_; }
+
+private:
+    SlotSet SlotsOf(std::uint32_t unit) const;
+
+    std::string_view bytes_;
+    const char* units_ = nullptr;
+    const unsigned char* sets_ = nullptr;
+    std::uint32_t unitCount_ = 0;
+};
+
+// Makes a section from the record texts of one data file.
+class CandidateSectionBuilder {
+public:
+    CandidateSectionBuilder();
+    // Adds the units of the zero-terminated record text of `slot`.
+    void AddRecord(int slot, const char* text);
+    // The section of the records added, read at `readNs` when the file
+    // had `stamp`; the builder starts afresh.
+    std::string Finish(const SourceStamp& stamp, std::int64_t readNs, const std::string& dataPath);
+
+private:
+    void AddUnitsOf(const char* text, std::size_t length, int slot);
+
+    ByteCounts counts_{};
+    std::vector<SlotSet> slots_;  // of every unit
+    std::vector<std::uint32_t> touched_;
+    std::vector<char> scratch_;
+};
+
+// The cache file of one category, open for reading its sections.
+class CandidateCache {
+public:
+    // Opens the cache of `category` in `folder`; one that holds nothing
+    // when there is none or its head is damaged.
+    static CandidateCache Open(const std::string& folder, int category);
+    // Whether the file has a section for data file `fileNumber` at all.
+    bool Holds(int fileNumber) const { return sections_[fileNumber].length != 0; }
+    // Reads the section of data file `fileNumber` into `buffer` and gives
+    // it (valid while the buffer is unchanged) when it may stand in for the
+    // file at `dataPath`, whose stamp is `now`.
+    std::optional<CandidateSection> SectionFor(int fileNumber, const std::string& dataPath, const SourceStamp& now,
+                                               std::string& buffer) const;
+
+private:
+    struct Entry {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    std::shared_ptr<FileDescriptor> file_;
+    std::array<Entry, FilesPerCategory> sections_{};
+};
+
+// Writes a new cache file of one category section by section, through the
+// one safe way of replacing a file: until Commit the old one stands.
+class CandidateCacheWriter {
+public:
+    CandidateCacheWriter(const std::string& folder, int category);
+    // The section of data file `fileNumber`; each number once, ascending.
+    void Put(int fileNumber, std::string_view section);
+    bool Commit();
+
+private:
+    FileReplacement out_;
+    std::string head_;
+    std::uint64_t end_;
+    bool written_ = true;
+};
+
+// A category's cache brought up to date beside a pass over its data files
+// in file order: the pass tells of each file's section whether it is kept
+// or made anew; the new cache file is begun at the first that is not kept
+// (the kept ones before it are copied over) and written at the end. When
+// every section is kept, nothing is written.
+class CandidateCacheUpdate {
+public:
+    CandidateCacheUpdate(const Collection& collection, const CollectionListing& listing, int category,
+                         std::string folder, const CandidateCache& old);
+    void Keep(int fileNumber, std::string_view section);
+    // A data file gone, or one whose section is made (and given to Put
+    // when it could be read).
+    void Drop(int fileNumber);
+    void Put(int fileNumber, std::string_view section);
+    bool Commit();
+
+private:
+    const Collection& collection_;
+    const CollectionListing& listing_;
+    const int category_;
+    const std::string folder_;
+    const CandidateCache& old_;
+    std::array<bool, FilesPerCategory> kept_{};
+    std::optional<CandidateCacheWriter> writer_;
+};
+
+// Where the candidate cache of the collection in `dataDir` lives; nothing
+// when caching is off (KARUNO_NO_CACHE=1) or no cache folder can be named.
+std::optional<std::string> CandidateCacheFolder(const std::string& dataDir);
+
+// The cache file of `category` in `folder`.
+std::string CandidateCachePath(const std::string& folder, int category);
+
+// Makes the cache of `category` where any data file has no section to
+// trust (reading those data files whole, keeping the other sections);
+// false when the cache is off or could not be written. Touches no shared
+// state: safe on any thread, beside searches.
+bool BuildCandidateIndex(const Collection& collection, const CollectionListing& listing, int category);
+
+// The bytes of the data files of `category`, by their sizes.
+std::int64_t CategoryBytes(const Collection& collection, const CollectionListing& listing, int category);
+
+// A category above this size gets its cache made by krn at its first
+// whole-text search.
+inline constexpr std::int64_t CandidateIndexThreshold = 8 * 1024 * 1024;
+
+}  // namespace karuno

@@ -1,0 +1,363 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "matching/match_pattern.h"
+#include "search/candidate_index.h"
+#include "search/search_conditions.h"
+#include "search/whole_text_search.h"
+#include "tests/search/collection_fixture.h"
+#include "tests/support/sjis.h"
+
+namespace karuno {
+namespace {
+
+using testing::MakeRecord;
+using testing::ReadFileBytes;
+using testing::Sjis;
+using testing::TempDir;
+using testing::TestCollection;
+using testing::WriteFileBytes;
+
+using Found = std::vector<std::pair<int, int>>;
+
+class CollectingSink final : public HitSink {
+public:
+    bool Add(const FoundRecord& hit) override {
+        found.emplace_back(hit.fileNumber, hit.slot);
+        return true;
+    }
+    Found found;
+};
+
+// Every test keeps its cache in a folder of its own, with caching on.
+class CandidateIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XDG_CACHE_HOME", cacheHome.path().c_str(), 1);
+        ::unsetenv("KARUNO_NO_CACHE");
+    }
+
+    // The hits of the search through the cache as it stands (made where it
+    // is missing when `use` says so), and of reading every record.
+    Found Search(const Collection& collection, int category, const WholeTextQuery& query,
+                 CandidateIndexUse use = CandidateIndexUse::ReadIndex) {
+        CollectingSink sink;
+        EXPECT_TRUE(SearchWholeText(collection, collection.listing, category, query, sink, use));
+        return sink.found;
+    }
+    Found Scan(const Collection& collection, int category, const WholeTextQuery& query) {
+        ::setenv("KARUNO_NO_CACHE", "1", 1);
+        Found found = Search(collection, category, query);
+        ::unsetenv("KARUNO_NO_CACHE");
+        return found;
+    }
+    std::string CacheFile(const Collection& collection, int category) {
+        return CandidateCachePath(*CandidateCacheFolder(collection.dataDir), category);
+    }
+
+    TempDir cacheHome;
+};
+
+// Data files must be older than the time granularity of their file system
+// when the cache reads them, or it does not trust what it read.
+void LetTimesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(40)); }
+
+// Pieces of record texts: kanji, kana of both widths, Latin letters and
+// digits of both widths, the bytes the plain search passes over (blanks,
+// ideographic spaces, line ends) and the rows of folding that join or
+// split characters (voiced half-width kana).
+std::vector<std::string> Pieces() {
+    std::vector<std::string> pieces;
+    for (const char* utf8 : {"字幕", "映画", "ロック", "ﾛｯｸ", "ｶﾞｯｺｳ", "ﾊﾟﾝ", "ひらがな", "東京", "、", "。", "ー", "原作",
+                             "Ｒｉｖｅｒ", "ＳＦ", "鰐", "行", "s", "River", "river", "sf", "1995", "　", " ", "\r\n",
+                             "ﾞ", "ﾟ", "ｱ", "ア", "あ", "a", "A", "-", ",", "/"})
+        pieces.push_back(Sjis(utf8));
+    return pieces;
+}
+
+// A generated collection of `files` data files of 料理 (category 4) whose
+// comment lines are strung from the pieces.
+std::vector<std::string> GeneratedRecords(std::mt19937& random, const std::vector<std::string>& pieces) {
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> pieceCount(0, 30);
+    std::vector<std::string> records;
+    for (int s = 0; s < SlotsPerFile; ++s) {
+        std::string line;
+        for (int k = pieceCount(random); k > 0; --k) line += pieces[pick(random)];
+        records.push_back(MakeRecord(4, {"dish " + std::to_string(s)}, {testing::Utf8(line)}));
+    }
+    // The last record without its end line runs to the end of the file, so
+    // that a text ends in bytes of its own rather than in "---".
+    records.back() = records.back().substr(0, records.back().size() - 5);
+    return records;
+}
+
+// Terms taken from the records' own bytes (so that many are found): one
+// byte, two bytes, and longer stretches, from the text as it stands
+// (across blanks and line ends) and from pieces; each as the dialog would
+// prepare it, plain and fuzzy.
+std::vector<WholeTextQuery> GeneratedQueries(std::mt19937& random, const std::vector<std::string>& records,
+                                             const std::vector<std::string>& pieces) {
+    std::vector<WholeTextQuery> queries;
+    std::uniform_int_distribution<std::size_t> pickRecord(0, records.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickPiece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 7);
+    for (int k = 0; k < 120; ++k) {
+        std::string text;
+        if (k % 10 == 5) {
+            // The end of a file's last record: its last bytes.
+            const std::string& last = records[SlotsPerFile * (1 + k % 3) - 1];
+            text = last.substr(last.size() - std::min<std::size_t>(last.size(), 1 + k % 3));
+        } else if (k % 4 == 0) {
+            text = pieces[pickPiece(random)] + (k % 8 == 0 ? pieces[pickPiece(random)] : "");
+        } else {
+            const std::string& record = records[pickRecord(random)];
+            std::uniform_int_distribution<std::size_t> start(0, record.size() - 1);
+            text = record.substr(start(random), static_cast<std::size_t>(k % 3 == 0 ? 1 + k % 2 : length(random)));
+        }
+        for (bool fuzzy : {false, true}) {
+            const std::string pattern = WholeTextPattern(text, fuzzy);
+            if (!pattern.empty()) queries.push_back({pattern, fuzzy});
+        }
+    }
+    queries.push_back({WholeTextPattern(Sjis("ロック,字幕"), false), false});
+    queries.push_back({WholeTextPattern(Sjis("ﾛｯｸ,ｶﾞ"), true), true});
+    return queries;
+}
+
+// The terms of a pattern as the index is asked for them.
+std::vector<std::string_view> TermsOf(const std::string& pattern) {
+    std::vector<std::string_view> terms;
+    EveryTerm(pattern.c_str(), [&](std::string_view term) {
+        terms.push_back(term);
+        return true;
+    });
+    return terms;
+}
+
+TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
+    const std::vector<std::string> pieces = Pieces();
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TestCollection c;
+        std::vector<std::string> all;
+        for (int f = 0; f < 3; ++f) {
+            std::vector<std::string> records = GeneratedRecords(random, pieces);
+            all.insert(all.end(), records.begin(), records.end());
+            c.WriteDataFile(4, f, records);
+        }
+        c.Start(4);
+        const Collection& collection = c.engine.collection;
+        LetTimesSettle();
+        ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+
+        const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+        std::string buffer;
+        int narrowed = 0;
+        for (const WholeTextQuery& query : GeneratedQueries(random, all, pieces)) {
+            SCOPED_TRACE(::testing::PrintToString(query.pattern) + (query.fuzzy ? " fuzzy" : " plain"));
+            const Found scanned = Scan(collection, 4, query);
+            ASSERT_EQ(Search(collection, 4, query), scanned);
+            const std::vector<std::string_view> terms = TermsOf(query.pattern);
+            for (int f = 0; f < 3; ++f) {
+                const std::string path = *collection.listing.Find(DataFilePath(collection.dataDir, 4, f));
+                const std::optional<CandidateSection> section = cache.SectionFor(f, path, *StampOfFile(path), buffer);
+                ASSERT_TRUE(section.has_value());
+                const SlotSet candidates = section->Candidates(terms);
+                for (const auto& [file, slot] : scanned) {
+                    if (file != f) continue;
+                    ASSERT_TRUE(candidates.Has(slot)) << "file " << f << " slot " << slot;
+                }
+                narrowed += candidates.Count() < SlotsPerFile ? 1 : 0;
+            }
+        }
+        EXPECT_GT(narrowed, 100);  // the index does pass over records
+    }
+}
+
+// Data file 0 of 料理 with record 7 holding `word`, the rest filler.
+void WriteWithWord(TestCollection& c, const std::string& word) {
+    std::vector<std::string> records;
+    for (int s = 0; s < SlotsPerFile; ++s) records.push_back(MakeRecord(4, {"dish"}, {s == 7 ? word : "plain"}));
+    c.WriteDataFile(4, 0, records);
+}
+
+// A data file rewritten with bytes of the same length and its modification
+// time put back: only the change time and the bytes tell. Trusting the old
+// section would miss the new hit.
+TEST_F(CandidateIndexTest, AFileChangedWithItsSizeAndModificationTimeKeptIsReadAgain) {
+    TestCollection c;
+    WriteWithWord(c, "apple");
+    const Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    const WholeTextQuery query{"melon", false};
+    EXPECT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), Found{});
+
+    const std::string path = c.dir.File("COOK0000.KRN");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    WriteWithWord(c, "melon");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::optional<SourceStamp> now = StampOfFile(path);
+    ASSERT_EQ(now->size, before.st_size);
+    ASSERT_EQ(now->modifiedNs, ModifiedNs(before));
+
+    // The old section, were its stamp not checked, names no record.
+    const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    ASSERT_TRUE(cache.Holds(0));
+    std::string buffer;
+    SourceStamp asRecorded = *now;
+    asRecorded.changedNs = before.st_ctim.tv_sec * 1'000'000'000LL + before.st_ctim.tv_nsec;
+    const std::optional<CandidateSection> stale = cache.SectionFor(0, path, asRecorded, buffer);
+    ASSERT_TRUE(stale.has_value());
+    EXPECT_TRUE(stale->Candidates(TermsOf(query.pattern)).Empty());
+    EXPECT_FALSE(cache.SectionFor(0, path, *now, buffer).has_value());
+
+    EXPECT_EQ(Search(collection, 4, query), (Found{{0, 7}}));
+}
+
+TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    c.WriteDataFile(4, 1);
+    const Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    const WholeTextQuery query{"melon", false};
+    ASSERT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    const std::string file = CacheFile(collection, 4);
+    const std::string whole = ReadFileBytes(file);
+
+    // Each damage on its own: the search reads the files, finds the hit,
+    // and with MakeIndex writes a cache that serves again.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damages[] = {
+        {"truncated in the head", whole.substr(0, 100)},
+        {"truncated in a section", whole.substr(0, whole.size() - 30)},
+        {"a bit of a record set flipped",
+         whole.substr(0, whole.size() - 20) + static_cast<char>(whole[whole.size() - 20] ^ 0x04) +
+             whole.substr(whole.size() - 19)},
+        {"another format", "KRNCATS\x02" + whole.substr(8)},
+        {"empty", ""},
+    };
+    std::string buffer;
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        WriteFileBytes(file, damage.bytes);
+        // The last section, file 1's, is damaged in every case.
+        const std::string path1 = c.dir.File("COOK0001.KRN");
+        EXPECT_FALSE(CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4)
+                         .SectionFor(1, path1, *StampOfFile(path1), buffer)
+                         .has_value());
+        EXPECT_EQ(Search(collection, 4, query), (Found{{0, 7}}));
+        EXPECT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+        const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+        for (int f = 0; f < 2; ++f) {
+            const std::string path = c.dir.File(f == 0 ? "COOK0000.KRN" : "COOK0001.KRN");
+            EXPECT_TRUE(cache.SectionFor(f, path, *StampOfFile(path), buffer).has_value()) << f;
+        }
+    }
+
+}
+
+TEST_F(CandidateIndexTest, AFileChangedJustBeforeItWasReadIsNotTrusted) {
+    const SourceStamp recorded{4096, 5'000'000'000, 5'000'000'000, 12, 1};
+    const std::int64_t tick = 20'000'000;
+    const struct {
+        const char* name;
+        SourceStamp now;
+        std::int64_t readNs;
+        bool holds;
+    } cases[] = {
+        {"unchanged, read long after", recorded, 9'000'000'000, true},
+        {"read within a tick of the change", recorded, 5'000'000'000 + tick / 2, false},
+        {"read in the same nanosecond", recorded, 5'000'000'000, false},
+        {"size changed", {4097, 5'000'000'000, 5'000'000'000, 12, 1}, 9'000'000'000, false},
+        {"modification time changed", {4096, 5'000'000'001, 5'000'000'000, 12, 1}, 9'000'000'000, false},
+        {"change time changed", {4096, 5'000'000'000, 6'000'000'000, 12, 1}, 9'000'000'000, false},
+        {"another inode", {4096, 5'000'000'000, 5'000'000'000, 13, 1}, 9'000'000'000, false},
+        {"another device", {4096, 5'000'000'000, 5'000'000'000, 12, 2}, 9'000'000'000, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StampStillHolds(recorded, c.now, c.readNs), c.holds) << c.name;
+    // Whole seconds: the file system may keep 2-second steps.
+    const SourceStamp coarse{4096, 5'000'000'000, 4'000'000'000, 12, 1};
+    EXPECT_FALSE(StampStillHolds(coarse, coarse, 6'500'000'000));
+    EXPECT_TRUE(StampStillHolds(coarse, coarse, 7'500'000'000));
+}
+
+TEST_F(CandidateIndexTest, AFileWrittenJustBeforeTheCacheIsMadeIsReadAgain) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    const Collection& collection = c.Start(4).collection;
+    // No pause: the file's times are those of the moment it is read.
+    ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+    const std::string path = c.dir.File("COOK0000.KRN");
+    std::string buffer;
+    const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    EXPECT_FALSE(cache.SectionFor(0, path, *StampOfFile(path), buffer).has_value());
+    EXPECT_EQ(Search(collection, 4, {"melon", false}), (Found{{0, 7}}));
+}
+
+TEST_F(CandidateIndexTest, NoCacheIsWrittenWhenCachingIsOffOrNotAskedFor) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    const Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    const std::string file = CacheFile(collection, 4);
+    EXPECT_EQ(Search(collection, 4, {"melon", false}), (Found{{0, 7}}));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ::setenv("KARUNO_NO_CACHE", "1", 1);
+    EXPECT_EQ(Search(collection, 4, {"melon", false}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    EXPECT_FALSE(BuildCandidateIndex(collection, collection.listing, 4));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ::unsetenv("KARUNO_NO_CACHE");
+    // Never in the collection folder.
+    EXPECT_EQ(Search(collection, 4, {"melon", false}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(file.rfind(cacheHome.path(), 0), 0u);
+    for (const auto& entry : std::filesystem::directory_iterator(c.dir.path()))
+        EXPECT_EQ(entry.path().extension(), ".KRN") << entry.path();
+}
+
+// A data file that changes costs only its own section: the others are
+// kept as they were, and a file gone loses its section.
+TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    c.WriteDataFile(4, 1);
+    c.WriteDataFile(4, 2);
+    Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+    const CandidateCache before = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    std::string kept;
+    const std::string path1 = c.dir.File("COOK0001.KRN");
+    ASSERT_TRUE(before.SectionFor(1, path1, *StampOfFile(path1), kept).has_value());
+
+    WriteWithWord(c, "lemon");
+    std::filesystem::remove(c.dir.File("COOK0002.KRN"));
+    RereadListing(collection);
+    LetTimesSettle();
+    EXPECT_EQ(Search(collection, 4, {"lemon", false}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    const CandidateCache after = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    std::string buffer;
+    ASSERT_TRUE(after.SectionFor(1, path1, *StampOfFile(path1), buffer).has_value());
+    EXPECT_EQ(buffer, kept);
+    const std::string path0 = c.dir.File("COOK0000.KRN");
+    EXPECT_TRUE(after.SectionFor(0, path0, *StampOfFile(path0), buffer).has_value());
+    EXPECT_FALSE(after.Holds(2));
+}
+
+}  // namespace
+}  // namespace karuno
