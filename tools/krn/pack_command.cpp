@@ -23,6 +23,7 @@
 #include "collection/collection_home.h"
 #include "collection/file_replacement.h"
 #include "collection/index_files.h"
+#include "collection/index_stale_mark.h"
 #include "collection/memo_store.h"
 #include "tools/datafile_writer/datafile_writer.h"
 #include "tools/krn/commands.h"
@@ -249,12 +250,14 @@ int RunPack(Context& context) {
     // new files follow it. Without, new files start at the first free number.
     // The newest file is read and rewritten under the collection's writer
     // lock, so that two appends at once cannot both fill the same records.
+    // Under the lock, too, the temporary files that killed packs left are
+    // removed; without --append the lock is held only for that.
     std::optional<WriterLock> lock;
-    if (append) {
-        lock.emplace(DataFilePath(collection.dataDir, category, 0));
-        if (!lock->IsHeld())
-            throw UsageError{lock->Problem()};
-    }
+    lock.emplace(DataFilePath(collection.dataDir, category, 0));
+    if (!lock->IsHeld()) throw UsageError{lock->Problem()};
+    for (int n = 0; n < FilesPerCategory; ++n)
+        RemoveLeftovers(DataFilePath(collection.dataDir, category, n), collection.listing.HiddenNames());
+    if (!append) lock.reset();
     const AppendTarget target = append ? FindAppendTarget(collection, category) : AppendTarget{};
     const std::size_t appended = std::min(records.size(), static_cast<std::size_t>(SlotsPerFile - target.firstFree));
     int first = 0;
@@ -292,6 +295,12 @@ int RunPack(Context& context) {
         std::string error;
         const std::string bytes =
             DataFileBytes(path, [&] { return datafile::ExtendDataFile(target.head, target.firstFree, texts); });
+        // The record count stays as it was, so the index files would look
+        // current: they are marked stale before the file changes, and stay
+        // so until the refresh below (or any later one) has rebuilt them.
+        if (hadIndexFiles && !SetIndexStaleMark(collection.dataDir, category))
+            throw UsageError{IndexStaleMarkPath(collection.dataDir, category) + ": cannot mark the index files stale: " +
+                             std::strerror(errno) + "; nothing was written"};
         if (!ReplaceExistingFile(path, bytes, error))
             throw UsageError{FileName(path) + ": " + error + "; the file is as it was"};
         const std::size_t left = static_cast<std::size_t>(SlotsPerFile - target.firstFree) - appended;

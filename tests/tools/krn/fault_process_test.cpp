@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,13 +33,14 @@ std::string Slurp(const std::string& path) {
 }
 
 // Runs krn with `args`, under strace with `fault` (an inject= expression)
-// on the calls about `path` when a fault is given.
+// when one is given, on the calls about `path` when that is given.
 Traced RunKrn(const TempDir& scratch, const std::string& fault, const std::string& path,
               const std::vector<std::string>& args) {
     std::vector<std::string> argv;
-    if (!fault.empty())
-        argv = {"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P", path, "-e",
-                "inject=" + fault};
+    if (!fault.empty()) {
+        argv = {"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "inject=" + fault};
+        if (!path.empty()) argv.insert(argv.end(), {"-P", path});
+    }
     argv.push_back(KRN_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string out = scratch.File("out"), err = scratch.File("err");
@@ -104,6 +107,53 @@ TEST_F(KrnFaults, AFailedReadIsReportedAndAnInterruptedOneMadeAgain) {
             }
         }
     }
+}
+
+// Records added into the newest data file leave the record count as it was.
+// An append killed after it replaced the file, before its refresh of the
+// index files ended, must leave them stale, never current and short of the
+// new records.
+TEST_F(KrnFaults, AnAppendKilledBeforeItsRefreshLeavesTheIndexFilesStale) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    TempDir collection;
+    std::string first, more;
+    for (int n = 0; n < 50; ++n) first += "料理" + std::to_string(n) + "\n肉\nC" + std::to_string(n) + "\n---\n";
+    for (int n = 0; n < 10; ++n) more += "追加" + std::to_string(n) + "\n肉\nA" + std::to_string(n) + "\n---\n";
+    WriteFileBytes(scratch.File("first.txt"), first);
+    WriteFileBytes(scratch.File("more.txt"), more);
+    ASSERT_EQ(Krn({"pack", "COOK", scratch.File("first.txt"), "-o", collection.path()}).code, 0);
+    ASSERT_EQ(Krn({"index", collection.path(), "set", "COOK", "名称"}).code, 0);
+
+    // The first flock is the append's own; the second one the refresh's.
+    const Traced killed = RunKrn(scratch, "flock:signal=KILL:when=2", "",
+                                 {"pack", "COOK", scratch.File("more.txt"), "-o", collection.path(), "--append"});
+    ASSERT_EQ(killed.code, -1) << "not killed: " << killed.err;
+    const KrnResult status = Krn({"index", collection.path(), "status"});
+    EXPECT_NE(status.out.find("stale"), std::string::npos) << status.out;
+    const KrnResult found = Krn({"search", "-v", collection.path(), "COOK", "名称=追加"});
+    EXPECT_EQ(RowSerials(found.out).size(), 10u) << found.err;
+    EXPECT_NE(found.err.find("through data files"), std::string::npos) << found.err;
+
+    ASSERT_EQ(Krn({"index", collection.path(), "refresh", "COOK"}).code, 0);
+    const KrnResult after = Krn({"search", "-v", collection.path(), "COOK", "名称=追加"});
+    EXPECT_EQ(RowSerials(after.out).size(), 10u);
+    EXPECT_NE(after.err.find("through index files"), std::string::npos) << after.err;
+}
+
+// Temporary files that killed packs left beside the data files are removed
+// by the next pack of the category, under the writer lock.
+TEST_F(KrnFaults, APackRemovesTheLeftoversOfKilledPacks) {
+    TempDir collection;
+    WriteFileBytes(scratch.File("one.txt"), "料理\n肉\nC\n---\n");
+    for (const char* name : {".COOK0000.KRN.0badf00d", ".COOK0007.KRN.12345678", ".COOK0000.KRN.keep", ".EIGA0000.KRN.0badf00d"})
+        WriteFileBytes(collection.File(name), "left");
+    ASSERT_EQ(Krn({"pack", "COOK", scratch.File("one.txt"), "-o", collection.path()}).code, 0);
+    std::vector<std::string> hidden;
+    for (const auto& entry : std::filesystem::directory_iterator(collection.path()))
+        if (entry.path().filename().string().front() == '.' && entry.path().filename() != ".karuno.lock")
+            hidden.push_back(entry.path().filename().string());
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(hidden, (std::vector<std::string>{".COOK0000.KRN.keep", ".EIGA0000.KRN.0badf00d"}));
 }
 
 }  // namespace
