@@ -16,7 +16,7 @@ set(cases
   "platform/window.cpp|#include \"collection/categories.h\"|fail"
   "resources/karmenu.cpp|#include \"ui/application.h\"|fail"
   "ui/main_window.cpp|#include \"tests/support/sjis.h\"|fail"
-  "tools/krn/cli.cpp|#include \"platform/window.h\"|fail"
+  "tools/krn/context.cpp|#include \"platform/window.h\"|fail"
   "tools/generator/collection_generator.cpp|#include \"resources/resource_ids.h\"|fail"
   "tests/ui/layout_test.cpp|#include \"bench/measure.h\"|fail"
   "bench/search/search_benchmark.cpp|#include \"ui/main_window.h\"|fail"

@@ -2,7 +2,12 @@
 // The subcommands of krn. Each reads its arguments from the context and
 // returns the exit code; mistakes are thrown as UsageError.
 
-#include "tools/krn/cli.h"
+#include "tools/krn/args.h"
+#include "tools/krn/argument_parsing.h"
+#include "tools/krn/collection_argument.h"
+#include "tools/krn/console_ui.h"
+#include "tools/krn/context.h"
+#include "tools/krn/utf8_checks.h"
 
 namespace karuno::krn {
 

@@ -3,7 +3,7 @@
 #include "collection/category_fields.h"
 #include "search/condition_fields.h"
 #include "text/cp932.h"
-#include "tools/krn/cli.h"
+#include "tools/krn/argument_parsing.h"
 
 namespace karuno::krn {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "text/sjis_bytes.h"
-#include "tools/krn/cli.h"
+#include "tools/krn/context.h"
 
 namespace karuno::krn {
 
