@@ -162,12 +162,17 @@ def krn_env(args, cached, size):
 
 def word_tables(args, size, words, results, strong):
     directory = os.path.join(args.work, size)
+    # At the large size the strong search (seconds a run) and ripgrep's
+    # decoding are timed for fewer words, so that the run ends within the hour.
+    strong_classes = ["ロック"] if size == "large" else CLASSES
+    rg_classes = ["ロック", "River"] if size == "large" else CLASSES
     print(f"\n## Whole-text search, {size} collection\n")
     total = sum(os.path.getsize(f) for c in CATEGORIES for f in category_files(directory, c))
     print(f"{total / 1e6:.0f} MB in 600 data files; {args.rounds} interleaved rounds per category; "
           "times in ms, median (min–max); every ratio is krn's time over GNU grep's in the same round, "
           "median (min–max) over the rounds. *cached*: with the candidate index of $XDG_CACHE_HOME/karuno "
-          "(built in the uncounted first round); *scan*: KARUNO_NO_CACHE=1.\n")
+          "(built in the uncounted first round); *scan*: KARUNO_NO_CACHE=1."
+          + (" Strong only for ロック, rg -F -E shift_jis only for ロック and River." if size == "large" else "") + "\n")
     for category in CATEGORIES:
         files = category_files(directory, category)
         size_mb = sum(os.path.getsize(f) for f in files) / 1e6
@@ -178,13 +183,14 @@ def word_tables(args, size, words, results, strong):
             row = {"class": word_class, "word": word}
             row["grep"] = Command("grep", ["grep", "-F", "-c", "-f", sjis_word_file(args.work, word)] + files,
                                   {"LC_ALL": "C"})
-            row["rg"] = Command("rg", ["rg", "-F", "-c", "--no-filename", "-E", "shift_jis", word] + files)
+            if word_class in rg_classes:
+                row["rg"] = Command("rg", ["rg", "-F", "-c", "--no-filename", "-E", "shift_jis", word] + files)
             base = [args.krn, "grep", directory, category, word, "--count"]
             row["plain"] = Command("plain", base, krn_env(args, True, size))
             row["plain scan"] = Command("plain scan", base, krn_env(args, False, size))
             row["fuzzy"] = Command("fuzzy", base + ["--fuzzy"], krn_env(args, True, size))
             row["fuzzy scan"] = Command("fuzzy scan", base + ["--fuzzy"], krn_env(args, False, size))
-            if strong:
+            if strong and word_class in strong_classes:
                 row["strong"] = Command("strong", base + ["--fuzzy=strong"], krn_env(args, True, size))
             commands += [v for v in row.values() if isinstance(v, Command)]
             rows.append(row)
@@ -209,14 +215,18 @@ def word_tables(args, size, words, results, strong):
                           f"{count_of(row[kind + ' scan'])} without**\n")
             cells = [row["class"], row["word"], str(hits), f"{median_ms(row['grep']):.1f}"]
             for kind in ("plain", "plain scan", "fuzzy", "fuzzy scan") + (("strong",) if strong else ()):
+                if kind not in row:
+                    cells.append("")
+                    continue
                 r = ratio(row[kind], row["grep"])
                 results.put((size, category, kind, row["class"]), r[0])
                 cells.append(fmt(r))
             if strong:
-                r = ratio(row["strong"], row["fuzzy"])
-                results.put((size, category, "strong / fuzzy", row["class"]), r[0])
-                cells.append(fmt(r))
-            cells.append(fmt(ratio(row["rg"], row["grep"])))
+                r = ratio(row["strong"], row["fuzzy"]) if "strong" in row else None
+                if r:
+                    results.put((size, category, "strong / fuzzy", row["class"]), r[0])
+                cells.append(fmt(r) if r else "")
+            cells.append(fmt(ratio(row["rg"], row["grep"])) if "rg" in row else "")
             results.put((size, category, "hits", row["class"]), hits)
             r = ratio(row["plain"], row["plain scan"])
             results.put((size, category, "cached / scan", row["class"]), r[0])
@@ -348,14 +358,16 @@ def condition_tables(args, size, results):
 
 def export_table(args, size, results):
     directory = os.path.join(args.work, size)
-    print(f"\n### export, {size} collection (映画 and 料理)\n")
+    # A pack of a large category takes half a minute: 映画 alone, 3 rounds.
+    categories = ("EIGA",) if size == "large" else ("EIGA", "COOK")
+    print(f"\n### export, {size} collection ({', '.join(NAMES[c] for c in categories)})\n")
     print("| category | --format jsonl ms | --format pack ms | pack / jsonl |")
     print("|---|---:|---:|---|")
     worst = 0
-    for category in ("EIGA", "COOK"):
+    for category in categories:
         jsonl = Command("jsonl", [args.krn, "export", directory, category, "--format", "jsonl"])
         pack = Command("pack", [args.krn, "export", directory, category, "--format", "pack"])
-        run_rounds([jsonl, pack], max(3, args.rounds // 2))
+        run_rounds([jsonl, pack], 3 if size == "large" else max(3, args.rounds // 2))
         r = ratio(pack, jsonl)
         worst = max(worst, r[0])
         print(f"| {category} | {spread(jsonl)} | {spread(pack)} | {fmt(r)} |")
