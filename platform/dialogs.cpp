@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -110,6 +111,29 @@ void WidenCaptionsIntoFreeRoom(const WindowRecord& dialog) {
     }
 }
 
+// A text box is announced by its label, the static text just before it
+// (as a reader sees it: "題名：" names the box right of it), without the
+// closing colon; the label also becomes the box's buddy, which assistive
+// technology reports as the labelling relation.
+void NameEditsByTheirLabels(const WindowRecord& dialog) {
+    const WindowRecord* previous = nullptr;
+    for (WindowHandle child : dialog.children) {
+        const WindowRecord* record = FindWindowRecord(child);
+        if (record == nullptr) continue;
+        const bool isEdit = record->kind == WindowKind::SingleLineEdit || record->kind == WindowKind::MultiLineEdit;
+        auto* label = previous != nullptr && previous->kind == WindowKind::Static
+                          ? qobject_cast<QLabel*>(previous->widget.data())
+                          : nullptr;
+        if (isEdit && label != nullptr && record->widget && record->widget->accessibleName().isEmpty()) {
+            QString name = label->text().trimmed();
+            while (name.endsWith(u'：') || name.endsWith(u':')) name.chop(1);
+            record->widget->setAccessibleName(name.trimmed());
+            label->setBuddy(record->widget);
+        }
+        previous = record;
+    }
+}
+
 int AnswerOf(QMessageBox::StandardButton button, unsigned flags) {
     switch (button) {
         case QMessageBox::Yes: return IDYES;
@@ -158,7 +182,10 @@ int DialogBox(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogPr
         CreateControl(control.className, control.text, control.style | WS_CHILD | WS_VISIBLE, units.X(control.x),
                       units.Y(control.y), units.X(control.width), units.Y(control.height), *parent, control.id);
     }
-    if (WindowRecord* built = FindWindowRecord(dialog)) WidenCaptionsIntoFreeRoom(*built);
+    if (WindowRecord* built = FindWindowRecord(dialog)) {
+        WidenCaptionsIntoFreeRoom(*built);
+        NameEditsByTheirLabels(*built);
+    }
     widget->move(DialogOrigin(owner, units, dialogTemplate, size));
 
     WindowHandle firstTabStop;

@@ -1,6 +1,7 @@
 #include "ui/record_view.h"
 
 #include "resources/resource_ids.h"
+#include "ui/record_name.h"
 #include "views/record_matches.h"
 #include "views/record_text.h"
 
@@ -52,6 +53,7 @@ void OpenHit(Application& app, int hit) {
     if (SeekRecordText(engine.openData, slot))
         text = ComposeRecordText(category, engine.openData.dataStream, RecordBufferSize, &pieces);
     SetWindowText(app.windows.recordEdit, text);
+    SetAccessibleName(app.windows.recordEdit, RecordTextName(category, text, pieces));
     MarkMatches(app, category, text, pieces);
     app.FullRepaint();
     // Laid out now: the first match is brought into view.

@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 
+#include "collection/category_fields.h"
 #include "platform/inspect.h"
+#include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
 
 namespace karuno::testing {
@@ -66,6 +68,50 @@ TEST_F(AccessibilityTest, ListRowsInViewAndTheSelectedOne) {
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->text(QAccessible::Name).startsWith(QString::fromUtf8("300. "))) << last->text(QAccessible::Name).toStdString();
     EXPECT_TRUE(last->state().selected);
+}
+
+// Every text box of the search dialogs is announced by its label, the
+// static text before it, without the colon ("年　：" names the box 年).
+TEST_F(AccessibilityTest, EveryDialogTextBoxIsNamedByItsLabel) {
+    Start();
+    for (const char* name : {"EIGA", "MUS_", "BOOK", "TAMB", "COOK", "ZATU", "SEARCHALL"}) {
+        SCOPED_TRACE(name);
+        int boxes = 0;
+        SetDialogHandler([&](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
+            for (std::size_t k = 1; k < dialogTemplate.controls.size(); ++k) {
+                const DialogControl& control = dialogTemplate.controls[k];
+                if (control.className != "EDIT") continue;
+                const DialogControl& label = dialogTemplate.controls[k - 1];
+                ASSERT_EQ(label.className, "STATIC");
+                QString expected = QString::fromStdString(Utf8(label.text));
+                expected.remove(QChar(u'：'));
+                EXPECT_EQ(NameOf(GetDlgItem(dialog, control.id)), expected.trimmed()) << control.id;
+                ++boxes;
+            }
+            SendMessage(dialog, WM_COMMAND, IDCANCEL);
+        });
+        DialogBox(name, app->windows.main, [](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam) {
+            if (message != WM_COMMAND || wordParam != IDCANCEL) return false;
+            EndDialog(dialog, 0);
+            return true;
+        });
+        EXPECT_GT(boxes, 0);
+    }
+    SetDialogHandler({});
+}
+
+// The record text is announced by the category and the record's title.
+TEST_F(AccessibilityTest, TheRecordTextIsNamedByCategoryAndTitle) {
+    Start();
+    OpenCategory(0);
+    for (int hit : {1, 2}) {
+        OpenHit(hit);
+        const std::string label = CategoryFields(0)[0].recordLabel;
+        const std::string text = GetWindowText(app->windows.recordEdit);
+        ASSERT_EQ(text.rfind(label, 0), 0u);
+        const std::string title = text.substr(label.size(), text.find("\r\n") - label.size());
+        EXPECT_EQ(NameOf(app->windows.recordEdit), QString::fromStdString("映画: " + Utf8(title)));
+    }
 }
 
 }  // namespace
