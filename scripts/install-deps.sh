@@ -8,6 +8,7 @@ packages="cmake g++ make pkg-config qt6-base-dev libgl-dev libicu-dev fonts-ipaf
 if [ "${1:-}" = --tests ]; then
   packages="$packages libgtest-dev libgmock-dev googletest
     libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev
+    libsm-dev libice-dev dbus-daemon at-spi2-core
     strace appstream desktop-file-utils clang libclang-rt-14-dev zsh fish"
 fi
 missing=""
