@@ -591,11 +591,12 @@ def main():
         condition_tables(args, size, results)
         export_table(args, size, results)
         memory[size] = peak_and_listings(args, size, strong)
-    print("\n## Peak memory (resident set, MB) and listings of the collection folder, every krn command\n")
-    print("| command | " + " | ".join(f"{s} MB | {s} listings" for s in memory) + " |")
-    print("|---|" + "---:|---:|" * len(memory))
-    for k, (name, _, _) in enumerate(next(iter(memory.values()))):
-        print(f"| {name} | " + " | ".join(f"{memory[s][k][1]:.1f} | {memory[s][k][2]}" for s in memory) + " |")
+        print(f"\n### Peak memory (resident set) and listings of the collection folder, {size} collection\n")
+        print("| krn command | MB | listings |")
+        print("|---|---:|---:|")
+        for name, peak, listings in memory[size]:
+            print(f"| {name} | {peak:.1f} | {listings} |")
+        sys.stdout.flush()
     class_summary(results, sizes, strong)
     notes = [] if strong else ["(krn grep --fuzzy=strong is not in this build: no strong figures.)"]
     goals(args, sizes, results, memory, strong, cache_sizes, builds, notes)

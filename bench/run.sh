@@ -13,6 +13,7 @@
 #   bench/run.sh             full and mid (20 MB a category), 11 rounds
 #   bench/run.sh --large     full, mid and large (about 250 MB a category, 1.4 GB)
 #   KARUNO_BENCH_ROUNDS=21 bench/run.sh
+#   KARUNO_BENCH_SIZES=large bench/run.sh   only the sizes named (full, mid, large)
 #   KARUNO_BENCH_DIR=/var/tmp/karuno-bench bench/run.sh   keep the collections
 #
 # The collections are generated once into $KARUNO_BENCH_DIR and reused
@@ -31,6 +32,7 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: bench/run.sh [--quick|--large]" >&2; exit 2 ;;
 esac
+sizes=${KARUNO_BENCH_SIZES:-$sizes}
 work=${KARUNO_BENCH_DIR:-}
 if [ -z "$work" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/karuno-bench.XXXXXX")
