@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,15 @@ std::string HomeFolder() {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
+// A folder named relative to the working folder, made absolute: the
+// program keys its single running copy and names the folder by it.
+std::string Absolute(std::string dir) {
+    if (dir.empty() || dir.front() == '/') return dir;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    return error ? dir : absolute.lexically_normal().string();
+}
+
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -56,8 +66,8 @@ bool IsFolder(const std::string& path) {
 
 CollectionHomeSetting CollectionHomeFromEnvironment(std::string_view programPath, std::string commandLineDir) {
     CollectionHomeSetting setting;
-    setting.commandLineDir = std::move(commandLineDir);
-    setting.environmentDir = EnvironmentValue("KARUNO_DIR");
+    setting.commandLineDir = Absolute(std::move(commandLineDir));
+    setting.environmentDir = Absolute(EnvironmentValue("KARUNO_DIR"));
     setting.programDir = DataDirFromProgramPath(programPath);
     setting.xdgDataHome = EnvironmentValue("XDG_DATA_HOME");
     setting.home = HomeFolder();

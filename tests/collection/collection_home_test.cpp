@@ -120,6 +120,9 @@ TEST(CollectionHome, EnvironmentOfAnInstalledProgram) {
     ::setenv("KARUNO_DIR", "/elsewhere", 1);
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))), "/elsewhere/");
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"), "/given")), "/given/");
+    // A folder named relative to the working folder is made absolute.
+    EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"), "notes/../given")),
+              std::filesystem::current_path().string() + "/given/");
     ::unsetenv("KARUNO_DIR");
 
     if (oldXdg != nullptr) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);

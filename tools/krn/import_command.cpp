@@ -16,10 +16,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "collection/collection_files.h"
 #include "collection/collection_home.h"
 #include "collection/data_file.h"
-#include "collection/file_replacement.h"
 #include "text/cp932.h"
 #include "tools/krn/command_table.h"
 #include "tools/krn/commands.h"
@@ -309,13 +307,11 @@ int RunImport(Context& context) {
                          " rows cannot be imported; nothing was written (--skip-bad writes the others)"};
     if (records == 0) throw UsageError{"no row can be imported; nothing was written"};
 
-    // pack writes the new data files, from the Shift-JIS text, under the
-    // collection's writer lock.
+    // pack writes the new data files from the Shift-JIS text, as it writes
+    // its own, under the collection's writer lock.
     const auto out = context.args.Value(Flag::Output);
     const std::string outDir = out ? *out : DefaultCollectionDir(context);
     if (std::string error; !CreateCollectionDir(outDir, error)) throw UsageError{error};
-    const WriterLock lock(DataFilePath(CollectionDir(outDir), category, 0));
-    if (!lock.IsHeld()) throw UsageError{lock.Problem()};
     std::istringstream packInput(source);
     Streams packStreams{packInput, context.io.out, context.io.err, context.io.terminal};
     Context pack{packStreams,
