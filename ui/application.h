@@ -62,8 +62,7 @@ public:
     Windows windows;
     std::array<platform::BitmapHandle, ToolbarBitmapTotal> toolbarBitmaps{};
     IndexBuilder builder;
-    IndexPlan indexPlan{};
-    int refreshFlag = 0;
+    IndexPlan indexPlan{};  // what the INDEX dialog asked the builder for
     // What the wheel turned over the list short of a whole notch.
     int wheelRemainder = 0;
     // What filled the list, for showing where a record matched.

@@ -49,8 +49,6 @@ bool MkIndexDlgProc(Application& app, WindowHandle dialog, unsigned message, Wor
     switch (message) {
     case WM_INITDIALOG:
         app.windows.builderDialog = dialog;
-        BeginIndexBuild(app.builder, app.refreshFlag == 1 ? BuildMode::RefreshMode : BuildMode::PlanMode,
-                        app.engine.view.curCategory);
         if (SetTimer(dialog, BuilderTimer, FirstTickDelay) == 0) EndDialog(dialog, 0);
         return false;
     case WM_TIMER:
@@ -66,7 +64,8 @@ bool MkIndexDlgProc(Application& app, WindowHandle dialog, unsigned message, Wor
     }
 }
 
-int RunIndexBuilder(Application& app) {
+int RunIndexBuilder(Application& app, BuildMode mode) {
+    BeginIndexBuild(app.builder, mode, app.engine.view.curCategory);
     const int result = DialogBox(resources::MkIndexDialogName, app.windows.main,
                                  [&app](WindowHandle dialog, unsigned message, WordParam wordParam,
                                         LongParam longParam) {

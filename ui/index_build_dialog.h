@@ -7,11 +7,11 @@
 
 namespace karuno::ui {
 
-// Runs the builder to its end in the mode of app.refreshFlag (1: refresh
-// the index files of the current category, 0: follow app.indexPlan).
-// Gives the dialog's result: 1 when all fields were handled, 0 when stopped
-// or failed.
-int RunIndexBuilder(Application& app);
+// Runs the builder to its end in `mode`: RefreshMode refreshes the index
+// files of the current category, PlanMode follows app.indexPlan. Gives
+// the dialog's result: 1 when all fields were handled, 0 when stopped or
+// failed.
+int RunIndexBuilder(Application& app, BuildMode mode);
 
 bool MkIndexDlgProc(Application& app, platform::WindowHandle dialog, unsigned message,
                     platform::WordParam wordParam, platform::LongParam longParam);

@@ -115,8 +115,7 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         return;
     case ids::CmdIndex:
         if (RunIndexDialog(app) == 1) {
-            app.refreshFlag = 0;
-            RunIndexBuilder(app);
+            RunIndexBuilder(app, BuildMode::PlanMode);
         }
         return;
     case ids::CmdOpenRecord:
@@ -275,8 +274,7 @@ void OpenCategory(Application& app, int category) {
     case RefreshDecision::OpenCategory:
         break;
     case RefreshDecision::RefreshThenOpen:
-        app.refreshFlag = 1;
-        RunIndexBuilder(app);
+        RunIndexBuilder(app, BuildMode::RefreshMode);
         break;
     case RefreshDecision::StayOnTitle:
         return;

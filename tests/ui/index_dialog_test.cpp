@@ -78,7 +78,6 @@ TEST_F(IndexDialogTest, TickingOnlyTheIdOfFilmsBuildsItAndTheYear) {
     EXPECT_EQ(builderRuns, 1);
     EXPECT_EQ(IndexFileNames(), (std::set<std::string>{"EIGAIDX7.KRN", "EIGAIDXD.KRN"}));
     EXPECT_EQ(ReadFileBytes(dir.File("EIGAIDXD.KRN")).substr(0, 5), "300\r\n");
-    EXPECT_EQ(app->refreshFlag, 0);
 
     // The next opening shows the two files ticked.
     RunIndexCommand([&](WindowHandle dialog) {
