@@ -2,7 +2,7 @@
 //   karuno-whole-text-rounds ROUNDS DIR CATEGORY TEXT [plain|fuzzy|strong]
 // Runs the search once uncounted (which reads the data into the page
 // cache, and makes the candidate index where the search makes it), then
-// ROUNDS times, and prints one line of JSON: the hits and the milliseconds
+// ROUNDS times (reading the index only, as the window does), and prints one line of JSON: the hits and the milliseconds
 // of every round. What krn adds around it (the process, the scan of the
 // folder, the printing) is left out, so that the search's own cost shows.
 
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "collection/collection_files.h"
+#include "search/candidate_index.h"
 #include "search/search_conditions.h"
 #include "search/whole_text_search.h"
 #include "text/cp932.h"
@@ -55,8 +56,12 @@ int main(int argc, char** argv) {
     const std::string dir = argv[2];
     collection.dataDir = dir.back() == '/' ? dir : dir + "/";
     ScanCollection(collection);
+    // As krn does: a large category gets its candidate index at its first search.
+    const CandidateIndexUse firstUse =
+        CategoryBytes(collection, collection.listing, category) > CandidateIndexThreshold ? CandidateIndexUse::MakeIndex
+                                                                                          : CandidateIndexUse::ReadIndex;
     CountingSink first;
-    SearchWholeText(collection, collection.listing, category, query, first);
+    SearchWholeText(collection, collection.listing, category, query, first, firstUse);
     std::printf("{\"hits\": %d, \"ms\": [", first.hits);
     for (int r = 0; r < rounds; ++r) {
         CountingSink sink;
