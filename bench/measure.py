@@ -356,6 +356,50 @@ def condition_tables(args, size, results):
     results.put((size, "condition", "whole"), (min(whole), max(whole)) if whole else None)
 
 
+def query_table(args, size, words, results):
+    """A query of three terms with one NOT against its terms alone, and ALL
+    against the six single-category searches it stands for."""
+    directory = os.path.join(args.work, size)
+    print(f"\n### Queries and ALL, {size} collection\n")
+    print("| search | ms, median (min–max) | ratio |")
+    print("|---|---:|---|")
+    worst_query = 0
+    for category in ("EIGA", "COOK"):
+        w = words[category]
+        terms = [w["ロック"], w["in nearly every record"], w["rare kanji"]]
+        query = f"{terms[0]} {terms[1]} -{terms[2]}"
+        env = krn_env(args, True, size)
+        whole = Command("query", [args.krn, "grep", directory, category, query, "--query", "--count"], env)
+        singles = [Command(t, [args.krn, "grep", directory, category, t, "--query", "--count"], env) for t in terms]
+        run_rounds([whole] + singles, args.rounds)
+        values = [q / max(s.times[k] for s in singles) for k, q in enumerate(whole.times)]
+        r = statistics.median(values), min(values), max(values)
+        worst_query = max(worst_query, r[0])
+        print(f"| {category} --query '{query}' | {spread(whole)} | {fmt(r)} of its slowest term |")
+        for single in singles:
+            print(f"| {category} --query '{single.name}' | {spread(single)} | |")
+    results.put((size, "query"), worst_query)
+    word = "ロック"
+    alls, sums = {}, {}
+    commands = []
+    for way, cached in (("cached", True), ("scan", False)):
+        env = krn_env(args, cached, size)
+        alls[way] = Command("ALL " + way, [args.krn, "grep", directory, "ALL", word, "--count"], env)
+        sums[way] = [Command(c, [args.krn, "grep", directory, c, word, "--count"], env) for c in CATEGORIES]
+        commands += [alls[way]] + sums[way]
+    run_rounds(commands, args.rounds)
+    for way in ("cached", "scan"):
+        for base in ("cached", "scan"):
+            if way == "scan" and base == "cached":
+                continue
+            totals = [sum(c.times[k] for c in sums[base]) for k in range(args.rounds)]
+            values = [a / t for a, t in zip(alls[way].times, totals)]
+            r = statistics.median(values), min(values), max(values)
+            results.put((size, "ALL", way, base), r[0])
+            print(f"| ALL {word}, {way} | {spread(alls[way])} | {fmt(r)} of the six single searches, {base} "
+                  f"({statistics.median(totals) * 1000:.1f} ms) |")
+
+
 def export_table(args, size, results):
     directory = os.path.join(args.work, size)
     # A pack of a large category takes half a minute: 映画 alone, 3 rounds.
@@ -535,6 +579,16 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
                 line(f"19. {size}: strong ≤ 1.3 × あいまい検索, every class", f"worst {w[0]:.2f} ({w[2]}, {w[1]})",
                      verdict(w[0], 1.3))
     for size in sizes:
+        figure = results.cells.get((size, "query"))
+        if figure:
+            line(f"19. {size}: three terms with one NOT ≤ 1.5 × the slowest term", f"worst {figure:.2f}", verdict(figure, 1.5))
+        figure = results.cells.get((size, "ALL", "scan", "scan"))
+        if figure:
+            line(f"19. {size}: ALL ≤ 1.2 × the six single searches (scans)", f"{figure:.2f}", verdict(figure, 1.2))
+        figure = results.cells.get((size, "ALL", "cached", "scan"))
+        if figure and size != "full":
+            line(f"19. {size}: ALL with the candidate index ≤ 0.5 × the six single scans", f"{figure:.2f}", verdict(figure, 0.5))
+    for size in sizes:
         values = results.over_categories(size, "fuzzy / alternation", "ロック")
         if values:
             line(f"{size}: krn grep --fuzzy ロック faster than rg's 'ロック|ﾛｯｸ'", f"{min(values):.2f}–{max(values):.2f}",
@@ -590,6 +644,7 @@ def main():
             builds[size] = cache_build(args, size, 3)
         condition_tables(args, size, results)
         export_table(args, size, results)
+        query_table(args, size, words, results)
         memory[size] = peak_and_listings(args, size, strong)
         print(f"\n### Peak memory (resident set) and listings of the collection folder, {size} collection\n")
         print("| krn command | MB | listings |")
