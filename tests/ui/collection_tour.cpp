@@ -39,8 +39,11 @@ public:
     Tour(ui::Application& app, const TourOptions& options, const std::function<void(const TourStage&)>& afterStage)
         : app_(app), options_(options), afterStage_(afterStage) {
         SetMessageBoxHandler([this](std::string_view text, std::string_view caption, unsigned) {
-            // A collection with files that cannot be read says so.
-            if (!options_.everyFileReadable && text == Sjis("ファイルが読めません")) return IDOK;
+            // A collection with files that cannot be read says so, and the
+            // index builder stops at such a file rather than index around it.
+            if (!options_.everyFileReadable &&
+                (text == Sjis("ファイルが読めません") || text == Sjis("ディスクへ書き込めません、処理を中止します.")))
+                return IDOK;
             Fault("message box \"" + Utf8(text) + "\" (" + Utf8(caption) + ")");
             return IDYES;
         });
