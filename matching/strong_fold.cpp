@@ -83,6 +83,7 @@ public:
         : in_(in), out_(out), read_(read) {}
 
     void Run() {
+        out_.reserve(out_.size() + in_.size() + in_.size() / 2);
         std::size_t i = 0;
         while (i < in_.size()) i = Step(i);
     }
@@ -178,6 +179,14 @@ private:
     }
 
     std::size_t Step(std::size_t i) {
+        const std::uint8_t first = At(i);
+        if (first < 0x80 && Lookup().tableOf[first] == 0) {
+            // ASCII that no row starts with: copied, and it ends any word.
+            out_.push_back(static_cast<char>(first));
+            if (read_ != nullptr) read_->push_back({i, i + 1});
+            before_ = Before::Other;
+            return i + 1;
+        }
         const StrongFoldRow* row = RowAt(i);
         if (row == nullptr) return Copy(i);
         const std::size_t next = i + row->keyLength;

@@ -10,7 +10,7 @@
 #include "collection/data_file.h"
 #include "matching/folded_search.h"
 #include "matching/match_pattern.h"
-#include "matching/strong_fold.h"
+#include "matching/strong_search.h"
 #include "search/candidate_index.h"
 #include "search/hit_list.h"
 #include "search/query_match.h"
@@ -48,10 +48,9 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     // place; otherwise its year key is read for the hits only.
     const FoldLevel level = query.Level();
     const bool changesText = level == FoldLevel::Fuzzy || ReadRange(pattern).has_value();
-    // The strong fold may lengthen a record, so it is folded into a buffer
-    // of its own.
-    const PreparedPattern strongPattern(pattern);
-    std::string strongText;
+    // The strong fold may lengthen a record, so a record that may hold the
+    // pattern is folded into a buffer of the search's own.
+    StrongPatternSearch strongSearch(pattern);
     std::optional<QueryMatcher> queryMatcher;
     if (query.query) {
         auto made = QueryMatcher::Make(*query.query, category, level, true);
@@ -140,8 +139,7 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
             if (queryMatcher) {
                 matched = queryMatcher->Matches(text);
             } else if (level == FoldLevel::Strong) {
-                StrongFoldText(text, strongText);
-                matched = strongPattern.Matches(strongText);
+                matched = strongSearch.Matches(text);
             } else {
                 matched = level == FoldLevel::Fuzzy ? foldedSearch->Matches(text, std::strlen(text))
                                                     : plainSearch->Matches(text);
