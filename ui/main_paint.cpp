@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "collection/memo_store.h"
 #include "ui/empty_collection.h"
 #include "ui/list_find.h"
 #include "ui/menu_state.h"
@@ -25,7 +26,6 @@ constexpr const char* YearHeader = "\x94N";              // 年
 constexpr const char* KindAndPlaceHeader = "\x95\xAA\x96\xEC \x8F\xEA\x8F\x8A";  // 分野 場所
 constexpr const char* SerialHeader = "Serial";
 constexpr const char* MemoLabel = "Memo:";
-constexpr int MemoLimit = 58;
 
 void PaintTitleMode(Application& app, DeviceContext dc) {
     const Metrics& m = app.metrics;
@@ -86,7 +86,7 @@ void PaintRecordMode(Application& app, DeviceContext dc) {
                memoHeight, true);
     ShowWindow(w.memoEdit, SW_SHOW);
     ShowWindow(w.boxList, SW_HIDE);
-    SendMessage(w.memoEdit, EM_LIMITTEXT, MemoLimit);
+    SendMessage(w.memoEdit, EM_LIMITTEXT, MemoTextMax);
     TileToolbarStrip(app, dc);
     TextOut(dc, 4, m.clientHeight - memoHeight, MemoLabel);
 }

@@ -106,8 +106,8 @@ void SaveShownMemo(Application& app) {
     Engine& engine = app.engine;
     const int hit = engine.view.currentHit;
     if (!HitIsRecord(app, hit)) return;
+    // The store writes the memo only when the box says it was changed.
     const bool modified = SendMessage(app.windows.memoEdit, EM_GETMODIFY) != 0;
-    if (!modified) return;
     SaveMemo(engine.memo, app, engine.hits.slotNumbers[hit - 1], GetWindowText(app.windows.memoEdit), modified);
 }
 
