@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -100,18 +101,15 @@ SlotSet SlotSet::ReadFrom(const unsigned char* bytes) {
 
 // ---- building ----
 
-CandidateSectionBuilder::CandidateSectionBuilder() : slots_(UnitTotal) {}
+CandidateSectionBuilder::CandidateSectionBuilder() : slots_(UnitTotal), seen_(65536 / 64) {}
 
-void CandidateSectionBuilder::AddUnitsOf(const char* text, std::size_t length, int slot) {
+void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const auto mark = [&](std::uint32_t unit) {
-        SlotSet& set = slots_[unit];
-        if (set.Empty()) touched_.push_back(unit);
-        set.Add(slot);
-    };
+    std::uint64_t* seen = seen_.data();
+    // The zero byte after the text makes the last byte's pair.
     for (std::size_t k = 0; k < length; ++k) {
-        mark(bytes[k]);
-        if (k + 1 < length) mark(PairUnit(bytes[k], bytes[k + 1]));
+        const unsigned pair = bytes[k] * 256u + bytes[k + 1];
+        seen[pair / 64] |= std::uint64_t{1} << (pair % 64);
     }
 }
 
@@ -121,10 +119,21 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     if (scratch_.size() < length + 1) scratch_.resize(length + 1);
     // What the plain search compares: the text without blanks and line ends.
     StripBlanks(scratch_.data(), text);
-    AddUnitsOf(scratch_.data(), std::strlen(scratch_.data()), slot);
+    NotePairsOf(scratch_.data(), std::strlen(scratch_.data()));
     // What the fuzzy search compares: the folded text.
     FoldText(scratch_.data(), text);
-    AddUnitsOf(scratch_.data(), std::strlen(scratch_.data()), slot);
+    NotePairsOf(scratch_.data(), std::strlen(scratch_.data()));
+    // The record's units into their sets, the notes cleared on the way.
+    for (std::size_t word = 0; word < seen_.size(); ++word) {
+        for (std::uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1) {
+            const auto unit =
+                static_cast<std::uint32_t>(256 + word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            SlotSet& set = slots_[unit];
+            if (set.Empty()) touched_.push_back(unit);
+            set.Add(slot);
+        }
+        seen_[word] = 0;
+    }
 }
 
 std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64_t readNs,
@@ -196,7 +205,7 @@ ByteCounts CandidateSection::Counts() const {
     return counts;
 }
 
-SlotSet CandidateSection::SlotsOf(std::uint32_t unit) const {
+std::uint32_t CandidateSection::LowerBound(std::uint32_t unit) const {
     std::uint32_t low = 0;
     std::uint32_t high = unitCount_;
     while (low < high) {
@@ -206,17 +215,28 @@ SlotSet CandidateSection::SlotsOf(std::uint32_t unit) const {
         else
             high = middle;
     }
-    if (low == unitCount_ || GetLittle(units_ + 4 * low, 4) != unit) return SlotSet{};
-    return SlotSet::ReadFrom(sets_ + SlotSetBytes * low);
+    return low;
 }
+
+SlotSet CandidateSection::SlotsAt(std::uint32_t index) const { return SlotSet::ReadFrom(sets_ + SlotSetBytes * index); }
 
 SlotSet CandidateSection::Candidates(const std::vector<std::string_view>& terms) const {
     SlotSet candidates = SlotSet::All();
     for (std::string_view term : terms) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(term.data());
-        if (term.size() == 1) candidates &= SlotsOf(bytes[0]);
-        for (std::size_t k = 0; k + 1 < term.size() && !candidates.Empty(); ++k)
-            candidates &= SlotsOf(PairUnit(bytes[k], bytes[k + 1]));
+        if (term.size() == 1) {
+            // A record that holds the byte holds a pair that begins with it.
+            SlotSet holding;
+            const std::uint32_t end = LowerBound(PairUnit(bytes[0], 255) + 1);
+            for (std::uint32_t k = LowerBound(PairUnit(bytes[0], 0)); k < end; ++k) holding |= SlotsAt(k);
+            candidates &= holding;
+        }
+        for (std::size_t k = 0; k + 1 < term.size() && !candidates.Empty(); ++k) {
+            const std::uint32_t unit = PairUnit(bytes[k], bytes[k + 1]);
+            const std::uint32_t at = LowerBound(unit);
+            if (at == unitCount_ || GetLittle(units_ + 4 * at, 4) != unit) return SlotSet{};
+            candidates &= SlotsAt(at);
+        }
         if (candidates.Empty()) break;
     }
     return candidates;

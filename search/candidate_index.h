@@ -4,13 +4,14 @@
 // those and passes over files that hold none. It only narrows: the matcher
 // decides every hit, so the hits are those of reading every record.
 //
-// A unit is one byte or two bytes that follow each other. A record's units
-// are those of its text stripped of blanks and line ends (what the plain
-// search compares) and those of its folded text (what the fuzzy search
-// compares). A term that stands in either text has all its units there:
-// its byte when it is one byte long, else every pair of neighbouring bytes.
-// So the records that hold every unit of every term are all the records
-// that can match.
+// A unit is a pair of bytes that follow each other, the last byte of a
+// text followed by the zero byte that ends it. A record's units are those
+// of its text stripped of blanks and line ends (what the plain search
+// compares) and those of its folded text (what the fuzzy search compares).
+// A term that stands in either text has all its units there: every pair of
+// its neighbouring bytes, and for a term of one byte some pair that begins
+// with it. So the records that hold every unit of every term are all the
+// records that can match.
 //
 // The index is a cache under $XDG_CACHE_HOME/karuno/candidates/ (never in
 // the collection folder): one file per category, holding one section per
@@ -36,8 +37,8 @@
 //   60      4      path length P
 //   64      1024   how often each byte stands in the records (256 x 4)
 //   1088    P      the data file's path
-//   1088+P  4U     the units, ascending: a byte b as b, a pair b0 b1 as
-//                  256 + b0 * 256 + b1
+//   1088+P  4U     the units, ascending: a pair b0 b1 as 256 + b0 * 256 + b1
+//                  (0..255 are kept for units of one byte)
 //   ...     13U    for each unit the records holding it, bit s of byte
 //                  s / 8 for slot s
 //   ...     8      a checksum of every byte before it
@@ -66,6 +67,11 @@ public:
     bool Has(int slot) const { return (words_[slot / 64] >> (slot % 64) & 1) != 0; }
     bool Empty() const { return words_[0] == 0 && words_[1] == 0; }
     int Count() const;
+    SlotSet& operator|=(const SlotSet& other) {
+        words_[0] |= other.words_[0];
+        words_[1] |= other.words_[1];
+        return *this;
+    }
     SlotSet& operator&=(const SlotSet& other) {
         words_[0] &= other.words_[0];
         words_[1] &= other.words_[1];
@@ -95,7 +101,9 @@ public:
     std::string_view Bytes() const { return bytes_; }
 
 private:
-    SlotSet SlotsOf(std::uint32_t unit) const;
+    // The index of the first unit at or above `unit`.
+    std::uint32_t LowerBound(std::uint32_t unit) const;
+    SlotSet SlotsAt(std::uint32_t index) const;
 
     std::string_view bytes_;
     const char* units_ = nullptr;
@@ -114,12 +122,14 @@ public:
     std::string Finish(const SourceStamp& stamp, std::int64_t readNs, const std::string& dataPath);
 
 private:
-    void AddUnitsOf(const char* text, std::size_t length, int slot);
+    // Notes the pairs of a text in seen_, the record's units so far.
+    void NotePairsOf(const char* text, std::size_t length);
 
     ByteCounts counts_{};
     std::vector<SlotSet> slots_;  // of every unit
     std::vector<std::uint32_t> touched_;
     std::vector<char> scratch_;
+    std::vector<std::uint64_t> seen_;  // a bit for every pair, cleared after each record
 };
 
 // The cache file of one category, open for reading its sections.
