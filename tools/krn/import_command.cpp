@@ -9,6 +9,7 @@
 // line that would read as the record's end, or a record too long for a
 // data file.
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -82,12 +83,10 @@ std::string Trimmed(std::string_view text) {
 std::optional<std::size_t> ColumnOf(const std::vector<std::string>& header, std::string_view name) {
     for (std::size_t i = 0; i < header.size(); ++i)
         if (Lower(Trimmed(header[i])) == Lower(Trimmed(name))) return i;
-    bool digits = !name.empty();
-    for (char c : name) digits = digits && c >= '0' && c <= '9';
-    if (digits) {
-        const std::size_t number = std::stoul(std::string(name));
-        if (number >= 1 && number <= header.size()) return number - 1;
-    }
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (error == std::errc() && end == name.data() + name.size() && number >= 1 && number <= header.size())
+        return number - 1;
     return std::nullopt;
 }
 

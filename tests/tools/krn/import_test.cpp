@@ -137,6 +137,7 @@ TEST_F(KrnImport, ARefusedRowWritesNothingUnlessSkipped) {
                  {{"import", "json", csv, "EIGA"}, "import reads csv only"},
                  {{"import", "csv", csv, "EIGA", "--map", "nofield=1"}, "--map: \"nofield\" is no field of EIGA"},
                  {{"import", "csv", csv, "EIGA", "--map", "title=Nope"}, "the CSV has no column \"Nope\""},
+                 {{"import", "csv", csv, "EIGA", "--map", "title=99999999999999999999"}, "the CSV has no column"},
                  {{"import", "csv", Csv("open.csv", "title\n\"x\n"), "EIGA"}, "line 2: a quoted field is never closed"},
          }) {
         const KrnResult result = Krn(args);
