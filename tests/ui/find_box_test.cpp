@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 
 #include <chrono>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/inspect.h"
+#include "resources/condition_layouts.h"
 #include "resources/resource_ids.h"
 #include "search/searches.h"
 #include "tests/support/sjis.h"
@@ -173,6 +175,32 @@ TEST_F(FindBoxTest, EnterOpensHitOneWithItsMatchesMarkedAndF3StepsThroughThem) {
     Type("x");
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
     EXPECT_EQ(StoredMemo(0, first.fileNumber, first.slot), Sjis("見た"));
+}
+
+// The condition search clears its slots when it ends; the record view
+// still marks the title box's word in the title line.
+TEST_F(FindBoxTest, TheConditionSearchesWordIsMarkedInItsFieldLine) {
+    const std::string title = TitleOfHit(12);
+    SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) {
+        SetDlgItemText(dialog, resources::PatternBoxId, Sjis(title));  // the first box: 題名
+        SendMessage(dialog, WM_COMMAND, resources::SearchButtonId);
+    });
+    Command(resources::CmdSearch);
+    SetDialogHandler({});
+    Settle();
+    ASSERT_GE(View().shownCount, 1);
+    OpenHit(1);
+    auto* edit = qobject_cast<QPlainTextEdit*>(WidgetOf(app->windows.recordEdit));
+    ASSERT_NE(edit, nullptr);
+    const QList<QTextEdit::ExtraSelection> marks = edit->extraSelections();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].cursor.selectedText(), QString::fromStdString(title));
+    EXPECT_EQ(marks[0].cursor.block().blockNumber(), 0);
+
+    // A list of everything marks nothing.
+    Command(resources::CmdNewestFirst);
+    OpenHit(1);
+    EXPECT_TRUE(edit->extraSelections().isEmpty());
 }
 
 }  // namespace
