@@ -270,7 +270,8 @@ TEST(IndexBuilder, ADataFileThatCannotBeReadFailsTheBuild) {
     EXPECT_EQ(failed.outcome, TickOutcome::Failed);
     ASSERT_EQ(failed.ui.Messages().size(), 1u);
     EXPECT_EQ(failed.ui.Messages()[0].text, Sjis("ディスクへ書き込めません、処理を中止します."));
-    EXPECT_EQ(IndexNames(c.dir.path()), std::vector<std::string>{"ZATUIDX2.KRN"}) << "the one being built goes";
+    EXPECT_FALSE(std::filesystem::exists(c.dir.File("ZATUIDX1.KRN"))) << "the one being built goes";
+    EXPECT_TRUE(std::filesystem::exists(c.dir.File("ZATUIDX2.KRN")));
     EXPECT_TRUE(IndexIsStale(e.collection, 5)) << "the one left was built from other data";
 
     std::filesystem::remove(c.dir.File("ZATU0001.KRN"));

@@ -250,14 +250,11 @@ int RunPack(Context& context) {
     // new files follow it. Without, new files start at the first free number.
     // The newest file is read and rewritten under the collection's writer
     // lock, so that two appends at once cannot both fill the same records.
-    // Under the lock, too, the temporary files that killed packs left are
-    // removed; without --append the lock is held only for that.
     std::optional<WriterLock> lock;
-    lock.emplace(DataFilePath(collection.dataDir, category, 0));
-    if (!lock->IsHeld()) throw UsageError{lock->Problem()};
-    for (int n = 0; n < FilesPerCategory; ++n)
-        RemoveLeftovers(DataFilePath(collection.dataDir, category, n), collection.listing.HiddenNames());
-    if (!append) lock.reset();
+    if (append) {
+        lock.emplace(DataFilePath(collection.dataDir, category, 0));
+        if (!lock->IsHeld()) throw UsageError{lock->Problem()};
+    }
     const AppendTarget target = append ? FindAppendTarget(collection, category) : AppendTarget{};
     const std::size_t appended = std::min(records.size(), static_cast<std::size_t>(SlotsPerFile - target.firstFree));
     int first = 0;
@@ -277,6 +274,14 @@ int RunPack(Context& context) {
             throw UsageError{Where(head) + " and the records after it would overwrite " +
                              FileName(DataFilePath(collection.dataDir, category, number)) + "; nothing was written"};
     }
+
+    // Under the lock the temporary files that killed packs left are removed;
+    // without --append the lock is held only for that.
+    if (!append) lock.emplace(DataFilePath(collection.dataDir, category, 0));
+    if (!lock->IsHeld()) throw UsageError{lock->Problem()};
+    for (int n = 0; n < FilesPerCategory; ++n)
+        RemoveLeftovers(DataFilePath(collection.dataDir, category, n), collection.listing.HiddenNames());
+    if (!append) lock.reset();
 
     MemoStore memo;
     LoadMemoMap(memo, collection, category);
