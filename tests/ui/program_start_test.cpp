@@ -183,6 +183,33 @@ TEST(ProgramStart, TheSocketLivesInTheRuntimeFolderAndGoesWithTheProgram) {
     EXPECT_EQ(sockets(), 0) << "the socket is removed";
 }
 
+// The program opens the folder --collection or KARUNO_DIR names, not its
+// own: the lock it holds while it runs lies there.
+TEST(ProgramStart, OpensTheCollectionNamedOnTheCommandLineOrInKaruno_Dir) {
+    TempDir dir;
+    TempDir named;
+    const std::string program = dir.File("karuno");
+    std::filesystem::copy_file(ProgramBuilt(), program);
+    for (const bool fromEnvironment : {false, true}) {
+        SCOPED_TRACE(fromEnvironment ? "KARUNO_DIR" : "--collection");
+        QProcessEnvironment environment = ProgramFolderEnvironment(dir.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (fromEnvironment) environment.insert("KARUNO_DIR", QString::fromStdString(named.path()));
+        QProcess running;
+        running.setProcessEnvironment(environment);
+        const std::string lockFile = named.File(".karuno-running.lock");
+        std::filesystem::remove(lockFile);  // a lock file of the run before
+        running.start(QString::fromStdString(program),
+                      fromEnvironment ? QStringList{} : QStringList{"--collection", QString::fromStdString(named.path())});
+        ASSERT_TRUE(running.waitForStarted(WaitMilliseconds));
+        for (int i = 0; i < 150 && !std::filesystem::exists(lockFile); ++i) running.waitForFinished(100);
+        EXPECT_TRUE(std::filesystem::exists(lockFile)) << running.readAllStandardError().toStdString();
+        EXPECT_FALSE(std::filesystem::exists(dir.File(".karuno-running.lock"))) << "the program's own folder";
+        running.terminate();
+        if (!running.waitForFinished(WaitMilliseconds)) running.kill();
+    }
+}
+
 // Without a font for Japanese the window would show boxes: the program says
 // so once on standard error, and not when such a font is there.
 TEST(ProgramStart, WarnsOnceWhenNoJapaneseFontIsInstalled) {
