@@ -64,6 +64,11 @@ for completion in bash-completion/completions/krn zsh/site-functions/_krn fish/v
 done
 [ -s "$prefix/lib/karuno/KARWIN.HLP" ] || fail "no help file beside the program"
 
+grep -q '^\.SH EXAMPLES' "$share/man/man1/krn.1" || fail "krn.1 has no EXAMPLES"
+metainfo="$share/metainfo/io.github.karuno.metainfo.xml"
+for element in '<url type="homepage">' '<screenshot type="default">' '<developer id=' '<developer_name>'; do
+  grep -q "$element" "$metainfo" || fail "the metainfo has no $element"
+done
 desktop-file-validate "$share/applications/karuno.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$share/metainfo/io.github.karuno.metainfo.xml" >/dev/null ||
   fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/io.github.karuno.metainfo.xml")"
