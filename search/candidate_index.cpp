@@ -101,7 +101,7 @@ SlotSet SlotSet::ReadFrom(const unsigned char* bytes) {
 
 // ---- building ----
 
-CandidateSectionBuilder::CandidateSectionBuilder() : slots_(UnitTotal), seen_(65536 / 64) {}
+CandidateSectionBuilder::CandidateSectionBuilder() : place_(65536), seen_(65536 / 64) {}
 
 void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -126,11 +126,13 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     // The record's units into their sets, the notes cleared on the way.
     for (std::size_t word = 0; word < seen_.size(); ++word) {
         for (std::uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1) {
-            const auto unit =
-                static_cast<std::uint32_t>(256 + word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-            SlotSet& set = slots_[unit];
-            if (set.Empty()) touched_.push_back(unit);
-            set.Add(slot);
+            const std::size_t pair = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            if (place_[pair] == 0) {
+                touched_.push_back(static_cast<std::uint32_t>(256 + pair));
+                sets_.emplace_back();
+                place_[pair] = static_cast<std::uint16_t>(sets_.size());
+            }
+            sets_[place_[pair] - 1u].Add(slot);
         }
         seen_[word] = 0;
     }
@@ -140,6 +142,7 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
                                             const std::string& dataPath) {
     std::sort(touched_.begin(), touched_.end());
     std::string out(SectionMagic, sizeof SectionMagic);
+    out.reserve(HeadBytes + dataPath.size() + touched_.size() * (4 + SlotSetBytes) + ChecksumBytes);
     PutLittle(out, static_cast<std::uint64_t>(stamp.size), 8);
     PutLittle(out, static_cast<std::uint64_t>(stamp.modifiedNs), 8);
     PutLittle(out, static_cast<std::uint64_t>(stamp.changedNs), 8);
@@ -153,12 +156,14 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
     for (std::uint32_t unit : touched_) PutLittle(out, unit, 4);
     unsigned char set[SlotSetBytes];
     for (std::uint32_t unit : touched_) {
-        slots_[unit].WriteTo(set);
+        std::uint16_t& place = place_[unit - 256];
+        sets_[place - 1u].WriteTo(set);
         out.append(reinterpret_cast<const char*>(set), SlotSetBytes);
-        slots_[unit] = SlotSet{};
+        place = 0;
     }
     PutLittle(out, Checksum(out), 8);
     touched_.clear();
+    sets_.clear();
     counts_ = {};
     return out;
 }

@@ -126,8 +126,12 @@ private:
     void NotePairsOf(const char* text, std::size_t length);
 
     ByteCounts counts_{};
-    std::vector<SlotSet> slots_;  // of every unit
+    // The units met so far, their record sets, and for every pair where
+    // its set stands (1 + index), 0 for none: 128 KB rather than a set for
+    // every pair, so that a thread's builder stays small.
     std::vector<std::uint32_t> touched_;
+    std::vector<SlotSet> sets_;
+    std::vector<std::uint16_t> place_;
     std::vector<char> scratch_;
     std::vector<std::uint64_t> seen_;  // a bit for every pair, cleared after each record
 };

@@ -2,9 +2,15 @@
 // folded (fuzzy) or only stripped of blanks and line breaks, in place.
 #include "search/whole_text_search.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "collection/data_file.h"
@@ -39,121 +45,240 @@ std::optional<std::vector<std::string_view>> IndexedTerms(const WholeTextQuery& 
 // more than it saves, and the rest of the category is read whole.
 constexpr int NearlyEveryRecord = 90;
 
+// A category larger than this is searched on up to all cores.
+constexpr std::int64_t ThreadedSearchThreshold = 32 * 1024 * 1024;
+
+// What the search made of one data file, handed to the sink and the cache
+// in file order.
+struct FileOutcome {
+    bool exists = false;
+    bool kept = false;     // its cache section held; `section` is a copy when making
+    bool dropped = false;  // it had none to keep (gone, or made anew)
+    bool made = false;     // `section` is made anew
+    std::string section;
+    std::vector<FoundRecord> hits;
+};
+
+// What every file of one search shares, read only while files are searched.
+struct Pass {
+    const Collection& collection;
+    const CollectionListing& listing;
+    int category;
+    const WholeTextQuery& query;
+    FoldLevel level;
+    bool changesText;
+    std::optional<std::vector<std::string_view>> terms;
+    CandidateCache cache;
+    bool making = false;
+    bool narrowing = false;
+    ByteCounts counts{};
+};
+
+// The matchers and buffers of one thread of a search.
+class FileSearcher {
+public:
+    explicit FileSearcher(const Pass& pass)
+        : pass_(pass), plain_(pass.query.pattern.c_str(), pass.counts), strongSearch_(pass.query.pattern.c_str()) {
+        if (pass.level == FoldLevel::Fuzzy) folded_.emplace(pass.query.pattern.c_str(), pass.counts);
+        if (pass.query.query) {
+            auto made = QueryMatcher::Make(*pass.query.query, pass.category, pass.level, true);
+            if (std::holds_alternative<QueryMatcher>(made)) queryMatcher_.emplace(std::move(std::get<QueryMatcher>(made)));
+        }
+        if (pass.making) builder_.emplace();
+    }
+
+    FileOutcome Search(int f);
+
+private:
+    bool Matches(char* text);
+
+    const Pass& pass_;
+    StrippedPatternSearch plain_;
+    std::optional<FoldedPatternSearch> folded_;
+    // The strong fold may lengthen a record, so a record that may hold the
+    // pattern is folded into a buffer of the searcher's own.
+    StrongPatternSearch strongSearch_;
+    std::optional<QueryMatcher> queryMatcher_;
+    std::optional<CandidateSectionBuilder> builder_;
+    RecordWindow window_;
+    std::string sectionBytes_;
+};
+
+bool FileSearcher::Matches(char* text) {
+    if (queryMatcher_) return queryMatcher_->Matches(text);
+    if (pass_.level == FoldLevel::Strong) return strongSearch_.Matches(text);
+    // Unfolded, the record is matched as stripped of blanks, without
+    // stripping it first.
+    return pass_.level == FoldLevel::Fuzzy ? folded_->Matches(text, std::strlen(text)) : plain_.Matches(text);
+}
+
+FileOutcome FileSearcher::Search(int f) {
+    FileOutcome out;
+    const CandidateCache& cache = pass_.cache;
+    const std::optional<std::string> path =
+        pass_.listing.Find(DataFilePath(pass_.collection.dataDir, pass_.category, f));
+    if (!path) {
+        out.dropped = cache.Holds(f);  // a data file gone
+        return out;
+    }
+    out.exists = true;
+    // The stamp is taken before the file is read: a change while it is
+    // read shows as a stamp that no longer holds.
+    const std::int64_t readNs = ClockNowNs();
+    std::optional<SourceStamp> stamp;
+    if (cache.Holds(f) || pass_.making) stamp = StampOfFile(*path);
+    std::optional<CandidateSection> section;
+    if (stamp && cache.Holds(f)) section = cache.SectionFor(f, *path, *stamp, sectionBytes_);
+    SlotSet wanted = SlotSet::All();
+    const bool making = !section && pass_.making && stamp;
+    if (section) {
+        out.kept = true;
+        if (pass_.making) out.section = std::string(section->Bytes());
+        if (pass_.narrowing) wanted = section->Candidates(*pass_.terms);
+    } else if (making) {
+        out.dropped = true;
+    }
+    if (wanted.Empty()) return out;  // no record of the file can match: it is never opened
+
+    const bool opened = BeginRecordWindow(window_, pass_.collection, pass_.category, f, true);
+    for (int s = 0; s < SlotsPerFile; ++s) {
+        if (!wanted.Has(s)) continue;
+        // The window's buffer always holds a NUL at the end of the bytes
+        // read, so the record's text ends inside it even when damaged.
+        const std::span<char> record = RecordInWindow(window_, s);
+        char* text = record.data();
+        // Indexed before the match may fold the text in place.
+        if (making) builder_->AddRecord(s, text);
+        // The year key is read before anything may change the text.
+        std::optional<std::uint16_t> key;
+        if (pass_.changesText) key = RecordYearKey(pass_.category, record);
+        if (!Matches(text)) continue;
+        out.hits.push_back({f, s, key ? *key : RecordYearKey(pass_.category, record)});
+    }
+    EndRecordWindow(window_);
+    if (making) {
+        std::string made = builder_->Finish(*stamp, readNs, *path);
+        // A file that could not be read is read again, and indexed, next time.
+        if (opened) {
+            out.section = std::move(made);
+            out.made = true;
+        }
+    }
+    return out;
+}
+
+// The byte counts the matchers choose their anchors by: the first data
+// file's cache section's, else those of its first window.
+ByteCounts FirstCounts(Pass& pass) {
+    std::string bytes;
+    for (int f = 0; f < FilesPerCategory; ++f) {
+        const std::optional<std::string> path =
+            pass.listing.Find(DataFilePath(pass.collection.dataDir, pass.category, f));
+        if (!path) continue;
+        if (pass.cache.Holds(f)) {
+            const std::optional<SourceStamp> stamp = StampOfFile(*path);
+            if (const std::optional<CandidateSection> section =
+                    stamp ? pass.cache.SectionFor(f, *path, *stamp, bytes) : std::nullopt) {
+                // A term in nearly every record of the first file: the rest
+                // is read whole.
+                if (pass.narrowing && section->Candidates(*pass.terms).Count() >= NearlyEveryRecord)
+                    pass.narrowing = false;
+                return section->Counts();
+            }
+        }
+        RecordWindow window;
+        BeginRecordWindow(window, pass.collection, pass.category, f, true);
+        const ByteCounts counts =
+            CountBytes(std::string_view(window.buffer.data(), static_cast<std::size_t>(window.bytesInWindow)));
+        EndRecordWindow(window);
+        return counts;
+    }
+    return CountsFromRanks();
+}
+
+// Hands one file's outcome to the cache and the sink; false when the sink
+// stopped the search.
+bool Deliver(int f, const FileOutcome& out, std::optional<CandidateCacheUpdate>& update, HitSink& sink) {
+    if (update) {
+        if (out.kept) update->Keep(f, out.section);
+        if (out.dropped) update->Drop(f);
+        if (out.made) update->Put(f, out.section);
+    }
+    if (!out.exists) return true;
+    for (const FoundRecord& hit : out.hits)
+        if (!sink.Add(hit)) return false;
+    return sink.FileDone(f);
+}
+
+// The files searched on `threads` threads, their outcomes delivered in file
+// order on the calling thread as soon as each is ready.
+bool SearchOnThreads(const Pass& pass, unsigned threads, std::optional<CandidateCacheUpdate>& update, HitSink& sink) {
+    std::vector<std::optional<FileOutcome>> outcomes(FilesPerCategory);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::jthread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            FileSearcher searcher(pass);
+            for (int f = next++; f < FilesPerCategory && !stop; f = next++) {
+                FileOutcome out = searcher.Search(f);
+                const std::lock_guard lock(mutex);
+                outcomes[f] = std::move(out);
+                ready.notify_one();
+            }
+        });
+    }
+    for (int f = 0; f < FilesPerCategory; ++f) {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return outcomes[f].has_value(); });
+        const FileOutcome out = std::move(*outcomes[f]);
+        outcomes[f].reset();
+        lock.unlock();
+        if (!Deliver(f, out, update, sink)) {
+            stop = true;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SearchWholeText(const Collection& collection, const CollectionListing& listing, int category,
                      const WholeTextQuery& query, HitSink& sink, CandidateIndexUse indexUse) {
-    const char* pattern = query.pattern.c_str();
+    const FoldLevel level = query.Level();
+    Pass pass{collection, listing, category, query, level, false, IndexedTerms(query), {}};
     // Folding, and stripping for a range pattern, change the record in
     // place; otherwise its year key is read for the hits only.
-    const FoldLevel level = query.Level();
-    const bool changesText = level == FoldLevel::Fuzzy || ReadRange(pattern).has_value();
-    // The strong fold may lengthen a record, so a record that may hold the
-    // pattern is folded into a buffer of the search's own.
-    StrongPatternSearch strongSearch(pattern);
-    std::optional<QueryMatcher> queryMatcher;
-    if (query.query) {
-        auto made = QueryMatcher::Make(*query.query, category, level, true);
-        // A query its caller did not check finds nothing.
-        if (!std::holds_alternative<QueryMatcher>(made)) return true;
-        queryMatcher.emplace(std::move(std::get<QueryMatcher>(made)));
-    }
-    // Made once the first data file is reached: each term is looked for by
-    // the byte that is rarest in the category's own text (by the candidate
-    // index's counts, else those of the first window read). Records are
-    // folded only around the places where a term may stand.
-    std::optional<StrippedPatternSearch> plainSearch;
-    std::optional<FoldedPatternSearch> foldedSearch;
-    const auto prepare = [&](const ByteCounts& counts) {
-        plainSearch.emplace(pattern, counts);
-        if (level == FoldLevel::Fuzzy) foldedSearch.emplace(pattern, counts);
-    };
+    pass.changesText = level == FoldLevel::Fuzzy || ReadRange(query.pattern.c_str()).has_value();
+    if (query.query && !std::holds_alternative<QueryMatcher>(QueryMatcher::Make(*query.query, category, level, true)))
+        return true;  // a query its caller did not check finds nothing
 
     // The candidate index: read where its sections can be trusted, and made
     // anew where they cannot when the caller asks for it.
-    const std::optional<std::vector<std::string_view>> terms = IndexedTerms(query);
     const std::optional<std::string> folder = CandidateCacheFolder(collection.dataDir);
-    const bool making = folder && indexUse == CandidateIndexUse::MakeIndex;
-    CandidateCache cache;
-    if (folder && (terms || making)) cache = CandidateCache::Open(*folder, category);
-    bool narrowing = terms.has_value();
-    bool firstSection = true;
-    std::string sectionBytes;
+    pass.making = folder && indexUse == CandidateIndexUse::MakeIndex;
+    if (folder && (pass.terms || pass.making)) pass.cache = CandidateCache::Open(*folder, category);
+    pass.narrowing = pass.terms.has_value();
+    // Each term is looked for by the byte that is rarest in the category's
+    // own text. Records are folded only around the places where a term may
+    // stand.
+    pass.counts = FirstCounts(pass);
     std::optional<CandidateCacheUpdate> update;
-    std::optional<CandidateSectionBuilder> builder;  // a megabyte: only when making
-    if (making) {
-        update.emplace(collection, listing, category, *folder, cache);
-        builder.emplace();
-    }
+    if (pass.making) update.emplace(collection, listing, category, *folder, pass.cache);
 
-    RecordWindow window;
-    for (int f = 0; f < FilesPerCategory; ++f) {
-        const std::optional<std::string> path = listing.Find(DataFilePath(collection.dataDir, category, f));
-        if (!path) {
-            if (update && cache.Holds(f)) update->Drop(f);  // a data file gone
-            continue;
-        }
-        // The stamp is taken before the file is read: a change while it is
-        // read shows as a stamp that no longer holds.
-        const std::int64_t readNs = ClockNowNs();
-        std::optional<SourceStamp> stamp;
-        if (cache.Holds(f) || making) stamp = StampOfFile(*path);
-        std::optional<CandidateSection> section;
-        if (stamp && cache.Holds(f)) section = cache.SectionFor(f, *path, *stamp, sectionBytes);
-        SlotSet wanted = SlotSet::All();
-        bool makingThis = false;
-        if (section) {
-            if (update) update->Keep(f, section->Bytes());
-            if (!plainSearch) prepare(section->Counts());
-            if (narrowing) {
-                wanted = section->Candidates(*terms);
-                if (firstSection && wanted.Count() >= NearlyEveryRecord) narrowing = false;
-            }
-            firstSection = false;
-        } else if (update && stamp) {
-            update->Drop(f);
-            makingThis = true;
-        }
-        if (wanted.Empty()) {
-            if (!sink.FileDone(f)) return false;
-            continue;  // no record of the file can match: it is never opened
-        }
-        const bool opened = BeginRecordWindow(window, collection, category, f, true);
-        if (!plainSearch)
-            prepare(CountBytes(std::string_view(window.buffer.data(), static_cast<std::size_t>(window.bytesInWindow))));
-        bool going = true;
-        for (int s = 0; s < SlotsPerFile && going; ++s) {
-            if (!wanted.Has(s)) continue;
-            // The window's buffer always holds a NUL at the end of the bytes
-            // read, so the record's text ends inside it even when damaged.
-            const std::span<char> record = RecordInWindow(window, s);
-            char* text = record.data();
-            // Indexed before the match may fold the text in place.
-            if (makingThis) builder->AddRecord(s, text);
-            // The year key is read before anything may change the text.
-            std::optional<std::uint16_t> key;
-            if (changesText) key = RecordYearKey(category, record);
-            // Unfolded, the record is matched as stripped of blanks, without
-            // stripping it first.
-            bool matched = false;
-            if (queryMatcher) {
-                matched = queryMatcher->Matches(text);
-            } else if (level == FoldLevel::Strong) {
-                matched = strongSearch.Matches(text);
-            } else {
-                matched = level == FoldLevel::Fuzzy ? foldedSearch->Matches(text, std::strlen(text))
-                                                    : plainSearch->Matches(text);
-            }
-            if (!matched) continue;
-            going = sink.Add({f, s, key ? *key : RecordYearKey(category, record)});
-        }
-        EndRecordWindow(window);
-        // A file that could not be read is read again, and indexed, next time.
-        if (makingThis) {
-            std::string made = builder->Finish(*stamp, readNs, *path);
-            if (going && opened) update->Put(f, made);
-        }
-        if (!going || !sink.FileDone(f)) return false;
+    // A large category on up to all cores, the hits still in file and slot
+    // order; a small one on this thread.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (cores > 1 && CategoryBytes(collection, listing, category) > ThreadedSearchThreshold) {
+        if (!SearchOnThreads(pass, std::min(cores, static_cast<unsigned>(FilesPerCategory)), update, sink))
+            return false;
+    } else {
+        FileSearcher searcher(pass);
+        for (int f = 0; f < FilesPerCategory; ++f)
+            if (!Deliver(f, searcher.Search(f), update, sink)) return false;
     }
     if (update) update->Commit();
     return true;

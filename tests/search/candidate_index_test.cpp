@@ -9,7 +9,9 @@
 #include <random>
 #include <thread>
 
+#include "matching/folded_search.h"
 #include "matching/match_pattern.h"
+#include "tools/generator/collection_generator.h"
 #include "search/candidate_index.h"
 #include "search/search_conditions.h"
 #include "search/whole_text_search.h"
@@ -357,6 +359,71 @@ TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
     const std::string path0 = c.dir.File("COOK0000.KRN");
     EXPECT_TRUE(after.SectionFor(0, path0, *StampOfFile(path0), buffer).has_value());
     EXPECT_FALSE(after.Holds(2));
+}
+
+// Stops after `limit` hits, as a full list or a newer search does.
+class StoppingSink final : public HitSink {
+public:
+    explicit StoppingSink(std::size_t limit) : limit_(limit) {}
+    bool Add(const FoundRecord& hit) override {
+        found.emplace_back(hit.fileNumber, hit.slot);
+        return found.size() < limit_;
+    }
+    bool FileDone(int fileNumber) override {
+        done.push_back(fileNumber);
+        return true;
+    }
+    Found found;
+    std::vector<int> done;
+
+private:
+    std::size_t limit_;
+};
+
+// A category over 32 MB is searched on several threads: the hits come in
+// file and slot order as one thread finds them, and a sink that stops the
+// search gets nothing after.
+TEST_F(CandidateIndexTest, ALargeCategorySearchedOnAllCoresGivesTheHitsInOrder) {
+    TempDir dir;
+    generator::GeneratorOptions options;
+    options.files[0] = *generator::ParseFileList("0-99");
+    options.recordBytes = 3400;
+    std::string error;
+    ASSERT_TRUE(generator::GenerateCollection(dir.path(), options, error)) << error;
+    Collection collection;
+    collection.dataDir = dir.path();
+    ScanCollection(collection);
+    ASSERT_GT(CategoryBytes(collection, collection.listing, 0), 32 << 20);
+
+    for (const char* word : {"ロック", "字幕", "River"}) {
+        for (bool fuzzy : {false, true}) {
+            SCOPED_TRACE(std::string(word) + (fuzzy ? " fuzzy" : " plain"));
+            const WholeTextQuery query{WholeTextPattern(Sjis(word), fuzzy), fuzzy};
+            // What reading every record in order on this thread finds.
+            Found expected;
+            RecordWindow window;
+            FoldedPatternSearch folded(query.pattern.c_str());
+            for (int f = 0; f < FilesPerCategory; ++f) {
+                BeginRecordWindow(window, collection, 0, f, true);
+                for (int s = 0; s < SlotsPerFile; ++s) {
+                    char* text = RecordInWindow(window, s).data();
+                    if (fuzzy ? folded.Matches(text, std::strlen(text)) : MatchStrippedText(text, query.pattern.c_str()))
+                        expected.emplace_back(f, s);
+                }
+                EndRecordWindow(window);
+            }
+            ASSERT_GT(expected.size(), 20u);
+            EXPECT_EQ(Scan(collection, 0, query), expected);
+
+            StoppingSink stopping(expected.size() / 2);
+            EXPECT_FALSE(SearchWholeText(collection, collection.listing, 0, query, stopping));
+            EXPECT_EQ(stopping.found, Found(expected.begin(), expected.begin() + expected.size() / 2));
+            // Every file before the last hit's was told done, in order, and none after.
+            ASSERT_FALSE(stopping.done.empty());
+            EXPECT_LT(stopping.done.back(), stopping.found.back().first);
+            for (std::size_t k = 0; k < stopping.done.size(); ++k) EXPECT_EQ(stopping.done[k], static_cast<int>(k));
+        }
+    }
 }
 
 }  // namespace
