@@ -326,5 +326,25 @@ TEST(KrnManPage, TheManPageIsTheOneKrnMakes) {
         EXPECT_NE(krn::ManPage().find(word), std::string::npos) << word;
 }
 
+// What surprises a grep user is said where one looks: grep's blanks and
+// commas, and that -q leaves standard output alone.
+TEST(KrnHelp, SaysWhatDiffersFromGrep) {
+    // The help texts are wrapped: the words are compared without line breaks.
+    const auto unwrapped = [](std::string text) {
+        std::string flat;
+        for (char c : text)
+            if (c == '\n' || c == ' ') {
+                if (!flat.empty() && flat.back() != ' ') flat += ' ';
+            } else {
+                flat += c;
+            }
+        return flat;
+    };
+    const std::string grep = unwrapped(Krn({"grep", "--help"}).out);
+    for (const char* part : {"blanks (spaces, ideographic spaces) are taken out", "must all occur, in any order (AND)"})
+        EXPECT_NE(grep.find(part), std::string::npos) << part << "\n" << grep;
+    EXPECT_NE(unwrapped(Krn({"--help"}).out).find("Unlike grep -q it leaves standard output as it is"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace karuno::testing
