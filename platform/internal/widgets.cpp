@@ -441,8 +441,22 @@ BorderedLineEdit::BorderedLineEdit(const QString& text, QWidget* parent) : QLine
 void BorderedLineEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::WindowText));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    const QColor line = palette().color(hasFocus() ? QPalette::Highlight : QPalette::WindowText);
+    // One device pixel wide, on the outermost device pixels wholly inside
+    // the edit: at a fractional scale its edges fall inside device pixels,
+    // and a line drawn there would land on the pixels a neighbour paints,
+    // or outside the edit's clip.
+    const double ratio = devicePixelRatioF();
+    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const double left = (std::ceil(origin.x()) - origin.x()) / ratio;
+    const double top = (std::ceil(origin.y()) - origin.y()) / ratio;
+    const double right = (std::floor(origin.x() + width() * ratio) - 1 - origin.x()) / ratio;
+    const double bottom = (std::floor(origin.y() + height() * ratio) - 1 - origin.y()) / ratio;
+    const double pixel = 1 / ratio;
+    painter.fillRect(QRectF(left, top, right + pixel - left, pixel), line);
+    painter.fillRect(QRectF(left, bottom, right + pixel - left, pixel), line);
+    painter.fillRect(QRectF(left, top, pixel, bottom + pixel - top), line);
+    painter.fillRect(QRectF(right, top, pixel, bottom + pixel - top), line);
 }
 
 // --- DialogWidget -------------------------------------------------------------
