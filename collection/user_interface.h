@@ -10,8 +10,10 @@ namespace karuno {
 enum class MessageIcon { Exclamation, Question };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
-// Whose window owns a message box.
-enum class MessageOwner { MainWindow, BuilderDialog };
+// What a message box stands over: the program as a whole, or the work whose
+// progress is being shown (the index build), so that the message appears
+// where the user is looking.
+enum class MessageOwner { MainWindow, Progress };
 
 class UserInterface {
 public:

@@ -230,7 +230,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
     if (!ok) {
         if (!problem.empty()) ui.NoteProblem(problem);
         ui.ShowMessageBox(WriteFailedText, BuilderCaption, MessageIcon::Exclamation, MessageButtons::Ok,
-                          MessageOwner::BuilderDialog);
+                          MessageOwner::Progress);
         return TickOutcome::Failed;
     }
 

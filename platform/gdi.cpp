@@ -337,17 +337,6 @@ BitmapHandle LoadBitmap(std::string_view name) {
     return handle;
 }
 
-BitmapHandle CreateCompatibleBitmap(DeviceContext, int width, int height) {
-    State& state = CurrentState();
-    if (width <= 0 || height <= 0) return {};
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) return {};
-    image.fill(Qt::black);
-    BitmapHandle handle{state.NewHandle()};
-    state.bitmaps.emplace(handle.value, std::move(image));
-    return handle;
-}
-
 bool GetObject(BitmapHandle bitmap, BitmapInfo& info) {
     QImage* image = FindBitmap(bitmap);
     if (image == nullptr) return false;

@@ -132,7 +132,6 @@ int DrawText(DeviceContext dc, std::string_view text, Rect& rect, unsigned forma
 // A bitmap registered under `name` (see resources.h), as a new bitmap of
 // its own; null when there is none.
 BitmapHandle LoadBitmap(std::string_view name);
-BitmapHandle CreateCompatibleBitmap(DeviceContext dc, int width, int height);
 struct BitmapInfo {
     int width = 0;
     int height = 0;

@@ -138,15 +138,4 @@ bool DrawMenuBar(WindowHandle window) {
     return true;
 }
 
-bool DestroyMenu(MenuHandle menu) {
-    State& state = CurrentState();
-    MenuRecord* record = FindMenu(menu);
-    if (record == nullptr) return false;
-    if (record->bar && record->owner && FindWindowRecord(record->owner) != nullptr) return false;  // still shown
-    MenuHandle root = record->root;
-    if (record->bar) delete record->bar.data();
-    std::erase_if(state.menus, [&](const auto& entry) { return entry.second.root == root; });
-    return true;
-}
-
 }  // namespace karuno::platform

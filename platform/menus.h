@@ -35,6 +35,5 @@ int GetMenuItemCount(MenuHandle menu);
 int EnableMenuItem(MenuHandle menu, int item, unsigned flags);
 // Shows the bar's current state.
 bool DrawMenuBar(WindowHandle window);
-bool DestroyMenu(MenuHandle menu);
 
 }  // namespace karuno::platform

@@ -319,11 +319,6 @@ bool EnableWindow(WindowHandle window, bool enable) {
     return wasDisabled;
 }
 
-bool IsWindowEnabled(WindowHandle window) {
-    WindowRecord* record = FindWindowRecord(window);
-    return record != nullptr && record->widget && record->widget->isEnabled();
-}
-
 WindowHandle GetParent(WindowHandle window) {
     WindowRecord* record = FindWindowRecord(window);
     return record != nullptr ? record->parent : WindowHandle{};

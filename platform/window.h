@@ -75,7 +75,6 @@ Rect GetClientRect(WindowHandle window);
 Rect GetWindowRect(WindowHandle window);
 // Gives whether the window was disabled before.
 bool EnableWindow(WindowHandle window, bool enable);
-bool IsWindowEnabled(WindowHandle window);
 
 WindowHandle GetParent(WindowHandle window);
 WindowHandle GetDlgItem(WindowHandle parent, int childId);

@@ -9,7 +9,7 @@ MessageAnswer Application::ShowMessageBox(std::string_view text, std::string_vie
     const unsigned flags = (buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK) |
                            (icon == MessageIcon::Question ? MB_ICONQUESTION : MB_ICONEXCLAMATION);
     const WindowHandle ownerWindow =
-        owner == MessageOwner::BuilderDialog && windows.builderDialog ? windows.builderDialog : windows.main;
+        owner == MessageOwner::Progress && windows.builderDialog ? windows.builderDialog : windows.main;
     const int answer = MessageBox(ownerWindow, text, caption, flags);
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == IDYES ? MessageAnswer::Yes : MessageAnswer::No;

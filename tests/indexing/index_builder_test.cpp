@@ -320,7 +320,7 @@ TEST(IndexBuilder, AFullDiskShowsTheMessageAndLeavesNoIncompleteFile) {
                             messages[0].caption == Sjis("インデックス作成") &&
                             messages[0].icon == MessageIcon::Exclamation &&
                             messages[0].buttons == MessageButtons::Ok &&
-                            messages[0].owner == MessageOwner::BuilderDialog && result.ticks == 1;
+                            messages[0].owner == MessageOwner::Progress && result.ticks == 1;
             return ok ? 0 : 1;
         });
         ASSERT_TRUE(WIFEXITED(status));

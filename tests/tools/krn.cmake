@@ -17,7 +17,7 @@ karuno_add_test(NAME krn_test
 add_dependencies(krn_test krn)
 target_compile_definitions(krn_test PRIVATE
   KRN_BINARY="$<TARGET_FILE:krn>"
-  KARUNO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  KARUNO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   KARUNO_VERSION="${PROJECT_VERSION}")
 
 # krn memo as a process of its own, under a file-size limit and failing reads.
