@@ -27,6 +27,11 @@ WholeTextQuery TypedQuery(const ListFind& find) {
     return {prepared.Slot(0), prepared.FuzzyFlag()};
 }
 
+// The list replaces the record view: the memo being typed is stored first.
+void LeaveRecordView(Application& app) {
+    if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
+}
+
 void ShowList(Application& app) {
     const ViewState& view = app.engine.view;
     SetScrollRange(app.windows.boxList, SB_VERT, 0, view.shownCount - app.VisibleRows(), false);
@@ -35,6 +40,7 @@ void ShowList(Application& app) {
 }
 
 void ShowSaved(Application& app, const SavedList& saved) {
+    LeaveRecordView(app);
     app.engine.hits = saved.hits;
     app.engine.view = saved.view;
     app.engine.view.viewMode = ViewMode::ResultMode;
@@ -44,6 +50,7 @@ void ShowSaved(Application& app, const SavedList& saved) {
 
 // The hits of a search, as the whole-text command leaves the list.
 void ShowFound(Application& app, const FindResult& result) {
+    LeaveRecordView(app);
     Engine& engine = app.engine;
     ViewState& view = engine.view;
     ClearHitList(engine.hits);
@@ -72,9 +79,9 @@ void OnTyped(Application& app) {
     if (view.viewMode == ViewMode::TitleMode) return;
     const WholeTextQuery query = TypedQuery(find);
     if (!find.active && query.pattern.empty()) return;
-    // The list is about to change: the memo being typed is stored first.
+    // The list is about to change.
     if (view.viewMode == ViewMode::RecordMode) {
-        SaveShownMemo(app);
+        LeaveRecordView(app);
         view.viewMode = ViewMode::ResultMode;
         app.FullRepaint();
     }

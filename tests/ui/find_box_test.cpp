@@ -175,6 +175,15 @@ TEST_F(FindBoxTest, EnterOpensHitOneWithItsMatchesMarkedAndF3StepsThroughThem) {
     Type("x");
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
     EXPECT_EQ(StoredMemo(0, first.fileNumber, first.slot), Sjis("見た"));
+
+    // So it is when Esc in the box brings the earlier list back.
+    OpenHit(1);
+    const RecordRef again = Hit(1);
+    TypeMemo(Sjis("二度目"));
+    Command(ui::CmdFind);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+    EXPECT_EQ(StoredMemo(0, again.fileNumber, again.slot), Sjis("二度目"));
 }
 
 // The condition search clears its slots when it ends; the record view
