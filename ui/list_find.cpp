@@ -15,13 +15,16 @@ namespace {
 constexpr const char* FindBoxName =
     "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67\x82\xF0\x8C\x9F\x8D\xF5";  // すべてのコメントを検索
 constexpr const char* FuzzyCaption = "\x82\xA0\x82\xA2\x82\xDC\x82\xA2\x8C\x9F\x8D\xF5";       // あいまい検索
-constexpr FindOption Options[] = {{FuzzyCaption, FuzzyOptionId}};
+constexpr const char* StrongCaption = "\x8B\xAD";  // 強
+constexpr FindOption Options[] = {{FuzzyCaption, FuzzyOptionId}, {StrongCaption, StrongOptionId}};
 constexpr int BoxCells = 24;  // the text box's width in characters
 constexpr int GapAfterToolbar = 8;
 
 // What is typed, prepared as the whole-text dialog prepares it: folded with
-// あいまい検索, else stripped of blanks; cut to a slot's 79 bytes.
+// あいまい検索, else stripped of blanks; cut to a slot's 79 bytes. With 強
+// it is strong-folded (and not cut: the strong fold may lengthen it).
 WholeTextQuery TypedQuery(const ListFind& find) {
+    if (find.box.Checked(StrongOptionId)) return {WholeTextPattern(find.box.Text(), FoldLevel::Strong), true, true};
     SearchConditions prepared;
     SetWholeTextPattern(prepared, find.box.Text(), find.box.Checked(FuzzyOptionId));
     return {prepared.Slot(0), prepared.FuzzyFlag()};
@@ -135,7 +138,7 @@ bool OnListFindCommand(Application& app, int id) {
     if (!find.box.Owns(id)) return false;
     // The option changes what the typed text finds; the typing goes on in
     // the text box.
-    if (id == FuzzyOptionId) find.box.Focus();
+    if (id == FuzzyOptionId || id == StrongOptionId) find.box.Focus();
     OnTyped(app);
     return true;
 }

@@ -24,6 +24,8 @@ inline constexpr unsigned WM_FINDDONE = platform::WM_USER + 1;
 // toolbar or the dialogs has them).
 inline constexpr int FindBoxId = 220;
 inline constexpr int FuzzyOptionId = 221;
+// あいまい検索（強）: the strong fold (it implies あいまい検索).
+inline constexpr int StrongOptionId = 226;
 // The accelerator command of Ctrl+F.
 inline constexpr int CmdFind = 222;
 

@@ -132,6 +132,20 @@ TEST_F(FindBoxTest, NarrowsTheListAsTheWholeTextSearchAndEscBringsItBack) {
     EXPECT_EQ(fuzzyFound, WholeTextCommand(title + ", ", true));
 }
 
+TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {
+    // With 強 ticked the box shows what the strong whole-text search finds.
+    const std::string title = TitleOfHit(7);
+    Command(ui::CmdFind);
+    QTest::mouseClick(qobject_cast<QWidget*>(WidgetOf(GetDlgItem(app->windows.main, ui::StrongOptionId))),
+                      Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(GetFocus(), app->listFind.box.Box());
+    Type(title);
+    const ListShown found = Shown();
+    EXPECT_GE(found.shownCount, 1);
+    RunWholeTextQuery(app->engine, *app, {WholeTextPattern(Sjis(title), FoldLevel::Strong), true, true});
+    EXPECT_EQ(found, Shown());
+}
+
 TEST_F(FindBoxTest, ANewerKeystrokeReplacesTheOlderSearch) {
     const std::string first = TitleOfHit(3);
     const std::string second = TitleOfHit(150);
