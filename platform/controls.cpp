@@ -344,12 +344,12 @@ QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {
     bool readOnly = (record.style & ES_READONLY) != 0;
     if ((record.style & ES_MULTILINE) != 0) {
         record.kind = WindowKind::MultiLineEdit;
-        auto* edit = new QPlainTextEdit(parent);
+        QPlainTextEdit* edit = border ? new BorderedTextEdit(parent) : new QPlainTextEdit(parent);
         edit->setPlainText(WithoutCarriageReturns(text));
         edit->document()->setModified(false);
         edit->setReadOnly(readOnly);
         if (readOnly) edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        edit->setFrameShape(border ? QFrame::Box : QFrame::NoFrame);
+        if (!border) edit->setFrameShape(QFrame::NoFrame);
         edit->setVerticalScrollBarPolicy((record.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -380,8 +380,7 @@ void FrameWidget::closeEvent(QCloseEvent* event) {
 void FrameWidget::paintEvent(QPaintEvent*) {
     if (!border_) return;
     QPainter painter(this);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    DrawBorderInside(*this, painter, Qt::black);
 }
 
 void FrameWidget::resizeEvent(QResizeEvent*) { LayOut(); }
@@ -438,25 +437,37 @@ BorderedLineEdit::BorderedLineEdit(const QString& text, QWidget* parent) : QLine
     setTextMargins(2, 1, 2, 1);
 }
 
+void DrawBorderInside(QWidget& widget, QPainter& painter, const QColor& color) {
+    const double ratio = widget.devicePixelRatioF();
+    const QPointF origin = QPointF(widget.mapTo(widget.window(), QPoint(0, 0))) * ratio;
+    const double left = (std::ceil(origin.x()) - origin.x()) / ratio;
+    const double top = (std::ceil(origin.y()) - origin.y()) / ratio;
+    const double right = (std::floor(origin.x() + widget.width() * ratio) - 1 - origin.x()) / ratio;
+    const double bottom = (std::floor(origin.y() + widget.height() * ratio) - 1 - origin.y()) / ratio;
+    const double pixel = 1 / ratio;
+    painter.fillRect(QRectF(left, top, right + pixel - left, pixel), color);
+    painter.fillRect(QRectF(left, bottom, right + pixel - left, pixel), color);
+    painter.fillRect(QRectF(left, top, pixel, bottom + pixel - top), color);
+    painter.fillRect(QRectF(right, top, pixel, bottom + pixel - top), color);
+}
+
 void BorderedLineEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    const QColor line = palette().color(hasFocus() ? QPalette::Highlight : QPalette::WindowText);
-    // One device pixel wide, on the outermost device pixels wholly inside
-    // the edit: at a fractional scale its edges fall inside device pixels,
-    // and a line drawn there would land on the pixels a neighbour paints,
-    // or outside the edit's clip.
-    const double ratio = devicePixelRatioF();
-    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
-    const double left = (std::ceil(origin.x()) - origin.x()) / ratio;
-    const double top = (std::ceil(origin.y()) - origin.y()) / ratio;
-    const double right = (std::floor(origin.x() + width() * ratio) - 1 - origin.x()) / ratio;
-    const double bottom = (std::floor(origin.y() + height() * ratio) - 1 - origin.y()) / ratio;
-    const double pixel = 1 / ratio;
-    painter.fillRect(QRectF(left, top, right + pixel - left, pixel), line);
-    painter.fillRect(QRectF(left, bottom, right + pixel - left, pixel), line);
-    painter.fillRect(QRectF(left, top, pixel, bottom + pixel - top), line);
-    painter.fillRect(QRectF(right, top, pixel, bottom + pixel - top), line);
+    DrawBorderInside(*this, painter, palette().color(hasFocus() ? QPalette::Highlight : QPalette::WindowText));
+}
+
+BorderedTextEdit::BorderedTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // The frame's one pixel of room; the line in it is drawn below.
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+}
+
+bool BorderedTextEdit::event(QEvent* event) {
+    if (event->type() != QEvent::Paint) return QPlainTextEdit::event(event);
+    QPainter painter(this);
+    DrawBorderInside(*this, painter, palette().color(QPalette::WindowText));
+    return true;
 }
 
 // --- DialogWidget -------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -207,6 +208,21 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// A multi-line edit with WS_BORDER: the one-pixel line around it drawn as
+// for BorderedLineEdit, whole at every scale.
+class BorderedTextEdit : public QPlainTextEdit {
+public:
+    explicit BorderedTextEdit(QWidget* parent);
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+// A line one device pixel wide around `widget`, on the outermost device
+// pixels wholly inside it, so that at a fractional scale it is neither
+// clipped nor painted over by a neighbour.
+void DrawBorderInside(QWidget& widget, QPainter& painter, const QColor& color);
 
 // Qt's key to a virtual key, 0 when there is none.
 unsigned VirtualKeyOf(int qtKey);

@@ -87,6 +87,8 @@ class FractionalScaleTest : public ProgramTest {};
 TEST_F(FractionalScaleTest, TextBoxBordersAndTextAreWhole) {
     Start();
     OpenCategory(0);
+    QWidget* list = WidgetOf(app->windows.boxList)->parentWidget();  // the frame around the list's client area
+    EXPECT_EQ(MissingSides(Shown(list), list), "") << "list";
     const std::string typed = Sjis("漢gj");
     for (int category = 0; category < CategoryTotal; ++category) {
         SCOPED_TRACE(category);
@@ -114,6 +116,7 @@ TEST_F(FractionalScaleTest, TextBoxBordersAndTextAreWhole) {
     QWidget* memo = WidgetOf(app->windows.memoEdit);
     const QImage shot = Shown(memo);
     EXPECT_EQ(MissingSides(shot, memo), "") << "memo box";
+    EXPECT_EQ(MissingSides(shot, WidgetOf(app->windows.recordEdit)), "") << "record text";
     const auto [shown, whole] = TextRows(shot, qobject_cast<QLineEdit*>(memo));
     EXPECT_GE(shown, whole) << "text of the memo box";
 }
