@@ -22,6 +22,7 @@
 #include "tests/ui/surface_grab.h"
 #include "tools/generator/collection_generator.h"
 #include "ui/list_find.h"
+#include "ui/record_view.h"
 #include "ui/win_main.h"
 
 namespace {
@@ -113,7 +114,7 @@ bool SaveIndexAboutAndHelp(WindowHandle main, const std::string& outputDir) {
 }
 
 // The find box with a word typed (あいまい検索 ticked) and the list it
-// narrowed, then hit 1 with its matches marked.
+// narrowed, then a hit with its matches marked.
 bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDir) {
     const WindowHandle main = app.windows.main;
     SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
@@ -131,7 +132,18 @@ bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDi
         DispatchPendingMessages();
     }
     bool saved = Save(top, outputDir + "/find_box.png");
-    SendMessage(main, WM_KEYDOWN, VK_RETURN, 1);
+    // The hit where the word stands most often; F3 underlines its second place.
+    int most = 1;
+    int marks = 0;
+    for (int hit = 1; hit <= app.engine.view.shownCount; ++hit) {
+        SendMessage(main, WM_COMMAND, resources::CmdOpenRecord, MakeLong(static_cast<unsigned>(hit), 0));
+        if (app.recordMarks > marks) {
+            marks = app.recordMarks;
+            most = hit;
+        }
+    }
+    SendMessage(main, WM_COMMAND, resources::CmdOpenRecord, MakeLong(static_cast<unsigned>(most), 0));
+    SendMessage(main, WM_COMMAND, ui::CmdNextMatch);
     saved = Save(top, outputDir + "/record_matches.png") && saved;
     SendMessage(main, WM_COMMAND, resources::CmdBack);
     SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
