@@ -362,7 +362,8 @@ void CandidateCacheUpdate::Put(int fileNumber, std::string_view section) {
 
 bool CandidateCacheUpdate::Commit() { return !writer_ || writer_->Commit(); }
 
-bool BuildCandidateIndex(const Collection& collection, const CollectionListing& listing, int category) {
+bool BuildCandidateIndex(const Collection& collection, const CollectionListing& listing, int category,
+                         std::stop_token stop) {
     const std::optional<std::string> folder = CandidateCacheFolder(collection.dataDir);
     if (!folder) return false;
     const CandidateCache cache = CandidateCache::Open(*folder, category);
@@ -371,6 +372,7 @@ bool BuildCandidateIndex(const Collection& collection, const CollectionListing& 
     CandidateSectionBuilder builder;
     RecordWindow window;
     for (int f = 0; f < FilesPerCategory; ++f) {
+        if (stop.stop_requested()) return false;  // the old cache stands
         const std::optional<std::string> path = listing.Find(DataFilePath(collection.dataDir, category, f));
         // The stamp is taken before the file is read: a change while it is
         // read shows as a stamp that no longer holds.
@@ -394,6 +396,15 @@ bool BuildCandidateIndex(const Collection& collection, const CollectionListing& 
         update.Put(f, builder.Finish(*stamp, readNs, *path));
     }
     return update.Commit();
+}
+
+std::jthread MakeCandidateIndexAside(const Collection& collection, int category) {
+    if (!CandidateCacheFolder(collection.dataDir) ||
+        CategoryBytes(collection, collection.listing, category) <= CandidateIndexThreshold)
+        return {};
+    return std::jthread([copy = collection, category](std::stop_token stop) {
+        BuildCandidateIndex(copy, copy.listing, category, stop);
+    });
 }
 
 }  // namespace karuno

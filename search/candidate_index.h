@@ -49,6 +49,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "collection/categories.h"
@@ -210,9 +211,18 @@ std::string CandidateCachePath(const std::string& folder, int category);
 
 // Makes the cache of `category` where any data file has no section to
 // trust (reading those data files whole, keeping the other sections);
-// false when the cache is off or could not be written. Touches no shared
-// state: safe on any thread, beside searches.
-bool BuildCandidateIndex(const Collection& collection, const CollectionListing& listing, int category);
+// false when the cache is off, could not be written, or `stop` was asked
+// for (checked between data files). Touches no shared state: safe on any
+// thread, beside searches.
+bool BuildCandidateIndex(const Collection& collection, const CollectionListing& listing, int category,
+                         std::stop_token stop = {});
+
+// For the program: makes the cache of a category over the threshold on a
+// thread of its own, from a copy of the collection's folder and listing,
+// so that the window never waits for it; an empty thread for a smaller
+// one. Destroying (or replacing) the thread stops the making between two
+// data files and waits for it.
+std::jthread MakeCandidateIndexAside(const Collection& collection, int category);
 
 // The bytes of the data files of `category`, by their sizes.
 std::int64_t CategoryBytes(const Collection& collection, const CollectionListing& listing, int category);

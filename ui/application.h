@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "collection/categories.h"
 #include "collection/user_interface.h"
@@ -76,6 +77,10 @@ public:
     // confirmed during this run (Up in an empty dialog brings it back).
     std::array<std::optional<DialogEntries>, CategoryTotal> lastConditions{};
     std::array<std::optional<DialogEntries>, CategoryTotal> lastSearchAll{};
+    // Makes the candidate index of the category last opened, off the
+    // window's thread (search/candidate_index.h); last, so that it is
+    // stopped and waited for before anything else goes.
+    std::jthread candidateIndexMaker;
 
     // UserInterface, for the engine.
     MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,

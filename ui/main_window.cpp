@@ -2,6 +2,7 @@
 
 #include "indexing/index_selection.h"
 #include "resources/resource_ids.h"
+#include "search/candidate_index.h"
 #include "search/searches.h"
 #include "ui/about_box.h"
 #include "ui/box_list.h"
@@ -283,6 +284,9 @@ void OpenCategory(Application& app, int category) {
     EndListFind(app);
     app.listQuery = {};
     OpenCategoryList(engine, category);
+    // A large category's whole-text searches read only the records that can
+    // match once its candidate index is made, which is done aside.
+    app.candidateIndexMaker = MakeCandidateIndexAside(engine.collection, category);
     // The list has not been placed since the title screen: its rows are
     // those it is about to get.
     ApplyListScrollRange(app, RowsIn(app.metrics, ListHeight(app.metrics)));

@@ -395,7 +395,8 @@ TEST_F(CandidateIndexTest, ALargeCategorySearchedOnAllCoresGivesTheHitsInOrder) 
     ScanCollection(collection);
     ASSERT_GT(CategoryBytes(collection, collection.listing, 0), 32 << 20);
 
-    for (const char* word : {"ロック", "字幕", "River"}) {
+    std::vector<std::pair<WholeTextQuery, Found>> cases;
+    for (const char* word : {"字幕", "River", "ロック"}) {
         for (bool fuzzy : {false, true}) {
             SCOPED_TRACE(std::string(word) + (fuzzy ? " fuzzy" : " plain"));
             const WholeTextQuery query{WholeTextPattern(Sjis(word), fuzzy), fuzzy};
@@ -422,8 +423,26 @@ TEST_F(CandidateIndexTest, ALargeCategorySearchedOnAllCoresGivesTheHitsInOrder) 
             ASSERT_FALSE(stopping.done.empty());
             EXPECT_LT(stopping.done.back(), stopping.found.back().first);
             for (std::size_t k = 0; k < stopping.done.size(); ++k) EXPECT_EQ(stopping.done[k], static_cast<int>(k));
+            cases.emplace_back(query, expected);
+        }
+        if (std::string_view(word) == "ロック") {
+            // The program makes the index on a thread of its own; the
+            // threads then read only the records it names.
+            LetTimesSettle();
+            std::jthread maker = MakeCandidateIndexAside(collection, 0);
+            ASSERT_TRUE(maker.joinable());
+            maker.join();
+            std::string buffer;
+            const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 0);
+            const std::string path = *collection.listing.Find(DataFilePath(collection.dataDir, 0, 99));
+            EXPECT_TRUE(cache.SectionFor(99, path, *StampOfFile(path), buffer).has_value());
         }
     }
+    for (const auto& [query, expected] : cases) EXPECT_EQ(Search(collection, 0, query), expected);
+    // A small category gets no thread.
+    TestCollection small;
+    small.WriteDataFile(4, 0);
+    EXPECT_FALSE(MakeCandidateIndexAside(small.Start(4).collection, 4).joinable());
 }
 
 }  // namespace
