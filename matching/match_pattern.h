@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matching/byte_frequencies.h"
+#include "matching/strip_blanks.h"  // the text MatchStrippedText matches
 
 namespace karuno {
 
@@ -100,8 +101,5 @@ private:
     std::vector<Term> terms_;
 };
 
-// Copies source to destination (which may be the source itself) without CR,
-// LF, blanks and ideographic spaces (the byte pair 0x81 0x40).
-void StripBlanks(char* destination, const char* source);
 
 }  // namespace karuno

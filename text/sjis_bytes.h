@@ -44,8 +44,11 @@ inline constexpr std::uint8_t L = FoldLead | Cp932Lead | Trail;  // 0x81..0x9F, 
 inline constexpr std::uint8_t F = FoldLead;                      // 0xFD..0xFF: lead bytes for folding only
 }  // namespace sjis_table_entries
 
-// The class bits of every byte. The ideographic space 0x81 0x40, which
-// StripBlanks leaves out as a pair, is no single byte's class.
+// The ideographic space, which StripBlanks leaves out as a pair.
+inline constexpr std::uint8_t IdeographicSpacePair[2] = {0x81, 0x40};
+
+// The class bits of every byte. The ideographic space, a pair, is no
+// single byte's class.
 inline constexpr std::array<std::uint8_t, 256> SjisByteClasses = [] {
     using namespace sjis_table_entries;
     return std::array<std::uint8_t, 256>{
