@@ -515,7 +515,8 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
     if "large" in sizes:
         for level in ("plain", "fuzzy"):
             values = [results.cells[k] for k in results.cells
-                      if k[0] == "large" and k[2] == "in-process cached " + level and results.cells[k][1] <= 1000]
+                      if len(k) == 4 and k[0] == "large" and k[2] == "in-process cached " + level
+                      and results.cells[k][1] <= 1000]
             if values:
                 top = max(v[0] for v in values)
                 line(f"1. large, a term with ≤ 1,000 hits, {level}, in-process ≤ 5 ms",
