@@ -60,6 +60,10 @@ std::string PackSource(const Context& context, int category, std::string_view re
         start = end + CrLf.size();
     }
     const auto fields = static_cast<std::size_t>(Categories[category].fieldCount);
+    // Whether UTF-8 carries the record back unchanged is asked of the whole
+    // record at once, and only of a record that fails line by line, which
+    // names the line: a conversion per line cost five times the export.
+    const bool carried = context.sjis || Utf8ToCp932(Cp932ToUtf8(record)) == record;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::string where = "line " + std::to_string(i + 1);
@@ -68,7 +72,7 @@ std::string PackSource(const Context& context, int category, std::string_view re
         if (line.starts_with(EndLineMark) != (i + 1 == lines.size()))
             throw refuse(i + 1 == lines.size() ? "does not end with a line beginning with ---"
                                                : where + " begins with --- before the end line");
-        if (!context.sjis && Utf8ToCp932(Cp932ToUtf8(line)) != std::string(line))
+        if (!carried && Utf8ToCp932(Cp932ToUtf8(line)) != std::string(line))
             throw refuse(where + " holds bytes that UTF-8 cannot carry back unchanged; use --sjis to export and to pack");
     }
     if (lines.size() < fields + 1)
