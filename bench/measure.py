@@ -436,6 +436,8 @@ def peak_and_listings(args, size, strong):
         ("search, index files", [args.krn, "search", indexed, "EIGA", "0=星", "1=恋愛", "6=1950-1999", "--count"], cached),
         ("grep ロック", [args.krn, "grep", data, "EIGA", "ロック"], cached),
         ("grep ロック, scan", [args.krn, "grep", data, "EIGA", "ロック"], krn_env(args, False, size)),
+        ("grep ロック, making the cache", [args.krn, "grep", data, "EIGA", "ロック"],
+         {"XDG_CACHE_HOME": tempfile.mkdtemp(dir=args.work, prefix="cache-fresh-")}),
         ("grep --fuzzy ロック", [args.krn, "grep", data, "EIGA", "ロック", "--fuzzy"], cached),
         ("grep --fuzzy ロック, scan", [args.krn, "grep", data, "EIGA", "ロック", "--fuzzy"], krn_env(args, False, size)),
     ]
