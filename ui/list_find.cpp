@@ -90,7 +90,8 @@ void OnTyped(Application& app) {
     }
     if (!find.active) {
         find.before = SavedList{engine.hits, view, app.listQuery};
-        find.listing = std::make_shared<const CollectionListing>(engine.collection.dataDir);
+        // The folder as this command read it, for every search of the box.
+        find.listing = std::make_shared<const CollectionListing>(engine.collection.listing);
         find.active = true;
     }
     if (query.pattern.empty()) {
