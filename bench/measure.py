@@ -96,8 +96,14 @@ def fmt(r):
 
 
 def verdict(value, goal, at_most=True):
+    """Met or missed, and by how much: the figure over the goal for a limit,
+    the goal over the figure for a least."""
     met = value <= goal if at_most else value >= goal
-    return "met" if met else "**missed**"
+    if value <= 0 or goal <= 0:
+        return "met" if met else "**missed**"
+    by = value / goal if at_most else goal / value
+    return f"met ({by:.2f} of the limit)" if met and at_most else (
+        f"met ({1 / by:.2f} × the least)" if met else f"**missed** by {by:.2f} ×")
 
 
 def count_of(command):
