@@ -125,10 +125,13 @@ FileOutcome FileSearcher::Search(int f) {
     // The stamp is taken before the file is read: a change while it is
     // read shows as a stamp that no longer holds.
     const std::int64_t readNs = ClockNowNs();
+    // A section is read only to narrow the search or to be kept: for a term
+    // in nearly every record the files are read as if there were no cache.
+    const bool wantsSection = cache.Holds(f) && (pass_.narrowing || pass_.making);
     std::optional<SourceStamp> stamp;
-    if (cache.Holds(f) || pass_.making) stamp = StampOfFile(*path);
+    if (wantsSection || pass_.making) stamp = StampOfFile(*path);
     std::optional<CandidateSection> section;
-    if (stamp && cache.Holds(f)) section = cache.SectionFor(f, *path, *stamp, sectionBytes_);
+    if (stamp && wantsSection) section = cache.SectionFor(f, *path, *stamp, sectionBytes_);
     SlotSet wanted = SlotSet::All();
     const bool making = !section && pass_.making && stamp;
     if (section) {
