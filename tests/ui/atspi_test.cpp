@@ -18,14 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
-#include "tests/ui/x_session.h"
-#include "tools/generator/collection_generator.h"
+#include "tests/ui/program_on_x.h"
 
 namespace karuno::testing {
 namespace {
 
-constexpr const char* MainTitle = "KARUNO for Windows";
 constexpr const char* BusLauncher = "/usr/libexec/at-spi-bus-launcher";
 constexpr unsigned KeyReturn = 0xFF0D;
 constexpr unsigned KeyEscape = 0xFF1B;
@@ -145,23 +142,11 @@ TEST(AtSpiTest, TextBoxesAndTheRecordTextAreNamedOverTheAccessibilityBus) {
     AccessibilityBus bus;
     ASSERT_TRUE(bus.Ready()) << "no accessibility bus";
 
-    TempDir dir;
-    const std::string program = dir.File("karuno");
-    std::filesystem::copy_file(ProgramBuilt(), program);
-    generator::GeneratorOptions options;
-    options.files[0] = {0};
-    std::string error;
-    ASSERT_TRUE(generator::GenerateCollection(dir.path(), options, error)) << error;
-    XServer x;
-    ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.SessionAddress().toUtf8());
     qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    QProcess process;
-    x.Start(process, program);
-    ASSERT_TRUE(process.waitForStarted(WaitMilliseconds));
-    const xcb_window_t main = x.WaitForWindow(MainTitle);
-    ASSERT_NE(main, 0u) << process.readAllStandardError().toStdString();
-    ASSERT_TRUE(x.WaitForFocus(main));
+    ProgramOnX program;
+    ASSERT_NO_FATAL_FAILURE(program.Start(OneFilmFile()));
+    XServer& x = program.x;
 
     // The condition dialog of 映画: its thirteen text boxes (the genre row
     // has check boxes) each named by its label.

@@ -12,40 +12,20 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "tests/ui/program_on_x.h"
 #include "tests/ui/session_manager.h"
-#include "tests/ui/x_session.h"
-#include "tools/generator/collection_generator.h"
 
 namespace karuno::testing {
 namespace {
 
-constexpr const char* MainTitle = "KARUNO for Windows";
 constexpr unsigned KeyReturn = 0xFF0D;
 
 // The program beside a one-file 映画 collection in a folder of its own.
-class RunningProgram {
+class RunningProgram : public ProgramOnX {
 public:
-    ~RunningProgram() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(WaitMilliseconds);
-    }
     // Starts the program, opens hit 1 and types `memo` into its memo box.
     void StartAndTypeMemo(const std::string& memo) {
-        const std::string program = dir.File("karuno");
-        std::filesystem::copy_file(ProgramBuilt(), program);
-        generator::GeneratorOptions options;
-        options.files[0] = {0};
-        std::string error;
-        ASSERT_TRUE(generator::GenerateCollection(dir.path(), options, error)) << error;
-        ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
-        x.Start(process, program);
-        ASSERT_TRUE(process.waitForStarted(WaitMilliseconds));
-        const xcb_window_t main = x.WaitForWindow(MainTitle);
-        ASSERT_NE(main, 0u) << process.readAllStandardError().toStdString();
-        ASSERT_TRUE(x.WaitForFocus(main));
-
+        ASSERT_NO_FATAL_FAILURE(Start(OneFilmFile()));
         x.Key(KeyReturn);  // 映画, from the first category button
         x.Key(KeyReturn);  // hit 1 of the list
         // The memo box runs along the bottom of the window in record mode.
@@ -65,10 +45,6 @@ public:
         ASSERT_TRUE(std::filesystem::exists(memoFile));
         EXPECT_NE(ReadFileBytes(memoFile).find(memo), std::string::npos);
     }
-
-    TempDir dir;
-    XServer x;
-    QProcess process;
 };
 
 TEST(QuitRequestsTest, EachSignalStoresTheMemoBeingTypedAndEndsNormally) {
@@ -80,7 +56,7 @@ TEST(QuitRequestsTest, EachSignalStoresTheMemoBeingTypedAndEndsNormally) {
                                    QuitSignal{SIGINT, "sigint-test"}}) {
         SCOPED_TRACE(quit.memo);
         RunningProgram program;
-        program.StartAndTypeMemo(quit.memo);
+        ASSERT_NO_FATAL_FAILURE(program.StartAndTypeMemo(quit.memo));
         ::kill(static_cast<pid_t>(program.process.processId()), quit.number);
         program.ExpectNormalEndWithMemo(quit.memo);
     }
@@ -96,7 +72,7 @@ TEST(QuitRequestsTest, LogoutStoresTheMemoBeingTypedAndEndsNormally) {
     WriteFileBytes(authority, "");
     qputenv("SESSION_MANAGER", QByteArray::fromStdString(session.Address()));
     qputenv("ICEAUTHORITY", QByteArray::fromStdString(authority));
-    program.StartAndTypeMemo("logout-test");
+    ASSERT_NO_FATAL_FAILURE(program.StartAndTypeMemo("logout-test"));
     ASSERT_TRUE(session.WaitForClient());
     session.EndSession();
     program.ExpectNormalEndWithMemo("logout-test");

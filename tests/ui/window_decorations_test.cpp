@@ -9,14 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/temp_dir.h"
-#include "tests/ui/x_session.h"
-#include "tools/generator/collection_generator.h"
+#include "tests/ui/program_on_x.h"
 
 namespace karuno::testing {
 namespace {
 
-constexpr const char* MainTitle = "KARUNO for Windows";
 constexpr unsigned KeyReturn = 0xFF0D;
 constexpr unsigned KeyEscape = 0xFF1B;
 constexpr unsigned KeyAlt = 0xFFE9;
@@ -46,21 +43,10 @@ bool OffersMinimiseOrMaximise(const std::vector<std::uint32_t>& hints) {
 }
 
 TEST(WindowDecorationsTest, DialogsAndMessageBoxesHaveNoMinimiseOrMaximise) {
-    TempDir dir;
-    const std::string program = dir.File("karuno");
-    std::filesystem::copy_file(ProgramBuilt(), program);
-    generator::GeneratorOptions options;
-    options.files[0] = {0};
-    std::string error;
-    ASSERT_TRUE(generator::GenerateCollection(dir.path(), options, error)) << error;
-    XServer x;
-    ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
-    QProcess process;
-    x.Start(process, program);
-    ASSERT_TRUE(process.waitForStarted(WaitMilliseconds));
-    const xcb_window_t main = x.WaitForWindow(MainTitle);
-    ASSERT_NE(main, 0u) << process.readAllStandardError().toStdString();
-    ASSERT_TRUE(x.WaitForFocus(main));
+    ProgramOnX program;
+    ASSERT_NO_FATAL_FAILURE(program.Start(OneFilmFile()));
+    XServer& x = program.x;
+    const xcb_window_t main = program.main;
     EXPECT_TRUE(OffersMinimiseOrMaximise(x.Property32(main, "_MOTIF_WM_HINTS")));
     x.Key(KeyReturn);  // 映画
 
