@@ -585,18 +585,18 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
         for size in sizes:
             w = worst(size, "strong / fuzzy")
             if w:
-                line(f"19. {size}: strong ≤ 1.3 × あいまい検索, every class", f"worst {w[0]:.2f} ({w[2]}, {w[1]})",
+                line(f"7. {size}: strong ≤ 1.3 × あいまい検索, every class", f"worst {w[0]:.2f} ({w[2]}, {w[1]})",
                      verdict(w[0], 1.3))
     for size in sizes:
         figure = results.cells.get((size, "query"))
         if figure:
-            line(f"19. {size}: three terms with one NOT ≤ 1.5 × the slowest term", f"worst {figure:.2f}", verdict(figure, 1.5))
+            line(f"7. {size}: three terms with one NOT ≤ 1.5 × the slowest term", f"worst {figure:.2f}", verdict(figure, 1.5))
         figure = results.cells.get((size, "ALL", "scan", "scan"))
         if figure:
-            line(f"19. {size}: ALL ≤ 1.2 × the six single searches (scans)", f"{figure:.2f}", verdict(figure, 1.2))
+            line(f"7. {size}: ALL ≤ 1.2 × the six single searches (scans)", f"{figure:.2f}", verdict(figure, 1.2))
         figure = results.cells.get((size, "ALL", "cached", "scan"))
         if figure and size != "full":
-            line(f"19. {size}: ALL with the candidate index ≤ 0.5 × the six single scans", f"{figure:.2f}", verdict(figure, 0.5))
+            line(f"7. {size}: ALL with the candidate index ≤ 0.5 × the six single scans", f"{figure:.2f}", verdict(figure, 0.5))
     for size in sizes:
         values = results.over_categories(size, "fuzzy / alternation", "ロック")
         if values:
