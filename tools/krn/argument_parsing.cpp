@@ -62,11 +62,7 @@ RecordRef ParseSerial(std::string_view text) {
     return ref;
 }
 
-std::string Folded(std::string sjis) {
-    FoldText(sjis.data(), sjis.c_str());
-    sjis.resize(std::char_traits<char>::length(sjis.c_str()));
-    return sjis;
-}
+std::string Folded(std::string sjis) { return FoldedText(sjis); }
 
 std::string SystemError(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
