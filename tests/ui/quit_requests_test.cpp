@@ -19,6 +19,7 @@ namespace karuno::testing {
 namespace {
 
 constexpr unsigned KeyReturn = 0xFF0D;
+constexpr unsigned KeyAlt = 0xFFE9;
 
 // The program beside a one-file 映画 collection in a folder of its own.
 class RunningProgram : public ProgramOnX {
@@ -59,6 +60,37 @@ TEST(QuitRequestsTest, EachSignalStoresTheMemoBeingTypedAndEndsNormally) {
         ASSERT_NO_FATAL_FAILURE(program.StartAndTypeMemo(quit.memo));
         ::kill(static_cast<pid_t>(program.process.processId()), quit.number);
         program.ExpectNormalEndWithMemo(quit.memo);
+    }
+}
+
+// A request that comes while a modal dialog or a message box is up ends
+// the program all the same, through the same normal end.
+TEST(QuitRequestsTest, ASignalEndsTheProgramAlsoWithADialogOrAMessageBoxUp) {
+    const struct {
+        const char* what;
+        char menuKey;       // of 検索 (Alt+G)
+        bool confirmEmpty;  // Enter in the empty dialog: the message box that says so
+        const char* title;  // of the window up when the signal comes
+    } cases[] = {
+        {"whole-comment dialog", 'a', false, "すべてのコメントを検索"},
+        {"message box", 's', true, "KarWin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningProgram program;
+        ASSERT_NO_FATAL_FAILURE(program.StartAndTypeMemo("dialog-test"));
+        XServer& x = program.x;
+        x.Key('g', {KeyAlt});
+        x.Key(static_cast<unsigned>(c.menuKey));
+        if (c.confirmEmpty) {
+            const xcb_window_t dialog = x.WaitForWindow("条件設定（映画）");
+            ASSERT_NE(dialog, 0u);
+            ASSERT_TRUE(x.WaitForFocus(dialog));
+            x.Key(KeyReturn);
+        }
+        ASSERT_NE(x.WaitForWindow(c.title), 0u);
+        ::kill(static_cast<pid_t>(program.process.processId()), SIGTERM);
+        program.ExpectNormalEndWithMemo("dialog-test");
     }
 }
 
