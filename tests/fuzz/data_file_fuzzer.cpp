@@ -18,7 +18,7 @@ namespace karuno {
 namespace {
 
 void PassOverEveryRecord(Engine& engine, int category, bool endRecords) {
-    RecordWindow& window = engine.window;
+    RecordWindow window;
     BeginRecordWindow(window, engine.collection, category, 0, endRecords);
     const char* bufferEnd = window.buffer.data() + window.buffer.size();
     for (int slot = 0; slot < SlotsPerFile; ++slot) {
