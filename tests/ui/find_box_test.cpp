@@ -126,10 +126,16 @@ TEST_F(FindBoxTest, NarrowsTheListAsTheWholeTextSearchAndEscBringsItBack) {
     Command(ui::CmdFind);
     QTest::mouseClick(qobject_cast<QWidget*>(WidgetOf(GetDlgItem(app->windows.main, ui::FuzzyOptionId))),
                       Qt::LeftButton, {}, QPoint(6, 6));
-    Type(title + ", ");
+    // A blank inside is left out, as the dialog leaves it out.
+    const QString spaced = QString::fromStdString(title).insert(1, u' ');
+    Type(spaced.toStdString());
     const ListShown fuzzyFound = Shown();
     EXPECT_EQ(GetFocus(), app->listFind.box.Box());
-    EXPECT_EQ(fuzzyFound, WholeTextCommand(title + ", ", true));
+    EXPECT_GE(fuzzyFound.shownCount, found.shownCount);
+    EXPECT_EQ(fuzzyFound, WholeTextCommand(spaced.toStdString(), true));
+    // A comma at the end leaves an empty last word, which nothing holds.
+    Type(",");
+    EXPECT_EQ(View().shownCount, 0);
 }
 
 TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {
