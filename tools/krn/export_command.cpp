@@ -1,8 +1,12 @@
 // export: every record of a category with its fields, its comment and its
 // memo, as JSON Lines or CSV; or as the text that pack reads, byte for byte
 // the records of the data files.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "collection/memo_store.h"
 #include "text/cp932.h"
@@ -43,10 +47,68 @@ std::string Serial(int file, int slot) {
     return text;
 }
 
+// Which characters of code page 932 UTF-8 carries back to the same bytes:
+// every one-byte character and every lead and trail byte pair, found once
+// by converting them all there and back in one go, each on a line of its
+// own. The conversion goes character by character, so a text whose every
+// character is carried is carried whole.
+class RoundTripTable {
+public:
+    RoundTripTable() : carried_(65536 + 256, 0) {
+        std::string probe;
+        std::vector<unsigned> codes;
+        const auto add = [&](unsigned code, std::string_view bytes) {
+            codes.push_back(code);
+            probe.append(bytes).push_back('\n');
+        };
+        for (unsigned byte = 1; byte < 256; ++byte)
+            if (byte != '\n' && !IsCp932LeadByte(static_cast<std::uint8_t>(byte)))
+                add(65536 + byte, std::string(1, static_cast<char>(byte)));
+        for (unsigned lead = 0x81; lead < 256; ++lead) {
+            if (!IsCp932LeadByte(static_cast<std::uint8_t>(lead))) continue;
+            for (unsigned trail = 1; trail < 256; ++trail)
+                if (IsTrailByte(static_cast<std::uint8_t>(trail)))
+                    add(lead * 256 + trail, std::string{static_cast<char>(lead), static_cast<char>(trail)});
+        }
+        const std::optional<std::string> converted = Utf8ToCp932(Cp932ToUtf8(probe));
+        if (!converted) return;  // the table says nothing is carried: every record is asked line by line
+        const std::string& back = *converted;
+        carried_[65536 + '\n'] = 1;
+        std::size_t at = 0;
+        std::size_t backAt = 0;
+        for (unsigned code : codes) {
+            const std::size_t end = probe.find('\n', at);
+            const std::size_t backEnd = back.find('\n', backAt);
+            if (backEnd == std::string::npos) return;  // lines lost: the table says nothing is carried
+            carried_[code] = probe.compare(at, end - at, back, backAt, backEnd - backAt) == 0 ? 1 : 0;
+            at = end + 1;
+            backAt = backEnd + 1;
+        }
+    }
+
+    // True only when UTF-8 surely carries the text back unchanged.
+    bool Carries(std::string_view text) const {
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            const auto byte = static_cast<std::uint8_t>(text[k]);
+            if (!IsCp932LeadByte(byte)) {
+                if (!carried_[65536 + byte]) return false;
+                continue;
+            }
+            if (k + 1 == text.size() || !carried_[byte * 256u + static_cast<std::uint8_t>(text[k + 1])]) return false;
+            ++k;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::uint8_t> carried_;  // pairs by lead * 256 + trail, one-byte characters from 65536
+};
+
 // The pack source text of one record (Shift-JIS, LF line ends): its field
 // lines, an empty line and its comment lines when it has a comment, its end
 // line. A record that pack could not make again byte for byte is refused.
-std::string PackSource(const Context& context, int category, std::string_view record, const std::string& serial) {
+std::string PackSource(const Context& context, const RoundTripTable& roundTrips, int category, std::string_view record,
+                       const std::string& serial) {
     const auto refuse = [&](const std::string& why) {
         return UsageError{"record " + serial + " " + why + "; nothing was exported"};
     };
@@ -60,14 +122,16 @@ std::string PackSource(const Context& context, int category, std::string_view re
         start = end + CrLf.size();
     }
     const auto fields = static_cast<std::size_t>(Categories[category].fieldCount);
-    // Whether UTF-8 carries the record back unchanged is asked of the whole
-    // record at once, and only of a record that fails line by line, which
-    // names the line: a conversion per line cost five times the export.
-    const bool carried = context.sjis || Utf8ToCp932(Cp932ToUtf8(record)) == record;
+    // Whether UTF-8 carries the record back unchanged is looked up for each
+    // character, and only a record that may fail is converted line by line,
+    // to name the line: a conversion there and back of every line cost five
+    // times the export.
+    const bool carried = context.sjis || roundTrips.Carries(record);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::string where = "line " + std::to_string(i + 1);
-        if (line.find_first_of(std::string_view("\0\x1A\r\n", 4)) != std::string_view::npos)
+        // (find_first_of would call memchr once for every byte of the line)
+        if (std::any_of(line.begin(), line.end(), [](char c) { return c == '\0' || c == '\x1A' || c == '\r' || c == '\n'; }))
             throw refuse(where + " holds a NUL, 0x1A, lone CR or lone LF byte");
         if (line.starts_with(EndLineMark) != (i + 1 == lines.size()))
             throw refuse(i + 1 == lines.size() ? "does not end with a line beginning with ---"
@@ -89,6 +153,7 @@ std::string PackSource(const Context& context, int category, std::string_view re
 // before the first is printed, so that a refusal leaves no partial export
 // for a pack at the other end of a pipe.
 int ExportPackSource(const Context& context, const Engine& engine, int category) {
+    const RoundTripTable roundTrips;
     for (const bool print : {false, true}) {
         for (int file = 0; file < FilesPerCategory; ++file) {
             // The file as the collection spells it on disk (cook0000.krn).
@@ -98,7 +163,7 @@ int ExportPackSource(const Context& context, const Engine& engine, int category)
             RawDataFile data;
             if (!ReadRawDataFile(*path, data)) throw UsageError{SystemError(*path, errno)};
             for (int slot = 0; slot < SlotsPerFile; ++slot) {
-                const std::string text = PackSource(context, category, data.Record(slot), Serial(file, slot));
+                const std::string text = PackSource(context, roundTrips, category, data.Record(slot), Serial(file, slot));
                 if (print) context.io.out << context.Printed(text);
             }
         }
