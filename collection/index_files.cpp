@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "collection/file_replacement.h"
+#include "collection/index_record.h"
 #include "collection/index_stale_mark.h"
 #include "collection/read_failures.h"
 
@@ -36,18 +38,79 @@ IndexFileState CheckIndexFile(const Collection& collection, int category, int fi
                                                                        : IndexFileState::Stale;
 }
 
-bool IndexIsStale(const Collection& collection, int category) {
-    bool any = false;
+namespace {
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The number of lines of an index file after its count line (a last line
+// without its LF counts); -1 when it cannot be read.
+std::int64_t RecordLinesOf(const std::string& path) {
+    FileDescriptor file(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+    if (!file.IsOpen()) return -1;
+    std::int64_t lines = 0;
+    char last = '\n';
+    std::vector<char> piece(IndexReadPiece);
+    for (std::int64_t at = 0;;) {
+        const ssize_t got = ReadAllAt(file.get(), piece.data(), piece.size(), at);
+        if (got < 0) return -1;
+        for (const char* p = piece.data(); (p = static_cast<const char*>(std::memchr(p, '\n', piece.data() + got - p)));
+             ++p)
+            ++lines;
+        if (got > 0) last = piece[static_cast<std::size_t>(got) - 1];
+        at += got;
+        if (got < static_cast<ssize_t>(piece.size())) break;
+    }
+    if (last != '\n') ++lines;
+    return lines - 1;
+}
+
+}  // namespace
+
+IndexTrust CheckIndexTrust(const Collection& collection, int category) {
+    std::vector<std::string> files;
+    const int count = collection.categoryCounts[category];
     for (int f = 1; f <= Categories[category].slotCount; ++f) {
+        const std::string path = IndexFilePath(collection.dataDir, category, f);
         // A file whose count line cannot be read holds no count: it was built
         // for 0 records, as far as anyone can tell.
-        const IndexFileState state = CheckIndexFile(collection, category, f);
-        if (state == IndexFileState::Stale) return true;
-        if (state == IndexFileState::Unreadable && collection.categoryCounts[category] != 0) return true;
-        any = any || state != IndexFileState::Missing;
+        switch (CheckIndexFile(collection, category, f)) {
+            case IndexFileState::Missing: continue;
+            case IndexFileState::Stale: return {IndexDoubt::OtherCount, path};
+            case IndexFileState::Unreadable:
+                if (count != 0) return {IndexDoubt::Unreadable, path};
+                break;
+            case IndexFileState::Current: break;
+        }
+        files.push_back(collection.listing.Find(path).value_or(path));
     }
-    // Index files that a data file was replaced under, or whose build failed.
-    return any && IndexStaleMarkSet(collection.dataDir, category);
+    if (files.empty()) return {};
+    if (IndexStaleMarkSet(collection.dataDir, category)) return {IndexDoubt::Marked, IndexStaleMarkPath(collection.dataDir, category)};
+    const RecordCheck record = CheckIndexRecord(collection, category);
+    if (record.verdict == RecordVerdict::DataChanged) return {IndexDoubt::DataFilesChanged, record.file};
+    if (record.verdict == RecordVerdict::Holds) return {};
+    for (const std::string& path : files) {
+        const std::int64_t lines = RecordLinesOf(path);
+        if (lines < 0 && count != 0) return {IndexDoubt::Unreadable, path};
+        if (lines >= 0 && lines != count) return {IndexDoubt::LinesDiffer, path};
+    }
+    return {};
+}
+
+std::string DescribeIndexDoubt(const IndexTrust& trust) {
+    const std::string name = FileNameOf(trust.file);
+    switch (trust.doubt) {
+        case IndexDoubt::None: return "up to date";
+        case IndexDoubt::Unreadable: return name + " cannot be read";
+        case IndexDoubt::OtherCount: return name + " was built for another number of records";
+        case IndexDoubt::Marked: return "a data file was replaced, or a build failed, since they were built";
+        case IndexDoubt::DataFilesChanged: return name + " changed since they were built";
+        case IndexDoubt::LinesDiffer: return name + " does not hold one line for each record (damaged)";
+    }
+    return {};
+}
+
+bool IndexIsStale(const Collection& collection, int category) {
+    return CheckIndexTrust(collection, category).doubt != IndexDoubt::None;
 }
 
 bool IndexFileReader::Open(const std::string& path) {

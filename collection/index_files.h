@@ -18,10 +18,28 @@
 
 namespace karuno {
 
-// True when an index file of `category` was built for another record count
-// than the category has now, or the category's index files are marked
-// stale (collection/index_stale_mark.h).
+// True when CheckIndexTrust finds any doubt: an index file of `category`
+// was built for another record count than the category has now, the
+// category's index files are marked stale (collection/index_stale_mark.h),
+// its data files changed since the build, or an index file is damaged.
 bool IndexIsStale(const Collection& collection, int category);
+
+// Why a category's index files cannot stand in for its data files, checked
+// in this order: an index file whose count line cannot be read, or that was
+// built for another record count; the stale mark; data files changed since
+// the index files were built (collection/index_record.h); an index file
+// whose lines are not its count line's number (cut short, or lengthened).
+// The line counts are taken only where the build's record does not vouch
+// for the index files.
+enum class IndexDoubt { None, Unreadable, OtherCount, Marked, DataFilesChanged, LinesDiffer };
+struct IndexTrust {
+    IndexDoubt doubt = IndexDoubt::None;
+    std::string file;  // the index or data file concerned
+};
+IndexTrust CheckIndexTrust(const Collection& collection, int category);
+// The doubt for a person, in English: "COOKIDX2.KRN holds 3 lines for 300
+// records".
+std::string DescribeIndexDoubt(const IndexTrust& trust);
 
 // Whether the index file of field number `fieldNumber` can stand in for the
 // data files: Current when it exists, its count line can be read and holds

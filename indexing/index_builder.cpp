@@ -171,10 +171,16 @@ bool BuildIndexFile(const Collection& collection, CollectionListing& listing, in
     return out.Commit() || fail();
 }
 
-// The end of a pass over `category`: a pass that built every index file it
-// left (a refresh does) leaves none stale, nor does one that leaves none. The mark goes, under
-// the writer lock, unless it was set anew since the pass began.
-void ClearStaleMarkAfterPass(const IndexBuilder& builder, const Collection& collection, int category) {
+// The end of a pass over `category`. A pass that built every index file it
+// left (a refresh does) records what it read of the data files, and then
+// leaves none stale, nor does one that leaves none: the stale mark goes,
+// under the writer lock, unless it was set anew since the pass began.
+void EndCategoryPass(const IndexBuilder& builder, const Collection& collection, int category) {
+    // What the pass read, so that data files changed later are noticed.
+    if (!builder.keptIndexFile && AnyIndexFile(collection, category))
+        WriteIndexRecord(collection, category, builder.dataFilesSeen, builder.passStartNs);
+    else
+        RemoveIndexRecord(collection, category);
     if (builder.staleMarkToken.empty() || (builder.keptIndexFile && AnyIndexFile(collection, category))) return;
     const WriterLock lock(collection.dataDir);
     if (lock.IsHeld()) ClearIndexStaleMark(collection.dataDir, category, builder.staleMarkToken);
@@ -201,6 +207,8 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
     if (field == 0) {
         builder.staleMarkToken = IndexStaleMarkToken(collection.dataDir, category);
         builder.keptIndexFile = false;
+        builder.passStartNs = ClockNowNs();
+        builder.dataFilesSeen = SeeDataFiles(collection, category);
     }
     // Every tick asks the collection's listing for index and data files
     // instead of the file system, and tells it of the files it makes and
@@ -236,7 +244,7 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
 
     ++builder.buildField;
     if (builder.buildField == Categories[category].slotCount) {
-        ClearStaleMarkAfterPass(builder, collection, category);
+        EndCategoryPass(builder, collection, category);
         builder.buildField = 0;
         ++builder.buildCategory;
         if (builder.buildCategory >= CategoryTotal || refresh) return TickOutcome::Finished;

@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "collection/collection_files.h"
+#include "collection/index_record.h"
 #include "collection/user_interface.h"
 
 namespace karuno {
@@ -31,6 +33,10 @@ struct IndexBuilder {
     // the end of the pass only if it is still this one.
     std::string staleMarkToken;
     bool keptIndexFile = false;  // the pass left an index file of the category as it was
+    // The category's data files as the pass found them before it read any,
+    // and when it began: the record of the build (collection/index_record.h).
+    std::vector<DataFileSeen> dataFilesSeen;
+    std::int64_t passStartNs = 0;
 };
 
 // Where the builder shows its progress (control 200 of its dialog).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "collection/cache_home.h"
 #include "collection/data_file.h"
 #include "collection/file_replacement.h"
 #include "matching/fold_text.h"
@@ -59,11 +60,6 @@ std::uint64_t GetLittle(const char* in, int bytes) {
     std::uint64_t value = 0;
     for (int k = 0; k < bytes; ++k) value |= std::uint64_t{static_cast<unsigned char>(in[k])} << (8 * k);
     return value;
-}
-
-bool CacheIsOff() {
-    const char* off = std::getenv("KARUNO_NO_CACHE");
-    return off != nullptr && *off != '\0' && std::strcmp(off, "0") != 0;
 }
 
 // The collection folder's own name for the cache folder: the absolute path
@@ -305,18 +301,11 @@ bool CandidateCacheWriter::Commit() {
 }
 
 std::optional<std::string> CandidateCacheFolder(const std::string& dataDir) {
-    if (CacheIsOff()) return std::nullopt;
-    std::string home;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        home = xdg;
-    } else if (const char* user = std::getenv("HOME"); user != nullptr && user[0] == '/') {
-        home = std::string(user) + "/.cache";
-    } else {
-        return std::nullopt;
-    }
+    const std::optional<std::string> home = KarunoCacheHome();
+    if (!home) return std::nullopt;
     char name[17];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Checksum(CanonicalFolder(dataDir))));
-    return home + "/karuno/candidates/" + name + "/";
+    return *home + "candidates/" + name + "/";
 }
 
 std::string CandidateCachePath(const std::string& folder, int category) {

@@ -48,7 +48,12 @@ TEST(IndexFiles, StaleWhenAFileWasBuiltForAnotherCount) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        for (const File& f : c.files) WriteFileBytes(dir.File(f.name), f.bytes);
+        // Each file holds a line for each record, so that its count line
+        // alone decides.
+        for (const File& f : c.files) {
+            const auto lines = std::count(f.bytes.begin(), f.bytes.end(), '\n');
+            WriteFileBytes(dir.File(f.name), f.bytes + std::string(static_cast<std::size_t>(std::max<long>(0, c.count + 1 - lines)), '\n'));
+        }
         Collection collection = CollectionIn(dir.path());
         collection.categoryCounts[c.category] = c.count;
         EXPECT_EQ(IndexIsStale(collection, c.category), c.stale) << c.name;
@@ -60,6 +65,35 @@ TEST(IndexFiles, StaleWhenAFileWasBuiltForAnotherCount) {
     Collection collection = CollectionIn(dir.path());
     collection.categoryCounts[0] = 300;
     EXPECT_FALSE(IndexIsStale(collection, 0));
+}
+
+// A count line that is right is not enough: the file must hold one line
+// for each record, or its lines stand for other records (or for none).
+TEST(IndexFiles, StaleWhenTheLinesAreNotTheCountLinesNumber) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        IndexDoubt doubt;
+    } cases[] = {
+        {"complete", "3\r\na\r\nb\r\nc\r\n", IndexDoubt::None},
+        {"the last line without its end", "3\r\na\r\nb\r\nc", IndexDoubt::None},
+        {"count line only", "3\r\n", IndexDoubt::LinesDiffer},
+        {"cut inside the last line", "3\r\na\r\nb\r\n", IndexDoubt::LinesDiffer},
+        {"a line too many", "3\r\na\r\nb\r\nc\r\nd\r\n", IndexDoubt::LinesDiffer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFileBytes(dir.File("ZATUIDX2.KRN"), c.bytes);
+        Collection collection = CollectionIn(dir.path());
+        RereadListing(collection);
+        collection.categoryCounts[5] = 3;
+        const IndexTrust trust = CheckIndexTrust(collection, 5);
+        EXPECT_EQ(trust.doubt, c.doubt);
+        if (c.doubt != IndexDoubt::None) {
+            EXPECT_EQ(DescribeIndexDoubt(trust), "ZATUIDX2.KRN does not hold one line for each record (damaged)");
+        }
+    }
 }
 
 std::vector<std::string> ReadLines(const std::string& bytes, int lines, int maxBytes = 80) {

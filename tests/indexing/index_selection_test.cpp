@@ -83,7 +83,7 @@ TEST(RefreshQuestion, AskedOnlyForStaleIndexFiles) {
         EXPECT_EQ(DecideRefresh(e.collection, 1, ui), RefreshDecision::OpenCategory);
         EXPECT_TRUE(ui.calls.empty()) << "no index files: no question";
     }
-    WriteFileBytes(c.dir.File("MUS_IDX2.KRN"), "100\r\n");
+    WriteFileBytes(c.dir.File("MUS_IDX2.KRN"), "100\r\n" + std::string(100, '\n'));
     {
         RecordingUi ui;
         EXPECT_EQ(DecideRefresh(e.collection, 1, ui), RefreshDecision::OpenCategory);

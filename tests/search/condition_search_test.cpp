@@ -268,7 +268,10 @@ TEST(Searches, StopAddingHitsAtTheListsCapacity) {
     }
 }
 
-TEST(ConditionSearch, ShortOrDamagedIndexFilesReadAsEmptyLines) {
+// An index file that does not hold one line for each record of its count
+// line (cut short, or lengthened) is not trusted: its lines would stand for
+// other records, or for none.
+TEST(ConditionSearch, ShortOrDamagedIndexFilesSendTheSearchToTheDataFiles) {
     TestCollection c;
     c.WriteDataFile(4, 0, {MakeRecord(4, {"abc"}), MakeRecord(4, {"abc"}), MakeRecord(4, {"abc"})});
     Engine& e = c.Start(4);
@@ -279,9 +282,11 @@ TEST(ConditionSearch, ShortOrDamagedIndexFilesReadAsEmptyLines) {
         bool throughIndex;
         std::vector<std::pair<int, int>> hits;
     } cases[] = {
-        {"two record lines only", "100\r\nABC\r\nABC\r\n", true, {{0, 0}, {0, 1}}},
-        {"count line only", "100\r\n", true, {}},
-        {"line without its end", "100\r\nABC", true, {{0, 0}}},
+        {"complete", "100\r\nABC\r\nABC\r\nABC\r\n" + std::string(97, '\n'), true, allThree},
+        {"two record lines only", "100\r\nABC\r\nABC\r\n", false, allThree},
+        {"count line only", "100\r\n", false, allThree},
+        {"line without its end", "100\r\nABC", false, allThree},
+        {"a line too many", "100\r\nABC\r\nABC\r\nABC\r\n" + std::string(98, '\n'), false, allThree},
         // No count line, or another count: stale, so the data files are read.
         {"empty file", "", false, allThree},
         {"binary garbage", std::string("\x00\xFF\x1A\x81\r\nABC", 10), false, allThree},

@@ -104,7 +104,10 @@ TEST_F(IndexDialogTest, UntickingAWholeCategoryDeletesItsFilesAndKeepsTheOthers)
 }
 
 TEST_F(IndexDialogTest, CancelAndEscChangeNoFile) {
-    WriteFileBytes(dir.File("EIGAIDX1.KRN"), "300\r\n");  // up to date: no refresh question
+    // Up to date (its count and a line for each record): no refresh question.
+    std::string current = "300\r\n";
+    for (int r = 0; r < 300; ++r) current += "\r\n";
+    WriteFileBytes(dir.File("EIGAIDX1.KRN"), current);
     OpenCategory(0);  // the dialog opens in the list too
     const auto before = Files();
     for (const bool esc : {false, true}) {

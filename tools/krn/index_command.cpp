@@ -86,7 +86,8 @@ void PrintStatus(const Context& context, const Engine& engine) {
     const RowFormat format = RowFormatOf(context);
     const MachineRows machine(context, format, IndexColumns());
     for (int c = 0; c < CategoryTotal; ++c) {
-        const bool stale = IndexIsStale(engine.collection, c);
+        const IndexTrust trust = CheckIndexTrust(engine.collection, c);
+        const bool stale = trust.doubt != IndexDoubt::None;
         std::string line = std::string(Categories[c].displayName) + ":";
         bool any = false;
         for (int f = 1; f <= Categories[c].slotCount; ++f) {
@@ -106,7 +107,7 @@ void PrintStatus(const Context& context, const Engine& engine) {
         if (!any)
             line += " no index files";
         else
-            line += stale ? " - stale, refresh it" : " - up to date";
+            line += stale ? " - stale, refresh it (" + DescribeIndexDoubt(trust) + ")" : " - up to date";
         context.PrintLine(line);
     }
 }

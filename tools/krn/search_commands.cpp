@@ -148,10 +148,10 @@ int RunSearch(Context& context) {
     if (!any) throw UsageError{"give at least one condition FIELD=TEXT or --memo TEXT (an empty text is no condition)"};
 
     const int category = engine.view.curCategory;
-    if (IndexIsStale(engine.collection, category)) {
+    if (const IndexTrust trust = CheckIndexTrust(engine.collection, category); trust.doubt != IndexDoubt::None) {
         const std::string prefix = Categories[category].prefix;
-        context.Note("the index files of " + prefix + " are stale, so the data files are searched (krn index " +
-                     "DIR refresh " + prefix + " rewrites them)");
+        context.Note("the index files of " + prefix + " are stale (" + DescribeIndexDoubt(trust) +
+                     "), so the data files are searched (krn index DIR refresh " + prefix + " rewrites them)");
     }
     ConsoleUi ui(context, &engine.view);
     RunConditionSearch(engine, ui);

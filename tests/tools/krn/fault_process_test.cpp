@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,38 @@ TEST_F(KrnFaults, APackRemovesTheLeftoversOfKilledPacks) {
             hidden.push_back(entry.path().filename().string());
     std::sort(hidden.begin(), hidden.end());
     EXPECT_EQ(hidden, (std::vector<std::string>{".COOK0000.KRN.keep", ".EIGA0000.KRN.0badf00d"}));
+}
+
+// Data files changed without a change of the record count (two swapped)
+// are noticed from the build's record in the cache; a copy of the whole
+// collection in another folder raises no false alarm.
+TEST_F(KrnFaults, IndexFilesOfOtherDataFilesAreNotTrusted) {
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("XDG_CACHE_HOME", scratch.File("cache").c_str(), 1);
+    ASSERT_EQ(Krn({"index", dir.path(), "set", "EIGA", "題名"}).code, 0);
+    const auto eigaStatus = [](const std::string& folder) { return Lines(Krn({"index", folder, "status"}).out)[0]; };
+    EXPECT_EQ(eigaStatus(dir.path()), "映　画: EIGAIDX1.KRN(題名) EIGAIDX7.KRN(年) - up to date");
+
+    std::filesystem::rename(dir.File("EIGA0000.KRN"), dir.File("swap"));
+    std::filesystem::rename(dir.File("EIGA0001.KRN"), dir.File("EIGA0000.KRN"));
+    std::filesystem::rename(dir.File("swap"), dir.File("EIGA0001.KRN"));
+    EXPECT_NE(eigaStatus(dir.path()).find("stale, refresh it (EIGA0000.KRN changed since they were built)"),
+              std::string::npos)
+        << eigaStatus(dir.path());
+    const KrnResult search = Krn({"search", "-v", dir.path(), "EIGA", "題名=a"});
+    EXPECT_NE(search.err.find("through data files"), std::string::npos) << search.err;
+
+    ASSERT_EQ(Krn({"index", dir.path(), "refresh", "EIGA"}).code, 0);
+    EXPECT_NE(eigaStatus(dir.path()).find("up to date"), std::string::npos);
+    const std::string copy = scratch.File("copy");
+    std::filesystem::copy(dir.path(), copy, std::filesystem::copy_options::recursive);
+    EXPECT_NE(eigaStatus(copy).find("up to date"), std::string::npos) << eigaStatus(copy);
+    if (before != nullptr) {
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ TEST_F(KrnIndex, StatusShowsStaleFilesAndRefreshRewritesThem) {
     std::filesystem::copy_file(dir.File("COOK0000.KRN"), dir.File("COOK0007.KRN"));
     KrnResult status = Krn({"index", dir.path(), "status"});
     EXPECT_EQ(status.code, 0);
-    EXPECT_EQ(Lines(status.out)[4], "料　理: COOKIDX1.KRN(名称) - stale, refresh it");
+    EXPECT_EQ(Lines(status.out)[4],
+              "料　理: COOKIDX1.KRN(名称) - stale, refresh it (COOKIDX1.KRN was built for another number of records)");
     EXPECT_EQ(Lines(status.out)[0], "映　画: no index files");
 
     ASSERT_EQ(Krn({"index", dir.path(), "refresh", "COOK"}).code, 0);
