@@ -73,7 +73,8 @@ bool AnswerSearchDialog(WindowHandle dialog, unsigned message, WordParam wordPar
     case WM_COMMAND:
         switch (LowWord(wordParam)) {
         case resources::SearchButtonId:
-            use.last = ReadDialogEntries(dialog, use.layout);
+            // An empty dialog states no condition: the last one stays.
+            if (DialogEntries entries = ReadDialogEntries(dialog, use.layout); !entries.IsEmpty()) use.last = entries;
             use.fill(dialog);
             EndDialog(dialog, 1);
             return true;

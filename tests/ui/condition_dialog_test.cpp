@@ -337,6 +337,8 @@ TEST_F(ConditionDialogTest, UpInAnEmptyDialogBringsBackTheLastConditionOfTheCate
                            }),
               1);
     const SearchConditions confirmed = app->engine.conditions;
+    // 検索 on an empty dialog states no condition: the last one stays.
+    RunCondition(4, [](WindowHandle dialog) { Press(dialog, 1); });
     for (Qt::Key key : {Qt::Key_Up, Qt::Key_PageUp}) {
         app->engine.conditions.Clear();
         ASSERT_EQ(RunCondition(4,
