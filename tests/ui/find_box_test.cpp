@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -20,6 +21,7 @@
 #include "search/searches.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
+#include "tools/datafile_writer/datafile_writer.h"
 #include "ui/record_view.h"
 
 namespace karuno::testing {
@@ -204,6 +206,32 @@ TEST_F(FindBoxTest, EnterOpensHitOneWithItsMatchesMarkedAndF3StepsThroughThem) {
     Press(Qt::Key_Escape);
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
     EXPECT_EQ(StoredMemo(0, again.fileNumber, again.slot), Sjis("二度目"));
+}
+
+// A word far down a long record: the record opens scrolled to it.
+TEST_F(FindBoxTest, TheFirstMatchIsScrolledIntoView) {
+    std::vector<std::string> records;
+    for (int slot = 0; slot < 100; ++slot) {
+        std::vector<std::string> lines(13, "x");
+        lines[0] = "film" + std::to_string(slot);
+        for (int line = 0; line < 200; ++line) lines.push_back("comment line " + std::to_string(line));
+        if (slot == 40) lines.push_back("the word QZXJ at the end");
+        records.push_back(datafile::RecordText(lines));
+    }
+    ASSERT_TRUE(datafile::WriteDataFile(dir.File("EIGA0000.KRN"), records));
+
+    Command(ui::CmdFind);
+    Type("QZXJ");
+    ASSERT_EQ(View().shownCount, 1);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(View().viewMode, ViewMode::RecordMode);
+    Settle();
+    auto* edit = qobject_cast<QPlainTextEdit*>(WidgetOf(app->windows.recordEdit));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_GT(edit->verticalScrollBar()->value(), 0);
+    const QList<QTextEdit::ExtraSelection> marks = edit->extraSelections();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_TRUE(edit->viewport()->rect().contains(edit->cursorRect(marks[0].cursor)));
 }
 
 // The condition search clears its slots when it ends; the record view
