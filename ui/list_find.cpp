@@ -118,6 +118,9 @@ void FinishSearch(Application& app) {
 void CreateListFind(Application& app) {
     ListFind& find = app.listFind;
     find.box.Create(app.windows.main, FindBoxId, FindBoxName, Options);
+    // As in the whole-text dialog: what a slot cannot hold is refused, with
+    // a beep, never cut off without a sign.
+    SendMessage(find.box.Box(), EM_LIMITTEXT, PatternMax);
     find.worker = std::make_unique<FindWorker>(app.windows.main, WM_FINDDONE);
 }
 

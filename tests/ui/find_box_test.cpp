@@ -138,6 +138,10 @@ TEST_F(FindBoxTest, NarrowsTheListAsTheWholeTextSearchAndEscBringsItBack) {
     // A comma at the end leaves an empty last word, which nothing holds.
     Type(",");
     EXPECT_EQ(View().shownCount, 0);
+    // The box takes no more than a slot holds.
+    Box()->selectAll();
+    Type(std::string(PatternMax + 5, 'a'));
+    EXPECT_EQ(Box()->text().size(), PatternMax);
 }
 
 TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {
