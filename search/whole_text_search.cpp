@@ -78,8 +78,11 @@ struct Pass {
 class FileSearcher {
 public:
     explicit FileSearcher(const Pass& pass)
-        : pass_(pass), plain_(pass.query.pattern.c_str(), pass.counts), strongSearch_(pass.query.pattern.c_str()) {
+        : pass_(pass), plain_(pass.query.pattern.c_str(), pass.counts) {
         if (pass.level == FoldLevel::Fuzzy) folded_.emplace(pass.query.pattern.c_str(), pass.counts);
+        // Only a strong search makes the strong matcher: its tables cost
+        // more than a small category's whole plain search.
+        if (pass.level == FoldLevel::Strong) strongSearch_.emplace(pass.query.pattern.c_str());
         if (pass.query.query) {
             auto made = QueryMatcher::Make(*pass.query.query, pass.category, pass.level, true);
             if (std::holds_alternative<QueryMatcher>(made)) queryMatcher_.emplace(std::move(std::get<QueryMatcher>(made)));
@@ -97,7 +100,7 @@ private:
     std::optional<FoldedPatternSearch> folded_;
     // The strong fold may lengthen a record, so a record that may hold the
     // pattern is folded into a buffer of the searcher's own.
-    StrongPatternSearch strongSearch_;
+    std::optional<StrongPatternSearch> strongSearch_;
     std::optional<QueryMatcher> queryMatcher_;
     std::optional<CandidateSectionBuilder> builder_;
     RecordWindow window_;
@@ -106,7 +109,7 @@ private:
 
 bool FileSearcher::Matches(char* text) {
     if (queryMatcher_) return queryMatcher_->Matches(text);
-    if (pass_.level == FoldLevel::Strong) return strongSearch_.Matches(text);
+    if (pass_.level == FoldLevel::Strong) return strongSearch_->Matches(text);
     // Unfolded, the record is matched as stripped of blanks, without
     // stripping it first.
     return pass_.level == FoldLevel::Fuzzy ? folded_->Matches(text, std::strlen(text)) : plain_.Matches(text);
