@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "search/engine.h"
 #include "ui/list_find.h"
+#include "ui/title_find.h"
 #include "views/record_matches.h"
 #include "ui/search_dialog.h"
 
@@ -70,6 +71,7 @@ public:
     ListQuery listQuery;
     // The find box beside the toolbar.
     ListFind listFind;
+    TitleFind titleFind;
     // The record view's marks: how many, and the one last shown.
     int recordMarks = 0;
     int currentMark = -1;

@@ -12,12 +12,14 @@ constexpr int CheckMarkCells = 4;  // the check mark and the room after it
 
 }  // namespace
 
-void FindBox::Create(WindowHandle parent, int boxId, const char* name, std::span<const FindOption> options) {
-    box_ = CreateWindow("EDIT", "", WS_CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, parent,
+void FindBox::Create(WindowHandle parent, int boxId, const char* name, std::span<const FindOption> options,
+                     bool tabStops) {
+    const unsigned tabStop = tabStops ? WS_TABSTOP : 0;
+    box_ = CreateWindow("EDIT", "", WS_CHILD | WS_BORDER | tabStop | ES_AUTOHSCROLL, 0, 0, 0, 0, parent,
                         MenuHandle{}, boxId);
     SetAccessibleName(box_, name);
     for (const FindOption& option : options) {
-        options_.push_back(CreateWindow("BUTTON", option.caption, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
+        options_.push_back(CreateWindow("BUTTON", option.caption, WS_CHILD | tabStop | BS_AUTOCHECKBOX, 0, 0, 0, 0,
                                         parent, MenuHandle{}, option.id));
         optionIds_.push_back(option.id);
         captionBytes_.push_back(std::strlen(option.caption));

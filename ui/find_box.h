@@ -20,8 +20,10 @@ struct FindOption {
 class FindBox {
 public:
     // Creates the text box (`boxId`, named `name` for assistive technology)
-    // and one check box per option, all hidden.
-    void Create(platform::WindowHandle parent, int boxId, const char* name, std::span<const FindOption> options);
+    // and one check box per option, all hidden; Tab reaches them unless
+    // `tabStops` is false.
+    void Create(platform::WindowHandle parent, int boxId, const char* name, std::span<const FindOption> options,
+                bool tabStops = true);
     // Lays the row out from (x, y): the text box `boxWidth` wide, then each
     // check box as wide as its caption needs in `charWidth` cells; gives the
     // x just right of the row.

@@ -109,6 +109,7 @@ void PaintMainWindow(Application& app, WindowHandle window) {
     }
     EndPaint(window, paint);
     PlaceListFind(app);
+    PlaceTitleFind(app);
     UpdateMenuState(app);
 }
 

@@ -163,7 +163,10 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         Search(app, RunSearchAllDialog, RunWholeTextSearch, ListQuery::Kind::WholeText);
         return;
     case CmdFind:
-        FocusListFind(app);
+        if (app.engine.view.viewMode == ViewMode::TitleMode)
+            FocusTitleFind(app);
+        else
+            FocusListFind(app);
         return;
     case CmdNextMatch:
         ShowNextMatch(app, true);
@@ -173,6 +176,7 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         return;
     default:
         if (OnListFindCommand(app, id)) return;
+        if (OnTitleFindCommand(app, id)) return;
         if (id >= ids::CmdCategory && id < ids::CmdCategory + CategoryTotal) OpenCategory(app, id - ids::CmdCategory);
         return;
     }
@@ -205,6 +209,7 @@ void OnKeyDown(Application& app, unsigned key) {
     // record's text in record mode.
     const WindowHandle pageTarget = mode == ViewMode::RecordMode ? w.recordEdit : w.boxList;
     if (OnListFindKey(app, key)) return;
+    if (OnTitleFindKey(app, key)) return;
     switch (key) {
     case VK_RETURN:
         if (mode == ViewMode::ResultMode && view.selectedRow >= 1 && view.selectedRow <= view.shownCount)
@@ -259,7 +264,7 @@ void KeepKeyboardFocus(Application& app) {
     bool onCategory = false;
     for (WindowHandle button : w.categoryButtons) onCategory = onCategory || focus == button;
     if (app.engine.view.viewMode == ViewMode::TitleMode) {
-        if (!onCategory) SetFocus(w.categoryButtons[0]);
+        if (!onCategory && !TitleFindHasFocus(app)) SetFocus(w.categoryButtons[0]);
         return;
     }
     bool onButton = onCategory;
@@ -287,6 +292,8 @@ void OpenCategory(Application& app, int category) {
     // A large category's whole-text searches read only the records that can
     // match once its candidate index is made, which is done aside.
     app.candidateIndexMaker = MakeCandidateIndexAside(engine.collection, category);
+    // With the title screen's find box in use, the category's hits.
+    ShowTitleFindHits(app, category);
     // The list has not been placed since the title screen: its rows are
     // those it is about to get.
     ApplyListScrollRange(app, RowsIn(app.metrics, ListHeight(app.metrics)));

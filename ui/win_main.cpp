@@ -63,6 +63,7 @@ void CreateChildren(Application& app) {
     SetAccessibleName(w.memoEdit, MemoEditName);
     // After the memo: Tab reaches the memo first, then the find box.
     CreateListFind(app);
+    CreateTitleFind(app);
 }
 
 }  // namespace

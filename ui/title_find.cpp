@@ -1,0 +1,157 @@
+#include "ui/title_find.h"
+
+#include "search/hit_list.h"
+#include "search/search_conditions.h"
+#include "ui/application.h"
+#include "views/category_caption.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* FindBoxName =
+    "\x91\x53\x82\xC4\x82\xCC\x95\xAA\x96\xEC\x82\xF0\x8C\x9F\x8D\xF5";                   // 全ての分野を検索
+constexpr const char* FuzzyCaption = "\x82\xA0\x82\xA2\x82\xDC\x82\xA2\x8C\x9F\x8D\xF5";  // あいまい検索
+constexpr const char* StrongCaption = "\x8B\xAD";                                         // 強
+constexpr FindOption Options[] = {{FuzzyCaption, TitleFuzzyOptionId}, {StrongCaption, TitleStrongOptionId}};
+constexpr int BoxCells = 30;
+
+// The hits of one category, in file and slot order.
+class CollectedHits final : public HitSink {
+public:
+    explicit CollectedHits(std::vector<FoundRecord>& hits) : hits_(hits) {}
+    bool Add(const FoundRecord& hit) override {
+        hits_.push_back(hit);
+        return true;
+    }
+
+private:
+    std::vector<FoundRecord>& hits_;
+};
+
+void ShowCounts(Application& app) {
+    const TitleFind& find = app.titleFind;
+    for (int c = 0; c < CategoryTotal; ++c) {
+        const int count = find.active ? static_cast<int>(find.hits[c].size())
+                                      : static_cast<int>(app.engine.collection.categoryCounts[c]);
+        SetWindowText(app.windows.categoryButtons[c], CategoryButtonCaption(c, count));
+    }
+}
+
+// What is typed, prepared as the list's find box prepares it.
+WholeTextQuery TypedQuery(const TitleFind& find) {
+    if (find.box.Checked(TitleStrongOptionId))
+        return {WholeTextPattern(find.box.Text(), FoldLevel::Strong), true, true};
+    SearchConditions prepared;
+    SetWholeTextPattern(prepared, find.box.Text(), find.box.Checked(TitleFuzzyOptionId));
+    return {prepared.Slot(0), prepared.FuzzyFlag()};
+}
+
+void Stop(Application& app) {
+    TitleFind& find = app.titleFind;
+    find.active = false;
+    for (auto& hits : find.hits) hits.clear();
+    ShowCounts(app);
+}
+
+void OnTyped(Application& app) {
+    TitleFind& find = app.titleFind;
+    const WholeTextQuery query = TypedQuery(find);
+    if (query.pattern.empty()) {
+        Stop(app);
+        return;
+    }
+    app.ShowWaitCursor();
+    const CollectionListing listing(app.engine.collection.dataDir);
+    find.query = query;
+    for (int c = 0; c < CategoryTotal; ++c) {
+        find.hits[c].clear();
+        CollectedHits sink(find.hits[c]);
+        SearchWholeText(app.engine.collection, listing, c, query, sink);
+    }
+    find.active = true;
+    ShowCounts(app);
+}
+
+}  // namespace
+
+void CreateTitleFind(Application& app) {
+    // Out of the Tab order: Tab and the arrows go from button to button.
+    app.titleFind.box.Create(app.windows.main, TitleFindBoxId, FindBoxName, Options, false);
+}
+
+void PlaceTitleFind(Application& app) {
+    TitleFind& find = app.titleFind;
+    if (app.engine.view.viewMode != ViewMode::TitleMode) {
+        find.box.Show(false);
+        return;
+    }
+    const Metrics& m = app.metrics;
+    const int step = m.clientHeight / 7;
+    const int width = BoxCells * m.charWidth;
+    find.box.Place(m.clientWidth / 2 - 30 * m.charWidth, 3 * step + step / 3, width, m.lineHeight + 8, m.charWidth);
+    find.box.Show(true);
+}
+
+bool OnTitleFindCommand(Application& app, int id) {
+    TitleFind& find = app.titleFind;
+    if (!find.box.Owns(id)) return false;
+    find.wanted = true;
+    if (id != TitleFindBoxId) find.box.Focus();
+    OnTyped(app);
+    return true;
+}
+
+bool OnTitleFindKey(Application& app, unsigned key) {
+    TitleFind& find = app.titleFind;
+    if (app.engine.view.viewMode != ViewMode::TitleMode || !find.box.HasFocus()) return false;
+    switch (key) {
+    case VK_ESCAPE:
+        // An empty box is left for the buttons.
+        if (find.box.Text().empty()) {
+            find.wanted = false;
+            SetFocus(app.windows.categoryButtons[0]);
+        }
+        find.box.Clear();
+        Stop(app);
+        return true;
+    case VK_RETURN:
+        // The first category with a hit opens, as a click on its button.
+        for (int c = 0; c < CategoryTotal; ++c) {
+            if (!find.active || find.hits[c].empty()) continue;
+            SendMessage(app.windows.main, WM_COMMAND, static_cast<unsigned>(Categories[c].buttonId), 0);
+            return true;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FocusTitleFind(Application& app) {
+    app.titleFind.wanted = true;
+    app.titleFind.box.Focus();
+}
+
+bool TitleFindHasFocus(const Application& app) { return app.titleFind.wanted && app.titleFind.box.HasFocus(); }
+
+void ShowTitleFindHits(Application& app, int category) {
+    TitleFind& find = app.titleFind;
+    find.wanted = false;
+    if (!find.active) return;
+    Engine& engine = app.engine;
+    ViewState& view = engine.view;
+    ClearHitList(engine.hits);
+    for (const FoundRecord& hit : find.hits[category])
+        AddHitForCategory(engine.hits, category, hit.fileNumber, hit.slot, hit.yearKey);
+    view.topRow = 0;
+    view.selectedRow = 1;
+    view.currentHit = 1;
+    view.shownCount = engine.hits.hitCount;
+    engine.hits.listedNewestFirst = false;
+    app.listQuery = ListQuery{ListQuery::Kind::WholeText, find.query, {}};
+}
+
+}  // namespace karuno::ui
