@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "search/search_conditions.h"
+
 namespace karuno::ui {
 
 using namespace platform;
@@ -73,6 +75,13 @@ bool FindBox::Checked(int optionId) const {
     for (std::size_t k = 0; k < optionIds_.size(); ++k)
         if (optionIds_[k] == optionId) return SendMessage(options_[k], BM_GETCHECK) == BST_CHECKED;
     return false;
+}
+
+WholeTextQuery TypedQuery(const FindBox& box, int fuzzyId, int strongId) {
+    if (box.Checked(strongId)) return {WholeTextPattern(box.Text(), FoldLevel::Strong), true, true};
+    SearchConditions prepared;
+    SetWholeTextPattern(prepared, box.Text(), box.Checked(fuzzyId));
+    return {prepared.Slot(0), prepared.FuzzyFlag()};
 }
 
 }  // namespace karuno::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "search/whole_text_search.h"
 
 namespace karuno::ui {
 
@@ -46,5 +47,11 @@ private:
     std::vector<int> optionIds_;
     std::vector<std::size_t> captionBytes_;
 };
+
+// What is typed into `box`, prepared as the whole-text dialog prepares it:
+// folded with あいまい検索 (`fuzzyId` ticked), else stripped of blanks; cut
+// to a slot's 79 bytes. With 強 (`strongId`) it is strong-folded, and not
+// cut: the strong fold may lengthen it.
+WholeTextQuery TypedQuery(const FindBox& box, int fuzzyId, int strongId);
 
 }  // namespace karuno::ui

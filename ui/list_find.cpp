@@ -20,16 +20,6 @@ constexpr FindOption Options[] = {{FuzzyCaption, FuzzyOptionId}, {StrongCaption,
 constexpr int BoxCells = 24;  // the text box's width in characters
 constexpr int GapAfterToolbar = 8;
 
-// What is typed, prepared as the whole-text dialog prepares it: folded with
-// あいまい検索, else stripped of blanks; cut to a slot's 79 bytes. With 強
-// it is strong-folded (and not cut: the strong fold may lengthen it).
-WholeTextQuery TypedQuery(const ListFind& find) {
-    if (find.box.Checked(StrongOptionId)) return {WholeTextPattern(find.box.Text(), FoldLevel::Strong), true, true};
-    SearchConditions prepared;
-    SetWholeTextPattern(prepared, find.box.Text(), find.box.Checked(FuzzyOptionId));
-    return {prepared.Slot(0), prepared.FuzzyFlag()};
-}
-
 // The list replaces the record view: the memo being typed is stored first.
 void LeaveRecordView(Application& app) {
     if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
@@ -80,7 +70,7 @@ void OnTyped(Application& app) {
     Engine& engine = app.engine;
     ViewState& view = engine.view;
     if (view.viewMode == ViewMode::TitleMode) return;
-    const WholeTextQuery query = TypedQuery(find);
+    const WholeTextQuery query = TypedQuery(find.box, FuzzyOptionId, StrongOptionId);
     if (!find.active && query.pattern.empty()) return;
     // The list is about to change.
     if (view.viewMode == ViewMode::RecordMode) {

@@ -40,15 +40,6 @@ void ShowCounts(Application& app) {
     }
 }
 
-// What is typed, prepared as the list's find box prepares it.
-WholeTextQuery TypedQuery(const TitleFind& find) {
-    if (find.box.Checked(TitleStrongOptionId))
-        return {WholeTextPattern(find.box.Text(), FoldLevel::Strong), true, true};
-    SearchConditions prepared;
-    SetWholeTextPattern(prepared, find.box.Text(), find.box.Checked(TitleFuzzyOptionId));
-    return {prepared.Slot(0), prepared.FuzzyFlag()};
-}
-
 void Stop(Application& app) {
     TitleFind& find = app.titleFind;
     find.active = false;
@@ -58,7 +49,7 @@ void Stop(Application& app) {
 
 void OnTyped(Application& app) {
     TitleFind& find = app.titleFind;
-    const WholeTextQuery query = TypedQuery(find);
+    const WholeTextQuery query = TypedQuery(find.box, TitleFuzzyOptionId, TitleStrongOptionId);
     if (query.pattern.empty()) {
         Stop(app);
         return;
