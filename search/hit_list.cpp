@@ -85,6 +85,44 @@ bool InsertByYear(HitList& hits, int fileNumber, int slot, std::uint16_t key) {
     return true;
 }
 
+void AddFileHitsForCategory(HitList& hits, int category, std::span<const FoundRecord> found) {
+    if (Categories[category].yearField == NoYearField) {
+        for (const FoundRecord& hit : found)
+            if (!AppendHit(hits, hit.fileNumber, hit.slot)) return;
+        return;
+    }
+    if (IsFull(hits) || found.empty()) return;
+    const std::size_t count = hits.hitCount;
+    const std::size_t taken = std::min(found.size(), HitCapacity(hits) - 1 - count);
+    std::vector<FoundRecord> batch(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(taken));
+    for (FoundRecord& hit : batch)
+        if (hit.yearKey < 1000) hit.yearKey = NoYearKey;
+    // Equal keys keep the order found, after the hits already listed.
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const FoundRecord& a, const FoundRecord& b) { return a.yearKey < b.yearKey; });
+    // Merged from the back, so that every element moves once.
+    std::size_t listed = count;
+    std::size_t placed = taken;
+    for (std::size_t to = count + taken; placed > 0;) {
+        --to;
+        if (listed > 0 && hits.yearKeys[listed - 1] > batch[placed - 1].yearKey) {
+            --listed;
+            hits.fileNumbers[to] = hits.fileNumbers[listed];
+            hits.slotNumbers[to] = hits.slotNumbers[listed];
+            hits.yearKeys[to] = hits.yearKeys[listed];
+        } else {
+            --placed;
+            hits.fileNumbers[to] = static_cast<std::uint8_t>(batch[placed].fileNumber);
+            hits.slotNumbers[to] = static_cast<std::uint8_t>(batch[placed].slot);
+            hits.yearKeys[to] = batch[placed].yearKey;
+        }
+    }
+    hits.hitCount = static_cast<std::uint16_t>(count + taken);
+    hits.fileNumbers[hits.hitCount] = NoRecord;
+    hits.slotNumbers[hits.hitCount] = NoRecord;
+    hits.yearKeys[hits.hitCount] = EndMarkKey;
+}
+
 std::uint16_t YearKey(const char* line) {
     return static_cast<std::uint16_t>(ReadDecimal(std::span<const char>(line, std::strlen(line))));
 }

@@ -6,6 +6,8 @@
 #include "search/searches.h"
 #include "search/whole_text_search.h"
 
+#include <vector>
+
 namespace karuno {
 
 namespace {
@@ -15,12 +17,22 @@ class ShownHitList final : public ListedHits<HitSink> {
 public:
     using ListedHits::ListedHits;
 
+    // A file's hits go into the list together, once the file is through.
+    bool Add(const FoundRecord& hit) override {
+        fileHits_.push_back(hit);
+        return true;
+    }
     bool FileDone(int fileNumber) override {
+        AddFileHitsForCategory(engine_.hits, engine_.view.curCategory, fileHits_);
+        fileHits_.clear();
         engine_.view.shownCount = engine_.hits.hitCount;
         engine_.view.totalCount = static_cast<std::uint16_t>((fileNumber + 1) * SlotsPerFile);
         ui_.RepaintMainWindow(false);
         return true;
     }
+
+private:
+    std::vector<FoundRecord> fileHits_;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "search/searches.h"
 #include "tests/search/collection_fixture.h"
 
@@ -164,6 +166,36 @@ TEST(ListCommands, ToggleWorksInTheListOnly) {
     ListOldestFirst(e);
     EXPECT_EQ(e.view.viewMode, ViewMode::ResultMode);
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(0, 0));
+}
+
+// A data file's hits placed at once stand where placing them one by one
+// would put them: the same three arrays, end mark and count, also when the
+// list fills up in the middle of a file, for keys below 1000 and equal keys.
+TEST(HitList, AFilesHitsAtOnceStandAsInsertedOneByOne) {
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> keyPick(0, 12);
+    std::uniform_int_distribution<int> batchSize(0, 30);
+    for (int round = 0; round < 200; ++round) {
+        HitList oneByOne;
+        HitList atOnce;
+        AllocateHitList(oneByOne, 100);
+        AllocateHitList(atOnce, 100);
+        for (int f = 0; f < 12; ++f) {
+            std::vector<FoundRecord> found;
+            for (int s = 0, n = batchSize(random); s < n; ++s) {
+                const int k = keyPick(random);
+                // Keys below 1000 (sorting as no year), equal keys and years.
+                const auto key = static_cast<std::uint16_t>(k < 3 ? k * 400 : 1990 + k);
+                found.push_back({f, s, key});
+                InsertByYear(oneByOne, f, s, key);
+            }
+            AddFileHitsForCategory(atOnce, 0, found);
+            ASSERT_EQ(atOnce.hitCount, oneByOne.hitCount) << round << " " << f;
+            ASSERT_EQ(atOnce.fileNumbers, oneByOne.fileNumbers) << round << " " << f;
+            ASSERT_EQ(atOnce.slotNumbers, oneByOne.slotNumbers) << round << " " << f;
+            ASSERT_EQ(atOnce.yearKeys, oneByOne.yearKeys) << round << " " << f;
+        }
+    }
 }
 
 }  // namespace
