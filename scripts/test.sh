@@ -4,7 +4,8 @@
 # A third, lean build compiles the byte scans without SSE2 (KARUNO_SCALAR)
 # and runs the suites of matching/ and search/, so that the plain loops the
 # fast paths fall back on are tested too. Each fuzz target (clang, libFuzzer)
-# runs for 30 seconds first.
+# runs for 30 seconds first. The short form of the fault sweep of krn
+# (scripts/fault-sweep.py, under a minute) runs on the plain build.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
@@ -17,6 +18,7 @@ for variant in build build-sanitize; do
   cmake --build "$variant" -j "$jobs"
   ctest --test-dir "$variant" --output-on-failure -j "$jobs"
 done
+python3 scripts/fault-sweep.py build --jobs "$jobs"
 cmake -S . -B build-scalar -DKARUNO_SCALAR=ON -DKARUNO_WITH_QT=OFF -DKARUNO_BUILD_TESTS=ON -DKARUNO_WERROR=ON
 scalar_tests="matching/matching_tests search/search_hit_list_test search/search_condition_search_test
   search/search_whole_text_search_test"

@@ -1,0 +1,562 @@
+#!/usr/bin/env python3
+"""Fault sweep of krn: each system call of a few commands made to fail.
+
+Every command is first run once without a fault under strace, which gives the
+system calls it makes and how often. Then each call is made to fail (strace
+-e inject=CALL:error=E) once (when=N) and from that call on (when=N+), with
+EIO, ENOSPC, ENOENT and EINTR, each run in a fresh copy of the collection,
+and the outcome is checked:
+
+  memo         the memo file byte for byte the old or the new one; exit 0
+               only with the new one, exit 2 with a message otherwise
+  index set    a search through the index files finds what the data files
+               give (or the index files are not trusted); exit 0 only with
+               the index files the fault-free run writes
+  pack append  each data file the old or the new one, exit 0 only with the
+               new ones; searches as for index set
+  search       the fault-free output and exit code, or exit 2 with a message
+
+Besides the sweep: memo, index and lock files that are symbolic links, a
+second user (nobody) and a save by root followed by one by the owner.
+
+usage: scripts/fault-sweep.py BUILD_DIR [--long] [--runs N] [--jobs N] [--seed N]
+The short form (the default) samples --runs runs (default 400) from the
+whole matrix, every system call name at least once; --long runs all of it.
+"""
+import argparse
+import itertools
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HUNG = "hung"
+ERRORS = ["EIO", "ENOSPC", "ENOENT", "EINTR"]
+# Calls a fault of which the tracer cannot give to krn itself: the exec that
+# starts it and the exit that ends it.
+UNSWEPT = {"execve", "exit_group", "exit"}
+# Calls of the C runtime's own (memory, threads, thread-local storage,
+# start-up): a fault there may end krn by a signal or in the loader, which
+# is no fault of krn as long as the collection is left sound. Such runs are
+# checked as failures and counted as "runtime".
+RUNTIME = {"arch_prctl", "brk", "mmap", "munmap", "mprotect", "madvise", "mremap", "futex",
+           "set_tid_address", "set_robust_list", "rseq", "rt_sigaction", "rt_sigprocmask",
+           "clone", "clone3", "prlimit64", "getrandom", "sched_getaffinity", "sched_yield"}
+
+# Faults the sweep has found that are not mended yet: (scenario, call,
+# error or None for any, what goes wrong). A run that fails only in one of
+# these ways is counted as "known", not as a fault.
+KNOWN = [
+    ("index-set", "write", "EINTR", "a write interrupted every time is retried for ever"),
+    ("pack-append", "read", "EINTR", "a read interrupted every time is retried for ever"),
+    ("pack-append", "pread64", "EINTR", "a read interrupted every time is retried for ever"),
+    ("index-set", "newfstatat", "EINTR", "a build that cannot read a data file leaves index files trusted"),
+    ("search-index", "lseek", None, "a failed data-file read blanks titles, exit 0"),
+    ("search-data", "lseek", None, "a failed data-file read blanks titles, exit 0"),
+    ("search-index", "newfstatat", None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
+    ("search-data", "newfstatat", None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
+]
+# The same for the hostile folders: the check's name and the fault.
+KNOWN_HOSTILE = {
+    "second user": "an index build over a data file it cannot read exits 0",
+    "root makes the memo file": "a memo file root makes is root's, and its owner is locked out",
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build")
+    parser.add_argument("--long", action="store_true", help="every call, every error, both ways")
+    parser.add_argument("--runs", type=int, default=400, help="runs of the short form")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--seed", type=int, default=17)
+    parser.add_argument("--only", help="run only the scenarios whose names contain this")
+    args = parser.parse_args()
+    tools = Tools(args.build)
+    if subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "true"], capture_output=True).returncode:
+        print("fault-sweep: strace cannot trace here: left out")
+        return
+    base = tempfile.mkdtemp(prefix="fault-sweep.", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    try:
+        failures = 0
+        failures += sweep(tools, base, args)
+        failures += run_hostile_folders(tools, base)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    sys.exit(1 if failures else 0)
+
+
+class Tools:
+    def __init__(self, build):
+        self.krn = os.path.join(build, "ui", "krn")
+        self.gen = os.path.join(build, "tools", "generator", "karuno-gen")
+        for tool in (self.krn, self.gen):
+            if not os.access(tool, os.X_OK):
+                sys.exit(f"fault-sweep: {tool} is not built")
+
+    def env(self, home):
+        env = dict(os.environ, HOME=home, XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_DATA_HOME=os.path.join(home, "data"), LC_ALL="C.UTF-8",
+                   ASAN_OPTIONS="detect_leaks=0")
+        env.pop("KARUNO_DIR", None)
+        return env
+
+    def krn_run(self, home, args, prefix=(), timeout=10):
+        """(exit code, standard output, standard error); the code is HUNG
+        when the run did not end within `timeout` seconds."""
+        with subprocess.Popen([*prefix, self.krn, *args], env=self.env(home), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, start_new_session=True) as process:
+            try:
+                out, err = process.communicate(timeout=timeout)
+                code = process.returncode
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                out, err = process.communicate()
+                code = HUNG
+        return code, out, err.decode("utf-8", "replace")
+
+
+# --- what a collection holds ---------------------------------------------
+
+def snapshot(folder, keep=lambda name: not name.startswith(".")):
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if keep(name) and os.path.isfile(path) and not os.path.islink(path):
+            with open(path, "rb") as f:
+                files[name] = f.read()
+    return files
+
+
+def data_files(files):
+    return {name: data for name, data in files.items() if re.fullmatch(r"[A-Z_]{4}\d{4}\.KRN", name)}
+
+
+def index_files(files):
+    return {name: data for name, data in files.items() if re.fullmatch(r"[A-Z_]{4}IDX\d\.KRN", name)}
+
+
+def searches_agree(tools, home, folder, queries):
+    """None when each search gives through whatever index files the folder
+    holds what it gives on the data files alone; else what differs."""
+    plain = os.path.join(home, "plain")
+    shutil.rmtree(plain, ignore_errors=True)
+    os.mkdir(plain)
+    for name in os.listdir(folder):
+        if re.fullmatch(r"[A-Z_]{4}\d{4}\.KRN", name):
+            shutil.copy(os.path.join(folder, name), plain)
+    for query in queries:
+        shutil.rmtree(os.path.join(home, "cache"), ignore_errors=True)
+        got = tools.krn_run(home, ["search", folder, *query])
+        want = tools.krn_run(home, ["search", plain, *query])
+        if got[:2] != want[:2]:
+            return (f"search {' '.join(query)}: {count_lines(got[1])} hits (exit {got[0]}) where the "
+                    f"data files give {count_lines(want[1])} (exit {want[0]})")
+    return None
+
+
+def count_lines(out):
+    return out.count(b"\n")
+
+
+# --- the commands swept --------------------------------------------------
+
+def pack_source(first, count, word):
+    records = []
+    for i in range(first, first + count):
+        records.append(f"{word}{i:03d}\n肉,和\nZ{i:03d}\n---\n")
+    return "".join(records)
+
+
+class Scenario:
+    """A command with the collection it runs on and the check of a run."""
+    name = ""
+    queries = []
+
+    def __init__(self, tools, base):
+        self.tools = tools
+        self.template = os.path.join(base, "template-" + self.name)
+        os.makedirs(self.template)
+        self.home = os.path.join(base, "home-" + self.name)
+        os.makedirs(self.home)
+        self.prepare(os.path.join(self.template, "c"))
+        self.before = snapshot(os.path.join(self.template, "c"))
+
+    def run(self, work, prefix=()):
+        return self.tools.krn_run(work, self.args(os.path.join(work, "c")), prefix)
+
+    def krn(self, *args):
+        code, _, err = self.tools.krn_run(self.home, list(args))
+        if code != 0:
+            raise SystemExit(f"fault-sweep: {self.name}: krn {' '.join(args)} failed: {err}")
+
+    def gen(self, folder, *args):
+        subprocess.run([self.tools.gen, folder, *args], check=True, capture_output=True)
+
+    def calibrate(self, base):
+        """Runs the command without a fault: the state after it, and the
+        count of each system call."""
+        work = fresh_copy(self.template, os.path.join(base, "calibrate-" + self.name))
+        trace = os.path.join(work, "trace")
+        code, out, err = self.run(work, ["strace", "-f", "-qq", "-o", trace])
+        if code != 0:
+            raise SystemExit(f"fault-sweep: {self.name} fails without a fault: {err}")
+        self.after = snapshot(os.path.join(work, "c"))
+        self.out = out
+        self.code = code
+        counts = {}
+        with open(trace, errors="replace") as f:
+            for line in f:
+                m = re.match(r"\d+\s+(?:<\.\.\. )?([a-z0-9_]+)\(", line)
+                if m and not line.split(None, 1)[1].startswith("<..."):
+                    counts[m.group(1)] = counts.get(m.group(1), 0) + 1
+        shutil.rmtree(work)
+        return {name: n for name, n in counts.items() if name not in UNSWEPT}
+
+
+class MemoScenario(Scenario):
+    name = "memo"
+
+    def prepare(self, c):
+        self.gen(c, "--seed", "3", "--files", "COOK=0-1")
+        for record in ("0002", "0003", "0004", "0102"):
+            self.krn("memo", c, "COOK", record, "m" + record)
+
+    def args(self, c):
+        return ["memo", c, "COOK", "0005", "new5"]
+
+    def check(self, work, code, out, err):
+        now = snapshot(os.path.join(work, "c"))
+        memo_now = now.get("COOKMEMO.KRN")
+        if data_files(now) != data_files(self.before):
+            return "a data file changed"
+        if memo_now == self.after["COOKMEMO.KRN"]:
+            return None if code in (0, 2) else f"memo stored, exit {code}"
+        if memo_now == self.before["COOKMEMO.KRN"]:
+            return "exit 0, the memo not stored" if code == 0 else None
+        if memo_now is None:
+            return f"the memo file is gone, exit {code}"
+        return f"the memo file is neither the old nor the new one ({len(memo_now)} bytes), exit {code}"
+
+
+class IndexScenario(Scenario):
+    name = "index-set"
+    queries = [["COOK", "名称=肉"], ["COOK", "ＩＤ=C0001"]]
+
+    def prepare(self, c):
+        self.gen(c, "--seed", "1", "--files", "COOK=0-2")
+
+    def args(self, c):
+        return ["index", c, "set", "COOK", "名称", "ＩＤ"]
+
+    def check(self, work, code, out, err):
+        folder = os.path.join(work, "c")
+        now = snapshot(folder)
+        if data_files(now) != data_files(self.before):
+            return "a data file changed"
+        if code == 0 and index_files(now) != index_files(self.after):
+            return "exit 0, the index files not those of a build"
+        return searches_agree(self.tools, work, folder, self.queries)
+
+
+class AppendScenario(Scenario):
+    name = "pack-append"
+    queries = [["COOK", "名称=追加"], ["COOK", "ＩＤ=Z0"], ["COOK", "名称=元"]]
+
+    def prepare(self, c):
+        os.makedirs(c)
+        source = os.path.join(self.template, "src.txt")
+        with open(source, "w") as f:
+            f.write(pack_source(0, 50, "元"))
+        with open(os.path.join(self.template, "add.txt"), "w") as f:
+            f.write(pack_source(50, 10, "追加"))
+        self.krn("pack", "COOK", source, "-o", c)
+        self.krn("index", c, "set", "COOK", "名称", "ＩＤ")
+
+    def args(self, c):
+        return ["pack", "--append", "COOK", os.path.join(os.path.dirname(c), "add.txt"), "-o", c]
+
+    def check(self, work, code, out, err):
+        folder = os.path.join(work, "c")
+        now = data_files(snapshot(folder))
+        old, new = data_files(self.before), data_files(self.after)
+        for name in set(now) | set(new) | set(old):
+            if now.get(name) not in (old.get(name), new.get(name)):
+                return f"{name} is neither the old nor the new one, exit {code}"
+        if code == 0 and now != new:
+            return "exit 0, the records not added"
+        if code not in (0, 2):
+            return f"exit {code}"
+        return searches_agree(self.tools, work, folder, self.queries)
+
+
+class SearchScenario(Scenario):
+    """A search through index files (`indexed`) or through the data files."""
+    indexed = True
+
+    def prepare(self, c):
+        self.gen(c, "--seed", "1", "--files", "COOK=0-2")
+        if self.indexed:
+            self.krn("index", c, "set", "COOK", "名称")
+
+    def args(self, c):
+        return ["search", c, "COOK", "名称=肉"]
+
+    def check(self, work, code, out, err):
+        if (code, out) == (self.code, self.out):
+            return None
+        if code == 2 and err.strip():
+            return None
+        wrong = sum(a != b for a, b in zip(out.splitlines(), self.out.splitlines()))
+        return (f"exit {code} with {count_lines(out)} hits where the search gives {count_lines(self.out)}"
+                + (f", {wrong} of them different" if wrong else ""))
+
+
+class IndexedSearchScenario(SearchScenario):
+    name = "search-index"
+
+
+class DataSearchScenario(SearchScenario):
+    name = "search-data"
+    indexed = False
+
+
+SCENARIOS = [MemoScenario, IndexScenario, AppendScenario, IndexedSearchScenario, DataSearchScenario]
+
+
+# --- the sweep -----------------------------------------------------------
+
+def fresh_copy(template, work):
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(template, work, symlinks=True)
+    return work
+
+
+def plan(counts, long_form, runs, rng):
+    """The (call, number, error, from-on) of each run."""
+    every = [(call, n, error, later) for call, total in sorted(counts.items())
+             for n in range(1, total + 1) for error in ERRORS for later in (False, True)]
+    if long_form or len(every) <= runs:
+        return every
+    # Each call name once, then a sample of the calls krn makes itself.
+    chosen = {(call, rng.randint(1, total), rng.choice(ERRORS), rng.random() < 0.5)
+              for call, total in sorted(counts.items())}
+    rest = [entry for entry in every if entry not in chosen and entry[0] not in RUNTIME]
+    chosen.update(rng.sample(rest, max(0, min(len(rest), runs - len(chosen)))))
+    return sorted(chosen)
+
+
+def known_fault(scenario, call, error):
+    for name, known_call, known_error, what in KNOWN:
+        if name == scenario and known_call == call and known_error in (None, error):
+            return what
+    return None
+
+
+def sweep(tools, base, args):
+    rng = random.Random(args.seed)
+    per_scenario = max(1, args.runs // len(SCENARIOS))
+    failures = 0
+    totals = {"runs": 0, "passed": 0, "known": 0, "faults": 0, "runtime": 0}
+    for make in SCENARIOS:
+        if args.only and args.only not in make.name:
+            continue
+        scenario = make(tools, base)
+        counts = scenario.calibrate(base)
+        runs = plan(counts, args.long, per_scenario, rng)
+        slots = itertools.count()
+
+        def one(entry):
+            call, n, error, later = entry
+            work = fresh_copy(scenario.template, os.path.join(base, f"run-{scenario.name}-{next(slots)}"))
+            when = f"{n}+" if later else str(n)
+            code, out, err = scenario.run(work, ["strace", "-f", "-qq", "-o", "/dev/null",
+                                                 "-e", f"inject={call}:error={error}:when={when}"])
+            started = "error while loading shared libraries" not in err
+            if (call in RUNTIME or not started) and code not in (0, 1, 2):
+                problem = scenario.check(work, 2, out, err or "ended") or "runtime"
+            else:
+                problem = "hangs" if code == HUNG else scenario.check(work, code, out, err)
+                if problem is None and code not in (0, 1, 2):
+                    problem = f"exit {code}"
+                # With every write failing, not even the message gets out.
+                if problem and call in ("write", "writev") and later and code == 2:
+                    problem = None
+            shutil.rmtree(work, ignore_errors=True)
+            return entry, when, problem, err.strip().splitlines()[-1:] if err.strip() else []
+
+        with ThreadPoolExecutor(args.jobs) as pool:
+            results = list(pool.map(one, runs))
+        found = {}
+        tally = {"runs": len(results), "passed": 0, "known": 0, "faults": 0, "runtime": 0}
+        for (call, n, error, later), when, problem, last in results:
+            if problem is None:
+                tally["passed"] += 1
+            elif problem == "runtime":
+                tally["runtime"] += 1
+            elif known_fault(scenario.name, call, error):
+                tally["known"] += 1
+            else:
+                tally["faults"] += 1
+                found.setdefault((call, error, problem), []).append((when, last))
+        for key in totals:
+            totals[key] += tally[key]
+        print(f"{scenario.name}: {len(counts)} calls, {sum(counts.values())} in all; {tally['runs']} runs: "
+              f"{tally['passed']} passed, {tally['known']} known, {tally['faults']} faults, "
+              f"{tally['runtime']} ended in the C runtime or the loader")
+        for (call, error, problem), whens in sorted(found.items()):
+            sample = ", ".join(when for when, _ in whens[:6]) + (" ..." if len(whens) > 6 else "")
+            print(f"  FAULT {scenario.name} inject={call}:error={error}:when={sample}: {problem}"
+                  + (f" [{whens[0][1][0]}]" if whens[0][1] else ""))
+        failures += tally["faults"]
+    print("sweep: " + ", ".join(f"{value} {key}" for key, value in totals.items()))
+    return failures
+
+
+# --- hostile folders -----------------------------------------------------
+
+def run_hostile_folders(tools, base):
+    """Links in the place of collection files, a second user, a root save."""
+    os.chmod(base, 0o755)
+    home = os.path.join(base, "hostile-home")
+    os.makedirs(home)
+    os.chmod(home, 0o777)
+    checks = [memo_link, index_link, lock_link]
+    if os.geteuid() == 0 and shutil.which("setpriv"):
+        checks += [second_user, root_then_owner, root_makes_the_memo_file]
+    else:
+        print("hostile folders: a second user and a root save need root and setpriv: left out")
+    failures = 0
+    for number, check in enumerate(checks):
+        root = os.path.join(base, f"hostile-{number}")
+        os.makedirs(os.path.join(root, "out"))
+        os.chmod(root, 0o755)
+        c = os.path.join(root, "c")
+        subprocess.run([tools.gen, c, "--seed", "3", "--files", "COOK=0-1"], check=True, capture_output=True)
+        problem = check(tools, home, root, c)
+        name = check.__name__.replace("_", " ")
+        if problem is None:
+            print(f"hostile folders: {name}: passed")
+        elif name in KNOWN_HOSTILE:
+            print(f"hostile folders: {name}: known: {KNOWN_HOSTILE[name]} ({problem})")
+        else:
+            print(f"hostile folders: {name}: FAULT {problem}")
+            failures += 1
+    return failures
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+PRECIOUS = b"precious\n"
+
+
+def run_over_link(tools, home, root, c, name, args):
+    """Puts a link to a file outside the collection in the place of `name`
+    and runs krn: the exit code and standard error, or the fault when the
+    link's target or its folder changed."""
+    target = os.path.join(root, "out", "precious.txt")
+    with open(target, "wb") as f:
+        f.write(PRECIOUS)
+    os.symlink(target, os.path.join(c, name))
+    code, _, err = tools.krn_run(home, args)
+    if read(target) != PRECIOUS:
+        return code, err, f"the link's target was written (exit {code})"
+    if os.listdir(os.path.dirname(target)) != ["precious.txt"]:
+        return code, err, "files made or removed beside the link's target"
+    if code not in (0, 2):
+        return code, err, f"exit {code}: {err}"
+    return code, err, None
+
+
+def memo_link(tools, home, root, c):
+    code, err, problem = run_over_link(tools, home, root, c, "COOKMEMO.KRN", ["memo", c, "COOK", "0001", "hello"])
+    if problem is None and code == 0 and b"hello" not in read(os.path.join(c, "COOKMEMO.KRN")):
+        return "exit 0, the memo not stored"
+    return problem
+
+
+def index_link(tools, home, root, c):
+    code, err, problem = run_over_link(tools, home, root, c, "COOKIDX1.KRN", ["index", c, "set", "COOK", "名称"])
+    return problem or searches_agree(tools, home, c, [["COOK", "名称=肉"]])
+
+
+def lock_link(tools, home, root, c):
+    missing = os.path.join(root, "out", "made-by-krn")
+    os.symlink(missing, os.path.join(c, ".karuno.lock"))
+    code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0001", "hello"])
+    if os.path.lexists(missing):
+        return f"the lock link was followed and {missing} made (exit {code})"
+    if code == 2 and not err.strip():
+        return "exit 2 without a message"
+    return None if code in (0, 2) else f"exit {code}: {err}"
+
+
+NOBODY = ["setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"]
+
+
+def chown_tree(path, uid, gid):
+    os.chown(path, uid, gid)
+    for folder, dirs, files in os.walk(path):
+        for name in dirs + files:
+            os.chown(os.path.join(folder, name), uid, gid)
+
+
+def second_user(tools, home, root, c):
+    chown_tree(c, 65534, 65534)
+    for args in (["memo", c, "COOK", "0001", "hello"], ["index", c, "set", "COOK", "名称"]):
+        code, _, err = tools.krn_run(home, args, NOBODY)
+        if code != 0:
+            return f"krn {args[0]} as nobody: exit {code}: {err.strip()}"
+    unreadable = os.path.join(c, "COOK0001.KRN")
+    os.chmod(unreadable, 0)
+    code, _, err = tools.krn_run(home, ["index", c, "set", "COOK", "名称"], NOBODY)
+    os.chmod(unreadable, 0o644)
+    if code != 2:
+        return f"an index build over an unreadable data file: exit {code}"
+    return searches_agree(tools, home, c, [["COOK", "名称=肉"]])
+
+
+def root_then_owner(tools, home, root, c):
+    chown_tree(c, 65534, 65534)
+    code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0001", "first"], NOBODY)
+    if code != 0:
+        return f"the owner's first save: exit {code}: {err.strip()}"
+    lock = os.path.join(c, ".karuno.lock")
+    if os.path.exists(lock):
+        os.remove(lock)
+    code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0002", "by-root"])
+    if code != 0:
+        return f"the root save: exit {code}: {err.strip()}"
+    code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0003", "by-owner"], NOBODY)
+    if code != 0:
+        return f"the owner's save after root's: exit {code}: {err.strip()}"
+    memo = os.path.join(c, "COOKMEMO.KRN")
+    if b"first" not in read(memo) or b"by-root" not in read(memo) or b"by-owner" not in read(memo):
+        return "a memo is missing"
+    if os.stat(memo).st_uid != 65534:
+        return "the memo file is no longer the owner's"
+    return None
+
+
+def root_makes_the_memo_file(tools, home, root, c):
+    """Root stores the first memo of a collection owned by another."""
+    chown_tree(c, 65534, 65534)
+    code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0002", "by-root"])
+    if code != 0:
+        return f"the root save: exit {code}: {err.strip()}"
+    code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0003", "by-owner"], NOBODY)
+    if code != 0:
+        return f"the owner's save after root made the memo file: exit {code}: {err.strip()}"
+    return None
+
+
+if __name__ == "__main__":
+    main()
