@@ -100,22 +100,24 @@ void AddFileHitsForCategory(HitList& hits, int category, std::span<const FoundRe
     // Equal keys keep the order found, after the hits already listed.
     std::stable_sort(batch.begin(), batch.end(),
                      [](const FoundRecord& a, const FoundRecord& b) { return a.yearKey < b.yearKey; });
-    // Merged from the back, so that every element moves once.
+    // Merged from the back: each run of listed hits between two places moves
+    // once, by one memmove, as far up as the batch's hits still to come.
+    const auto keys = hits.yearKeys.begin();
     std::size_t listed = count;
-    std::size_t placed = taken;
-    for (std::size_t to = count + taken; placed > 0;) {
-        --to;
-        if (listed > 0 && hits.yearKeys[listed - 1] > batch[placed - 1].yearKey) {
-            --listed;
-            hits.fileNumbers[to] = hits.fileNumbers[listed];
-            hits.slotNumbers[to] = hits.slotNumbers[listed];
-            hits.yearKeys[to] = hits.yearKeys[listed];
-        } else {
-            --placed;
-            hits.fileNumbers[to] = static_cast<std::uint8_t>(batch[placed].fileNumber);
-            hits.slotNumbers[to] = static_cast<std::uint8_t>(batch[placed].slot);
-            hits.yearKeys[to] = batch[placed].yearKey;
-        }
+    for (std::size_t placed = taken; placed > 0; --placed) {
+        const FoundRecord& hit = batch[placed - 1];
+        const auto at = static_cast<std::size_t>(
+            std::upper_bound(keys, keys + static_cast<std::ptrdiff_t>(listed), hit.yearKey) - keys);
+        const auto move = [&](auto& array) {
+            std::memmove(array.data() + at + placed, array.data() + at, (listed - at) * sizeof array[0]);
+        };
+        move(hits.fileNumbers);
+        move(hits.slotNumbers);
+        move(hits.yearKeys);
+        hits.fileNumbers[at + placed - 1] = static_cast<std::uint8_t>(hit.fileNumber);
+        hits.slotNumbers[at + placed - 1] = static_cast<std::uint8_t>(hit.slot);
+        hits.yearKeys[at + placed - 1] = hit.yearKey;
+        listed = at;
     }
     hits.hitCount = static_cast<std::uint16_t>(count + taken);
     hits.fileNumbers[hits.hitCount] = NoRecord;
