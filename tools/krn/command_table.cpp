@@ -31,7 +31,10 @@ const std::vector<Subcommand> Table = {
          "joined by commas (分類=ＳＦ,ホラー).\n\n"
          "Index files are used when all that are needed exist and no index file of the category is "
          "stale (a note on standard error says so then). Prints the hits as list rows, or their "
-         "number with --count. Exit 1 when nothing is found.",
+         "number with --count.\n\n"
+         "ALL for CATEGORY searches every category whose fields take the conditions (題名 in 映画 and "
+         "雑学, 分類 where its words are boxes of the category), each after its caption with its count.\n\n"
+         "Exit 1 when nothing is found.",
          {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
         {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--query] [--count] [--width COLUMNS] [--format FORMAT]"},
          "the whole-text search",

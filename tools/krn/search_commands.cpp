@@ -117,18 +117,12 @@ int ReportHits(Context& context, Engine& engine, ConsoleUi& ui, const char* way)
 
 }  // namespace
 
-int RunSearch(Context& context) {
-    // DIR is given when the argument after the first is no condition (and
-    // -C does not name the folder).
-    const bool dirGiven = !context.args.Value(Flag::Collection) && context.args.Positional().size() >= 2 &&
-                          context.args.Positional()[1].find('=') == std::string::npos;
-    const std::string dir = TakeCollectionDir(context, dirGiven);
-    const auto& positional = context.args.Positional();
-    if (positional.empty()) throw UsageError{"too few arguments (see --help)"};
-    Engine engine;
-    OpenCategory(engine, dir, ParseCategory(context, positional[0]), &context);
-    ListWidth(context);  // a bad --width fails before the search runs
+namespace {
 
+// The conditions of the arguments and --memo in the slots of the engine's
+// category.
+void SetConditions(Context& context, Engine& engine) {
+    const auto& positional = context.args.Positional();
     for (std::size_t i = 1; i < positional.size(); ++i) {
         const std::size_t equals = positional[i].find('=');
         if (equals == std::string::npos || equals == 0)
@@ -146,6 +140,58 @@ int RunSearch(Context& context) {
     bool any = false;
     for (int k = 0; k < ConditionSlots; ++k) any = any || engine.conditions.HasPattern(k);
     if (!any) throw UsageError{"give at least one condition FIELD=TEXT or --memo TEXT (an empty text is no condition)"};
+}
+
+// search ALL: every category whose fields take the conditions, each after
+// its caption with its count; the others are named on standard error.
+int SearchEveryCategory(Context& context, const std::string& dir) {
+    ListWidth(context);  // a bad --width fails before the search runs
+    if (context.args.Value(Flag::RowFormat).value_or("text") != "text")
+        throw UsageError{"search ALL prints text rows, category by category; for jsonl or tsv search one category"};
+    std::optional<UsageError> firstRefusal;
+    std::string passedOver;
+    int found = 0;
+    int searched = 0;
+    for (int category = 0; category < CategoryTotal; ++category) {
+        Engine engine;
+        OpenCategory(engine, dir, category);
+        try {
+            SetConditions(context, engine);
+        } catch (const UsageError& refusal) {
+            // A field or a box word this category has not.
+            if (!firstRefusal) firstRefusal = refusal;
+            passedOver.append(passedOver.empty() ? "" : " ").append(Categories[category].prefix);
+            continue;
+        }
+        ++searched;
+        ConsoleUi ui(context, &engine.view);
+        RunConditionSearch(engine, ui);
+        ui.FinishProgress();
+        found += engine.hits.hitCount;
+        context.io.out << context.Printed(CategoryButtonCaption(category, engine.hits.hitCount)) << '\n';
+        if (!context.args.Has(Flag::Count)) PrintHitRows(context, engine, ListWidth(context));
+    }
+    if (searched == 0) throw *firstRefusal;
+    if (!passedOver.empty()) context.Note("not searched, their fields do not take the conditions: " + passedOver);
+    if (context.ShowsCounts()) context.io.err << "krn: " << found << " found in every category searched\n";
+    return found == 0 ? ExitNothingFound : ExitDone;
+}
+
+}  // namespace
+
+int RunSearch(Context& context) {
+    // DIR is given when the argument after the first is no condition (and
+    // -C does not name the folder).
+    const bool dirGiven = !context.args.Value(Flag::Collection) && context.args.Positional().size() >= 2 &&
+                          context.args.Positional()[1].find('=') == std::string::npos;
+    const std::string dir = TakeCollectionDir(context, dirGiven);
+    const auto& positional = context.args.Positional();
+    if (positional.empty()) throw UsageError{"too few arguments (see --help)"};
+    if (IsEveryCategory(positional[0])) return SearchEveryCategory(context, dir);
+    Engine engine;
+    OpenCategory(engine, dir, ParseCategory(context, positional[0]), &context);
+    ListWidth(context);  // a bad --width fails before the search runs
+    SetConditions(context, engine);
 
     const int category = engine.view.curCategory;
     if (const IndexTrust trust = CheckIndexTrust(engine.collection, category); trust.doubt != IndexDoubt::None) {

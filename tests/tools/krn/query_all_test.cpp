@@ -79,5 +79,18 @@ TEST_F(KrnQuery, AllSearchesEveryCategoryInTurn) {
     EXPECT_EQ(Grep({"ALL", "ロック", "--format", "jsonl"}).code, 2);
 }
 
+TEST_F(KrnQuery, SearchAllTakesTheCategoriesWhoseFieldsTakeTheConditions) {
+    const KrnResult search = Krn({"search", dir.path(), "ALL", "題名=星"});
+    EXPECT_EQ(search.code, 0) << search.err;
+    const std::vector<std::string> lines = Lines(search.out);
+    ASSERT_EQ(lines.size(), 3u) << search.out;  // 映画 and 雑学 have a 題名; the others are named
+    EXPECT_EQ(lines[0], "映　画 (   1件)");
+    EXPECT_EQ(lines[2], "雑　学 (   0件)");
+    EXPECT_NE(search.err.find("MUS_ BOOK TAMB COOK"), std::string::npos) << search.err;
+    const KrnResult unknown = Krn({"search", dir.path(), "ALL", "色=赤"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("is no field"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace karuno::testing
