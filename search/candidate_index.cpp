@@ -21,8 +21,8 @@ namespace karuno {
 
 namespace {
 
-constexpr char SectionMagic[8] = {'K', 'R', 'N', 'C', 'A', 'N', 'D', 1};
-constexpr char CategoryMagic[8] = {'K', 'R', 'N', 'C', 'A', 'T', 'S', 1};
+constexpr char SectionMagic[8] = {'K', 'R', 'N', 'C', 'A', 'N', 'D', 2};
+constexpr char CategoryMagic[8] = {'K', 'R', 'N', 'C', 'A', 'T', 'S', 2};
 constexpr std::size_t EntryBytes = 12;
 constexpr std::size_t CategoryHeadBytes = 8 + EntryBytes * FilesPerCategory;
 constexpr std::size_t StampBytes = 40;

@@ -23,13 +23,14 @@
 //
 // Category file (integers little-endian):
 //   offset  size   meaning
-//   0       8      "KRNCATS" and the format version 1
+//   0       8      "KRNCATS" and the format version 2 (1 kept single bytes
+//                  and no pair of the last byte with the end: not read)
 //   8       1200   for each data file 0..99: its section's offset (8) and
 //                  length (4); length 0 for none
 //   1208           the sections
 //
 // Section:
-//   0       8      "KRNCAND" and the format version 1
+//   0       8      "KRNCAND" and the format version 2
 //   8       40     the data file's stamp: size, mtime ns, ctime ns, inode,
 //                  device (8 bytes each)
 //   48      8      when the data file was read (ns, before the stamp)

@@ -250,7 +250,7 @@ TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
         {"a bit of a record set flipped",
          whole.substr(0, whole.size() - 20) + static_cast<char>(whole[whole.size() - 20] ^ 0x04) +
              whole.substr(whole.size() - 19)},
-        {"another format", "KRNCATS\x02" + whole.substr(8)},
+        {"another format", "KRNCATS\x01" + whole.substr(8)},
         {"empty", ""},
     };
     std::string buffer;
