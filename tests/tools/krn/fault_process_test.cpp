@@ -110,6 +110,29 @@ TEST_F(KrnFaults, AFailedReadIsReportedAndAnInterruptedOneMadeAgain) {
     }
 }
 
+// A pack source whose read fails is refused with its name and the reason,
+// never ended by an exception; one read that a signal interrupted is made
+// again.
+TEST_F(KrnFaults, APackSourceThatCannotBeReadIsReported) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    const std::string source = scratch.File("one.txt");
+    WriteFileBytes(source, "料理\n肉\nC\n---\n");
+    struct Case {
+        const char* inject;
+        int code;
+    } cases[] = {{"read:error=EIO:when=1", 2}, {"read:error=EIO:when=1+", 2}, {"read:error=EINTR:when=1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inject);
+        TempDir collection;
+        const Traced run = RunKrn(scratch, c.inject, source, {"pack", "COOK", source, "-o", collection.path()});
+        EXPECT_EQ(run.code, c.code) << run.err;
+        if (c.code == 2) {
+            EXPECT_NE(run.err.find(source + ": Input/output error"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(std::filesystem::exists(collection.File("COOK0000.KRN")), c.code == 0);
+    }
+}
+
 // Records added into the newest data file leave the record count as it was.
 // An append killed after it replaced the file, before its refresh of the
 // index files ended, must leave them stale, never current and short of the
