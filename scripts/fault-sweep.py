@@ -48,18 +48,19 @@ RUNTIME = {"arch_prctl", "brk", "mmap", "munmap", "mprotect", "madvise", "mremap
            "set_tid_address", "set_robust_list", "rseq", "rt_sigaction", "rt_sigprocmask",
            "clone", "clone3", "prlimit64", "getrandom", "sched_getaffinity", "sched_yield"}
 
-# Faults the sweep has found that are not mended yet: (scenario, call,
-# error or None for any, what goes wrong). A run that fails only in one of
-# these ways is counted as "known", not as a fault.
+# Faults the sweep has found that are not mended yet: (scenario or None for
+# any, call, error or None for any, the start of the problem or None for
+# any, what goes wrong). A run that fails only so is counted as "known",
+# not as a fault; remove an entry once its fault is mended.
 KNOWN = [
-    ("index-set", "write", "EINTR", "a write interrupted every time is retried for ever"),
-    ("pack-append", "read", "EINTR", "a read interrupted every time is retried for ever"),
-    ("pack-append", "pread64", "EINTR", "a read interrupted every time is retried for ever"),
-    ("index-set", "newfstatat", "EINTR", "a build that cannot read a data file leaves index files trusted"),
-    ("search-index", "lseek", None, "a failed data-file read blanks titles, exit 0"),
-    ("search-data", "lseek", None, "a failed data-file read blanks titles, exit 0"),
-    ("search-index", "newfstatat", None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
-    ("search-data", "newfstatat", None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
+    (None, "write", "EINTR", "hangs", "a write interrupted every time is retried for ever"),
+    (None, "read", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
+    (None, "pread64", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
+    ("index-set", "newfstatat", "EINTR", None, "a build that cannot read a data file leaves index files trusted"),
+    ("search-index", "lseek", None, None, "a failed data-file read blanks titles, exit 0"),
+    ("search-data", "lseek", None, None, "a failed data-file read blanks titles, exit 0"),
+    ("search-index", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
+    ("search-data", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
 ]
 # The same for the hostile folders: the check's name and the fault.
 KNOWN_HOSTILE = {
@@ -351,9 +352,10 @@ def plan(counts, long_form, runs, rng):
     return sorted(chosen)
 
 
-def known_fault(scenario, call, error):
-    for name, known_call, known_error, what in KNOWN:
-        if name == scenario and known_call == call and known_error in (None, error):
+def known_fault(scenario, call, error, problem):
+    for name, known_call, known_error, start, what in KNOWN:
+        if (name in (None, scenario) and known_call == call and known_error in (None, error)
+                and (start is None or problem.startswith(start))):
             return what
     return None
 
@@ -399,7 +401,7 @@ def sweep(tools, base, args):
                 tally["passed"] += 1
             elif problem == "runtime":
                 tally["runtime"] += 1
-            elif known_fault(scenario.name, call, error):
+            elif known_fault(scenario.name, call, error, problem):
                 tally["known"] += 1
             else:
                 tally["faults"] += 1
