@@ -111,7 +111,12 @@ void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length) 
 
 void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     const std::size_t length = std::strlen(text);
-    for (std::size_t k = 0; k < length; ++k) ++counts_[static_cast<unsigned char>(text[k])];
+    // The counts only choose which byte a search looks for first: the
+    // file's first bytes are sample enough, and counting every byte cost a
+    // fifth of the build.
+    const std::size_t counted = std::min(length, CountedBytes - std::min(CountedBytes, counted_));
+    for (std::size_t k = 0; k < counted; ++k) ++counts_[static_cast<unsigned char>(text[k])];
+    counted_ += counted;
     if (scratch_.size() < length + 1) scratch_.resize(length + 1);
     // What the plain search compares: the text without blanks and line ends.
     StripBlanks(scratch_.data(), text);
@@ -160,6 +165,7 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
     PutLittle(out, Checksum(out), 8);
     touched_.clear();
     sets_.clear();
+    counted_ = 0;
     counts_ = {};
     return out;
 }

@@ -36,7 +36,8 @@
 //   48      8      when the data file was read (ns, before the stamp)
 //   56      4      unit count U
 //   60      4      path length P
-//   64      1024   how often each byte stands in the records (256 x 4)
+//   64      1024   how often each byte stands in the records' first 64 KB
+//                  (256 x 4)
 //   1088    P      the data file's path
 //   1088+P  4U     the units, ascending: a pair b0 b1 as 256 + b0 * 256 + b1
 //                  (0..255 are kept for units of one byte)
@@ -98,7 +99,7 @@ public:
                                                  const SourceStamp& now);
     // The records that can hold all the terms (each of at least one byte).
     SlotSet Candidates(const std::vector<std::string_view>& terms) const;
-    // How often each byte stands in the records' texts.
+    // How often each byte stands in the first 64 KB of the records' texts.
     ByteCounts Counts() const;
     std::string_view Bytes() const { return bytes_; }
 
@@ -128,6 +129,8 @@ private:
     void NotePairsOf(const char* text, std::size_t length);
 
     ByteCounts counts_{};
+    std::size_t counted_ = 0;  // bytes counted so far, at most CountedBytes
+    static constexpr std::size_t CountedBytes = 64 * 1024;
     // The units met so far, their record sets, and for every pair where
     // its set stands (1 + index), 0 for none: 128 KB rather than a set for
     // every pair, so that a thread's builder stays small.
