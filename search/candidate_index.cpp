@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -285,8 +286,22 @@ std::optional<CandidateSection> CandidateCache::SectionFor(int fileNumber, const
     return CandidateSection::Check(buffer, dataPath, now);
 }
 
+namespace {
+
+// `target`, its killed writers' temporary files removed first when `lock`
+// is held.
+std::string WithLeftoversRemoved(const WriterLock& lock, std::string target) {
+    if (lock.IsHeld()) RemoveLeftovers(target);
+    return target;
+}
+
+}  // namespace
+
 CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category)
-    : out_(CandidateCachePath(folder, category)), head_(CategoryHeadBytes, '\0'), end_(CategoryHeadBytes) {
+    : lock_(CandidateCachePath(folder, category), std::chrono::milliseconds(0)),
+      out_(WithLeftoversRemoved(lock_, CandidateCachePath(folder, category))),
+      head_(CategoryHeadBytes, '\0'),
+      end_(CategoryHeadBytes) {
     std::memcpy(head_.data(), CategoryMagic, sizeof CategoryMagic);
     // The head is written last, once the sections' places are known.
     written_ = out_.WriteAt(head_.data(), head_.size(), 0);

@@ -165,7 +165,10 @@ private:
 };
 
 // Writes a new cache file of one category section by section, through the
-// one safe way of replacing a file: until Commit the old one stands.
+// one safe way of replacing a file: until Commit the old one stands. The
+// temporary files that killed writers left are removed when no other
+// writer of the folder is at work (its lock is taken without waiting:
+// a search never waits for another's cache; the last to commit wins).
 class CandidateCacheWriter {
 public:
     CandidateCacheWriter(const std::string& folder, int category);
@@ -174,6 +177,7 @@ public:
     bool Commit();
 
 private:
+    WriterLock lock_;  // taken before out_ makes its temporary file
     FileReplacement out_;
     std::string head_;
     std::uint64_t end_;

@@ -332,6 +332,22 @@ TEST_F(CandidateIndexTest, NoCacheIsWrittenWhenCachingIsOffOrNotAskedFor) {
         EXPECT_EQ(entry.path().extension(), ".KRN") << entry.path();
 }
 
+// A writer killed while it wrote leaves its temporary file in the cache
+// folder; the next writer removes it.
+TEST_F(CandidateIndexTest, AKilledWritersTemporaryFileIsRemoved) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    const Collection& collection = c.Start(4).collection;
+    const std::string folder = *CandidateCacheFolder(collection.dataDir);
+    std::filesystem::create_directories(folder);
+    const std::string leftover = folder + ".COOK.cand.0badf00d";
+    WriteFileBytes(leftover, "half");
+    LetTimesSettle();
+    ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(CacheFile(collection, 4)));
+}
+
 // A data file that changes costs only its own section: the others are
 // kept as they were, and a file gone loses its section.
 TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
