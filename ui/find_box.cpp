@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/search_conditions.h"
+#include "search/query_match.h"
 
 namespace karuno::ui {
 
@@ -77,11 +77,20 @@ bool FindBox::Checked(int optionId) const {
     return false;
 }
 
-WholeTextQuery TypedQuery(const FindBox& box, int fuzzyId, int strongId) {
-    if (box.Checked(strongId)) return {WholeTextPattern(box.Text(), FoldLevel::Strong), true, true};
-    SearchConditions prepared;
-    SetWholeTextPattern(prepared, box.Text(), box.Checked(fuzzyId));
-    return {prepared.Slot(0), prepared.FuzzyFlag()};
+std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category) {
+    const bool strong = box.Checked(strongId);
+    const bool fuzzy = strong || box.Checked(fuzzyId);
+    WholeTextQuery query{"", fuzzy, strong};
+    const std::string text = box.Text();
+    ParsedQuery parsed = ParseQuery(text);
+    if (!parsed.query) {
+        if (parsed.error->problem == QueryProblem::Empty) return query;
+        return std::nullopt;
+    }
+    const FoldLevel level = query.Level();
+    if (CheckQuery(*parsed.query, category, level)) return std::nullopt;
+    query.query = std::move(parsed.query);
+    return query;
 }
 
 }  // namespace karuno::ui

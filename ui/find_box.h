@@ -4,6 +4,7 @@
 // reacts to the box's notifications (EN_CHANGE of the text box, BN_CLICKED
 // of an option, both as WM_COMMAND with their ids) and to its keys.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,10 +49,12 @@ private:
     std::vector<std::size_t> captionBytes_;
 };
 
-// What is typed into `box`, prepared as the whole-text dialog prepares it:
-// folded with あいまい検索 (`fuzzyId` ticked), else stripped of blanks; cut
-// to a slot's 79 bytes. With 強 (`strongId`) it is strong-folded, and not
-// cut: the strong fold may lengthen it.
-WholeTextQuery TypedQuery(const FindBox& box, int fuzzyId, int strongId);
+// What is typed into `box` as a query of the query language (blanks AND,
+// "..." a phrase, A|B OR, -A NOT, FIELD:WORD), to look for with
+// あいまい検索 (`fuzzyId` ticked) or あいまい検索（強）(`strongId`) in
+// `category` (-1: every category). Nothing when the text is no query the
+// category can take yet (an open quote while typing); an empty box gives
+// a query without terms (WholeTextQuery::query empty, no pattern).
+std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category);
 
 }  // namespace karuno::ui

@@ -70,8 +70,11 @@ void OnTyped(Application& app) {
     Engine& engine = app.engine;
     ViewState& view = engine.view;
     if (view.viewMode == ViewMode::TitleMode) return;
-    const WholeTextQuery query = TypedQuery(find.box, FuzzyOptionId, StrongOptionId);
-    if (!find.active && query.pattern.empty()) return;
+    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, FuzzyOptionId, StrongOptionId, view.curCategory);
+    // Not a query yet (a phrase still open): the list stays as it is.
+    if (!typed) return;
+    const WholeTextQuery& query = *typed;
+    if (!find.active && !query.query) return;
     // The list is about to change.
     if (view.viewMode == ViewMode::RecordMode) {
         LeaveRecordView(app);
@@ -84,7 +87,7 @@ void OnTyped(Application& app) {
         find.listing = std::make_shared<const CollectionListing>(engine.collection.listing);
         find.active = true;
     }
-    if (query.pattern.empty()) {
+    if (!query.query) {
         // Emptied: the list as it was, until something is typed again.
         StopSearch(find);
         ShowSaved(app, find.before);

@@ -49,8 +49,11 @@ void Stop(Application& app) {
 
 void OnTyped(Application& app) {
     TitleFind& find = app.titleFind;
-    const WholeTextQuery query = TypedQuery(find.box, TitleFuzzyOptionId, TitleStrongOptionId);
-    if (query.pattern.empty()) {
+    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, TitleFuzzyOptionId, TitleStrongOptionId, -1);
+    // Not a query yet (a phrase still open): the counts stay as they are.
+    if (!typed) return;
+    const WholeTextQuery& query = *typed;
+    if (!query.query) {
         Stop(app);
         return;
     }

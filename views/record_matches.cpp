@@ -20,8 +20,23 @@ std::vector<ByteStretch> WholeTextStretches(std::string_view text, std::span<con
         joined.append(text.substr(piece.at, piece.length));
         joined.push_back('\n');
     }
+    // A query's words are marked wherever they stand: each positive term,
+    // prepared as the record is.
+    std::vector<std::string> patterns;
+    if (query.query) {
+        for (const QueryTerm* term : query.query->PositiveTerms())
+            patterns.push_back(WholeTextPattern(term->text, query.Level()));
+    } else {
+        patterns.push_back(query.pattern);
+    }
+    std::vector<ByteStretch> stretches;
+    for (const std::string& pattern : patterns)
+        for (const ByteStretch& stretch : MatchStretches(joined, pattern.c_str(), query.Level()))
+            stretches.push_back(stretch);
+    std::sort(stretches.begin(), stretches.end(),
+              [](const ByteStretch& a, const ByteStretch& b) { return a.begin < b.begin; });
     std::vector<ByteStretch> shown;
-    for (const ByteStretch& found : MatchStretches(joined, query.pattern.c_str(), query.Level())) {
+    for (const ByteStretch& found : stretches) {
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const std::size_t begin = std::max(found.begin, starts[k]);
             const std::size_t end = std::min(found.end, starts[k] + pieces[k].length);

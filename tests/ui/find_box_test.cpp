@@ -18,6 +18,7 @@
 #include "platform/inspect.h"
 #include "resources/condition_layouts.h"
 #include "resources/resource_ids.h"
+#include "search/query.h"
 #include "search/searches.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
@@ -82,10 +83,13 @@ protected:
         Settle();
     }
 
-    // What the whole-text command shows for the same text.
+    // What the whole-text search shows for the same text as a query (as
+    // krn grep --query finds it).
     ListShown WholeTextCommand(const std::string& utf8, bool fuzzy) {
-        SetWholeTextPattern(app->engine.conditions, Sjis(utf8), fuzzy);
-        EXPECT_TRUE(RunWholeTextSearch(app->engine, *app));
+        WholeTextQuery query{"", fuzzy};
+        query.query = ParseQuery(Sjis(utf8)).query;
+        EXPECT_TRUE(query.query) << utf8;
+        RunWholeTextQuery(app->engine, *app, query);
         return Shown();
     }
 
@@ -128,20 +132,39 @@ TEST_F(FindBoxTest, NarrowsTheListAsTheWholeTextSearchAndEscBringsItBack) {
     Command(ui::CmdFind);
     QTest::mouseClick(qobject_cast<QWidget*>(WidgetOf(GetDlgItem(app->windows.main, ui::FuzzyOptionId))),
                       Qt::LeftButton, {}, QPoint(6, 6));
-    // A blank inside is left out, as the dialog leaves it out.
+    // A blank inside joins the two parts as words that must both occur.
     const QString spaced = QString::fromStdString(title).insert(1, u' ');
     Type(spaced.toStdString());
     const ListShown fuzzyFound = Shown();
     EXPECT_EQ(GetFocus(), app->listFind.box.Box());
     EXPECT_GE(fuzzyFound.shownCount, found.shownCount);
     EXPECT_EQ(fuzzyFound, WholeTextCommand(spaced.toStdString(), true));
-    // A comma at the end leaves an empty last word, which nothing holds.
+    // A comma is no sign of the query language: the list stays as it was.
     Type(",");
-    EXPECT_EQ(View().shownCount, 0);
+    EXPECT_EQ(Shown(), fuzzyFound);
     // The box takes no more than a slot holds.
     Box()->selectAll();
     Type(std::string(PatternMax + 5, 'a'));
     EXPECT_EQ(Box()->text().size(), PatternMax);
+}
+
+// The box takes the query language: a NOT of the word finds nothing, a
+// phrase still open leaves the list alone, the phrase closed finds the
+// record again.
+TEST_F(FindBoxTest, TakesTheQueryLanguage) {
+    const std::string title = TitleOfHit(5);
+    Command(ui::CmdFind);
+    Type(title);
+    const ListShown found = Shown();
+    ASSERT_GE(found.shownCount, 1);
+    Type(" -" + title);
+    EXPECT_EQ(View().shownCount, 0);
+    Box()->selectAll();
+    Type("\"" + title);
+    EXPECT_EQ(View().shownCount, 0);
+    Type("\"");
+    EXPECT_GE(View().shownCount, 1);
+    EXPECT_LE(View().shownCount, found.shownCount);
 }
 
 TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {
@@ -154,7 +177,9 @@ TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {
     Type(title);
     const ListShown found = Shown();
     EXPECT_GE(found.shownCount, 1);
-    RunWholeTextQuery(app->engine, *app, {WholeTextPattern(Sjis(title), FoldLevel::Strong), true, true});
+    WholeTextQuery query{"", true, true};
+    query.query = ParseQuery(Sjis(title)).query;
+    RunWholeTextQuery(app->engine, *app, query);
     EXPECT_EQ(found, Shown());
 }
 

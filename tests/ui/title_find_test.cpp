@@ -9,7 +9,7 @@
 
 #include "platform/inspect.h"
 #include "resources/resource_ids.h"
-#include "search/search_conditions.h"
+#include "search/query.h"
 #include "search/whole_text_search.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
@@ -41,8 +41,9 @@ protected:
     int Found(int category, const std::string& utf8) {
         const CollectionListing listing(app->engine.collection.dataDir);
         Counted counted;
-        SearchWholeText(app->engine.collection, listing, category,
-                        {WholeTextPattern(Sjis(utf8), FoldLevel::Stripped), false}, counted);
+        WholeTextQuery query{"", false};
+        query.query = ParseQuery(Sjis(utf8)).query;
+        SearchWholeText(app->engine.collection, listing, category, query, counted);
         return counted.count;
     }
     std::string Caption(int category) { return GetWindowText(app->windows.categoryButtons[category]); }
