@@ -347,9 +347,15 @@ CandidateCacheUpdate::CandidateCacheUpdate(const Collection& collection, const C
                                            int category, std::string folder, const CandidateCache& old)
     : collection_(collection), listing_(listing), category_(category), folder_(std::move(folder)), old_(old) {}
 
-void CandidateCacheUpdate::Keep(int fileNumber, std::string_view section) {
+void CandidateCacheUpdate::Keep(int fileNumber) {
     kept_[fileNumber] = true;
-    if (writer_) writer_->Put(fileNumber, section);
+    if (writer_) CopyKept(fileNumber);
+}
+
+void CandidateCacheUpdate::CopyKept(int fileNumber) {
+    const std::optional<std::string> path = listing_.Find(DataFilePath(collection_.dataDir, category_, fileNumber));
+    const std::optional<SourceStamp> stamp = path ? StampOfFile(*path) : std::nullopt;
+    if (stamp && old_.SectionFor(fileNumber, *path, *stamp, buffer_)) writer_->Put(fileNumber, buffer_);
 }
 
 void CandidateCacheUpdate::Drop(int fileNumber) {
@@ -357,13 +363,8 @@ void CandidateCacheUpdate::Drop(int fileNumber) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     writer_.emplace(folder_, category_);
-    std::string buffer;
-    for (int k = 0; k < fileNumber; ++k) {
-        if (!kept_[k]) continue;
-        const std::optional<std::string> path = listing_.Find(DataFilePath(collection_.dataDir, category_, k));
-        const std::optional<SourceStamp> stamp = path ? StampOfFile(*path) : std::nullopt;
-        if (stamp && old_.SectionFor(k, *path, *stamp, buffer)) writer_->Put(k, buffer);
-    }
+    for (int k = 0; k < fileNumber; ++k)
+        if (kept_[k]) CopyKept(k);
 }
 
 void CandidateCacheUpdate::Put(int fileNumber, std::string_view section) {
@@ -393,7 +394,7 @@ bool BuildCandidateIndex(const Collection& collection, const CollectionListing& 
             continue;
         }
         if (cache.SectionFor(f, *path, *stamp, buffer)) {
-            update.Keep(f, buffer);
+            update.Keep(f);
             continue;
         }
         update.Drop(f);

@@ -193,7 +193,9 @@ class CandidateCacheUpdate {
 public:
     CandidateCacheUpdate(const Collection& collection, const CollectionListing& listing, int category,
                          std::string folder, const CandidateCache& old);
-    void Keep(int fileNumber, std::string_view section);
+    // A section found whole and current in the old cache: read from it again
+    // only when a new cache file is being written.
+    void Keep(int fileNumber);
     // A data file gone, or one whose section is made (and given to Put
     // when it could be read).
     void Drop(int fileNumber);
@@ -206,8 +208,11 @@ private:
     const int category_;
     const std::string folder_;
     const CandidateCache& old_;
+    void CopyKept(int fileNumber);
+
     std::array<bool, FilesPerCategory> kept_{};
     std::optional<CandidateCacheWriter> writer_;
+    std::string buffer_;
 };
 
 // Where the candidate cache of the collection in `dataDir` lives; nothing

@@ -52,7 +52,7 @@ constexpr std::int64_t ThreadedSearchThreshold = 32 * 1024 * 1024;
 // in file order.
 struct FileOutcome {
     bool exists = false;
-    bool kept = false;     // its cache section held; `section` is a copy when making
+    bool kept = false;     // its cache section held
     bool dropped = false;  // it had none to keep (gone, or made anew)
     bool made = false;     // `section` is made anew
     std::string section;
@@ -139,7 +139,6 @@ FileOutcome FileSearcher::Search(int f) {
     const bool making = !section && pass_.making && stamp;
     if (section) {
         out.kept = true;
-        if (pass_.making) out.section = std::string(section->Bytes());
         if (pass_.narrowing) wanted = section->Candidates(*pass_.terms);
     } else if (making) {
         out.dropped = true;
@@ -206,7 +205,7 @@ ByteCounts FirstCounts(Pass& pass) {
 // stopped the search.
 bool Deliver(int f, const FileOutcome& out, std::optional<CandidateCacheUpdate>& update, HitSink& sink) {
     if (update) {
-        if (out.kept) update->Keep(f, out.section);
+        if (out.kept) update->Keep(f);
         if (out.dropped) update->Drop(f);
         if (out.made) update->Put(f, out.section);
     }
