@@ -57,6 +57,7 @@ KNOWN = [
     (None, "read", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
     (None, "pread64", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
     ("index-set", "newfstatat", None, None, "a build that cannot look up a data file exits 0 or leaves index files trusted"),
+    ("pack-append", "newfstatat", None, None, "a refresh that cannot look up the data file leaves index files trusted, exit 0"),
     ("index-set", "getdents64", "ENOENT", None, "a folder listing that fails builds nothing, exit 0"),
     ("index-set", "openat", "ENOENT", None, "a folder that cannot be opened builds nothing, exit 0"),
     ("search-index", "lseek", None, None, "a failed data-file read blanks titles, exit 0"),
