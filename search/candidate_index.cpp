@@ -173,12 +173,17 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
 
 // ---- reading ----
 
-std::optional<CandidateSection> CandidateSection::Check(std::string_view bytes, const std::string& dataPath,
-                                                        const SourceStamp& now) {
+namespace {
+
+// Whether the head of a section of `length` bytes (at least its fields and
+// its path in `head`) is one of ours, of the right size, made for
+// `dataPath`, and its stamp still holds for `now`.
+bool HeadHolds(std::string_view head, std::size_t length, const std::string& dataPath, const SourceStamp& now) {
     // Every field is checked to lie inside the bytes before it is read.
-    if (bytes.size() < HeadBytes + ChecksumBytes || std::memcmp(bytes.data(), SectionMagic, sizeof SectionMagic) != 0)
-        return std::nullopt;
-    const char* in = bytes.data();
+    if (head.size() < HeadBytes || length < HeadBytes + ChecksumBytes ||
+        std::memcmp(head.data(), SectionMagic, sizeof SectionMagic) != 0)
+        return false;
+    const char* in = head.data();
     SourceStamp recorded;
     recorded.size = static_cast<std::int64_t>(GetLittle(in + 8, 8));
     recorded.modifiedNs = static_cast<std::int64_t>(GetLittle(in + 16, 8));
@@ -188,10 +193,20 @@ std::optional<CandidateSection> CandidateSection::Check(std::string_view bytes, 
     const auto readNs = static_cast<std::int64_t>(GetLittle(in + 48, 8));
     const std::uint64_t unitCount = GetLittle(in + 56, 4);
     const std::uint64_t pathLength = GetLittle(in + 60, 4);
-    if (unitCount > UnitTotal || pathLength != dataPath.size()) return std::nullopt;
-    if (bytes.size() != HeadBytes + pathLength + unitCount * (4 + SlotSetBytes) + ChecksumBytes) return std::nullopt;
-    if (std::memcmp(in + HeadBytes, dataPath.data(), pathLength) != 0) return std::nullopt;  // another file's
-    if (!StampStillHolds(recorded, now, readNs)) return std::nullopt;
+    if (unitCount > UnitTotal || pathLength != dataPath.size() || head.size() < HeadBytes + pathLength) return false;
+    if (length != HeadBytes + pathLength + unitCount * (4 + SlotSetBytes) + ChecksumBytes) return false;
+    if (std::memcmp(in + HeadBytes, dataPath.data(), pathLength) != 0) return false;  // another file's
+    return StampStillHolds(recorded, now, readNs);
+}
+
+}  // namespace
+
+std::optional<CandidateSection> CandidateSection::Check(std::string_view bytes, const std::string& dataPath,
+                                                        const SourceStamp& now) {
+    if (!HeadHolds(bytes, bytes.size(), dataPath, now)) return std::nullopt;
+    const char* in = bytes.data();
+    const std::uint64_t unitCount = GetLittle(in + 56, 4);
+    const std::uint64_t pathLength = GetLittle(in + 60, 4);
     const std::size_t body = bytes.size() - ChecksumBytes;
     if (GetLittle(in + body, 8) != Checksum(bytes.substr(0, body))) return std::nullopt;
 
@@ -296,6 +311,17 @@ std::string WithLeftoversRemoved(const WriterLock& lock, std::string target) {
 }
 
 }  // namespace
+
+bool CandidateCache::HeadHoldsFor(int fileNumber, const std::string& dataPath, const SourceStamp& now,
+                                  std::string& buffer) const {
+    if (fileNumber < 0 || fileNumber >= FilesPerCategory || !Holds(fileNumber)) return false;
+    const Entry& entry = sections_[fileNumber];
+    buffer.resize(std::min<std::size_t>(entry.length, HeadBytes + dataPath.size()));
+    if (ReadAllAt(file_->get(), buffer.data(), buffer.size(), static_cast<std::int64_t>(entry.offset)) !=
+        static_cast<ssize_t>(buffer.size()))
+        return false;
+    return HeadHolds(buffer, entry.length, dataPath, now);
+}
 
 CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category)
     : lock_(CandidateCachePath(folder, category), std::chrono::milliseconds(0)),

@@ -147,6 +147,11 @@ public:
     // Opens the cache of `category` in `folder`; one that holds nothing
     // when there is none or its head is damaged.
     static CandidateCache Open(const std::string& folder, int category);
+    // SectionFor's answer as far as the section's head tells: its stamp
+    // and path, without reading or checking the rest. For a search that
+    // keeps sections without using them; one damaged further in is found
+    // and made again by the next search that uses it.
+    bool HeadHoldsFor(int fileNumber, const std::string& dataPath, const SourceStamp& now, std::string& buffer) const;
     // Whether the file has a section for data file `fileNumber` at all.
     bool Holds(int fileNumber) const { return sections_[fileNumber].length != 0; }
     // Reads the section of data file `fileNumber` into `buffer` and gives

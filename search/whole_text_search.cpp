@@ -134,12 +134,19 @@ FileOutcome FileSearcher::Search(int f) {
     std::optional<SourceStamp> stamp;
     if (wantsSection || pass_.making) stamp = StampOfFile(*path);
     std::optional<CandidateSection> section;
-    if (stamp && wantsSection) section = cache.SectionFor(f, *path, *stamp, sectionBytes_);
+    bool kept = false;
+    if (stamp && wantsSection) {
+        // Not narrowing, a section is only kept: its head tells enough.
+        if (pass_.narrowing)
+            section = cache.SectionFor(f, *path, *stamp, sectionBytes_);
+        else
+            kept = cache.HeadHoldsFor(f, *path, *stamp, sectionBytes_);
+    }
     SlotSet wanted = SlotSet::All();
-    const bool making = !section && pass_.making && stamp;
-    if (section) {
+    const bool making = !section && !kept && pass_.making && stamp;
+    if (section || kept) {
         out.kept = true;
-        if (pass_.narrowing) wanted = section->Candidates(*pass_.terms);
+        if (section) wanted = section->Candidates(*pass_.terms);
     } else if (making) {
         out.dropped = true;
     }
