@@ -77,6 +77,14 @@ bool FindBox::Checked(int optionId) const {
     return false;
 }
 
+std::optional<QueryError> TypedQueryError(const FindBox& box, int fuzzyId, int strongId, int category) {
+    const ParsedQuery parsed = ParseQuery(box.Text());
+    if (!parsed.query) return parsed.error->problem == QueryProblem::Empty ? std::nullopt : parsed.error;
+    const bool strong = box.Checked(strongId);
+    const WholeTextQuery query{"", strong || box.Checked(fuzzyId), strong};
+    return CheckQuery(*parsed.query, category, query.Level());
+}
+
 std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category) {
     const bool strong = box.Checked(strongId);
     const bool fuzzy = strong || box.Checked(fuzzyId);

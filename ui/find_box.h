@@ -56,5 +56,7 @@ private:
 // category can take yet (an open quote while typing); an empty box gives
 // a query without terms (WholeTextQuery::query empty, no pattern).
 std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category);
+// Why TypedQuery gives nothing; nothing when it gives a query.
+std::optional<QueryError> TypedQueryError(const FindBox& box, int fuzzyId, int strongId, int category);
 
 }  // namespace karuno::ui

@@ -2,7 +2,9 @@
 
 #include "resources/resource_ids.h"
 #include "search/search_conditions.h"
+#include "search/search_messages.h"
 #include "ui/application.h"
+#include "ui/query_message.h"
 #include "ui/record_view.h"
 #include "ui/toolbar.h"
 
@@ -146,6 +148,11 @@ bool OnListFindKey(Application& app, unsigned key) {
     const ViewState& view = app.engine.view;
     switch (key) {
     case VK_RETURN:
+        if (const auto error = TypedQueryError(find.box, FuzzyOptionId, StrongOptionId, view.curCategory)) {
+            app.ShowMessageBox(QueryErrorText(find.box.Text(), *error), SearchCaption, MessageIcon::Exclamation,
+                               MessageButtons::Ok, MessageOwner::MainWindow);
+            return true;
+        }
         // Nothing found by the box: Enter acts on the list as ever.
         if (!find.active) return false;
         FinishSearch(app);

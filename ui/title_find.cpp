@@ -2,7 +2,9 @@
 
 #include "search/hit_list.h"
 #include "search/search_conditions.h"
+#include "search/search_messages.h"
 #include "ui/application.h"
+#include "ui/query_message.h"
 #include "views/category_caption.h"
 
 namespace karuno::ui {
@@ -112,6 +114,11 @@ bool OnTitleFindKey(Application& app, unsigned key) {
         Stop(app);
         return true;
     case VK_RETURN:
+        if (const auto error = TypedQueryError(find.box, TitleFuzzyOptionId, TitleStrongOptionId, -1)) {
+            app.ShowMessageBox(QueryErrorText(find.box.Text(), *error), SearchCaption, MessageIcon::Exclamation,
+                               MessageButtons::Ok, MessageOwner::MainWindow);
+            return true;
+        }
         // The first category with a hit opens, as a click on its button.
         for (int c = 0; c < CategoryTotal; ++c) {
             if (!find.active || find.hits[c].empty()) continue;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/inspect.h"
 #include "resources/condition_layouts.h"
 #include "resources/resource_ids.h"
@@ -165,6 +166,20 @@ TEST_F(FindBoxTest, TakesTheQueryLanguage) {
     Type("\"");
     EXPECT_GE(View().shownCount, 1);
     EXPECT_LE(View().shownCount, found.shownCount);
+
+    // Enter on a text that is no query says why, at which character.
+    std::vector<std::string> messages;
+    SetMessageBoxHandler([&](std::string_view text, std::string_view, unsigned) {
+        messages.push_back(Utf8(text));
+        return IDOK;
+    });
+    Box()->selectAll();
+    Type("ab (x)");
+    Press(Qt::Key_Return);
+    SetMessageBoxHandler({});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("検索語の 4 文字目: かっこは使えません")) << messages[0];
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
 }
 
 TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {

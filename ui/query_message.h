@@ -1,0 +1,15 @@
+#pragma once
+// The message box text for a query the find boxes cannot take, pointing at
+// the character it stops at. Shift-JIS.
+
+#include <string>
+#include <string_view>
+
+#include "search/query.h"
+
+namespace karuno::ui {
+
+// "検索語の 5 文字目: ..." for `error` in the Shift-JIS `text`.
+std::string QueryErrorText(std::string_view text, const QueryError& error);
+
+}  // namespace karuno::ui
