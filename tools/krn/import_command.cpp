@@ -24,6 +24,7 @@
 #include "tools/krn/commands.h"
 #include "tools/krn/csv_reader.h"
 #include "tools/krn/field_names.h"
+#include "tools/krn/file_bytes.h"
 #include "tools/krn/nfkc_fallback.h"
 
 namespace karuno::krn {
@@ -242,11 +243,8 @@ ImportedRow ImportRow(const Context& context, int category, const Preset& preset
 
 std::string ReadWhole(const Context& context, const std::string& path) {
     if (path == "-") return {std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>()};
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError{SystemError(path, errno != 0 ? errno : EIO)};
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw UsageError{SystemError(path, errno != 0 ? errno : EIO)};
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) throw UsageError{SystemError(path, errno)};
     return bytes;
 }
 

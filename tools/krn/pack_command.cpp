@@ -8,9 +8,7 @@
 // empty records, so that every data file holds the 100 records the program
 // expects. With --append, those empty records at the end of the newest
 // data file are filled first.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include "collection/memo_store.h"
 #include "tools/datafile_writer/datafile_writer.h"
 #include "tools/krn/commands.h"
+#include "tools/krn/file_bytes.h"
 #include "tools/krn/raw_data_file.h"
 
 namespace karuno::krn {
@@ -55,17 +54,7 @@ std::string ReadSource(const Context& context, const std::string& path) {
     if (path == "-") {
         bytes.assign(std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>());
     } else {
-        // Read with the system calls themselves: a stream throws from deep
-        // inside on a failed read, and loses the reason.
-        FileDescriptor file(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
-        if (!file.IsOpen()) throw UsageError{SystemError(path, errno)};
-        char piece[1 << 16];
-        for (;;) {
-            const ssize_t got = RetryInterrupted([&] { return ::read(file.get(), piece, sizeof piece); });
-            if (got < 0) throw UsageError{SystemError(path, errno)};
-            if (got == 0) break;
-            bytes.append(piece, static_cast<std::size_t>(got));
-        }
+        if (!ReadFileBytes(path, bytes)) throw UsageError{SystemError(path, errno)};
     }
     if (bytes.starts_with(Utf8Bom)) bytes.erase(0, Utf8Bom.size());
     return bytes;

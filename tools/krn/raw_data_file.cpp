@@ -1,8 +1,6 @@
 #include "tools/krn/raw_data_file.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
+#include "tools/krn/file_bytes.h"
 
 namespace karuno::krn {
 
@@ -14,14 +12,7 @@ std::string_view RawDataFile::Record(int slot) const {
 }
 
 bool ReadRawDataFile(const std::string& path, RawDataFile& file) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (errno == 0) errno = EIO;
-        return false;
-    }
+    if (!ReadFileBytes(path, file.bytes)) return false;
     ReadSlotOffsets(file.bytes, file.offsets);
     MarkDamagedOffsets(file.offsets, static_cast<std::int64_t>(file.bytes.size()));
     return true;

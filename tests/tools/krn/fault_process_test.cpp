@@ -110,26 +110,37 @@ TEST_F(KrnFaults, AFailedReadIsReportedAndAnInterruptedOneMadeAgain) {
     }
 }
 
-// A pack source whose read fails is refused with its name and the reason,
-// never ended by an exception; one read that a signal interrupted is made
-// again.
-TEST_F(KrnFaults, APackSourceThatCannotBeReadIsReported) {
+// A pack source, or the data file pack --append rewrites, whose read fails
+// is refused with its name and the reason, never ended by an exception;
+// one read that a signal interrupted is made again.
+TEST_F(KrnFaults, AFileThatPackCannotReadIsReported) {
     if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
     const std::string source = scratch.File("one.txt");
     WriteFileBytes(source, "料理\n肉\nC\n---\n");
     struct Case {
         const char* inject;
+        bool append;  // the fault on the data file of an append, else on the source
         int code;
-    } cases[] = {{"read:error=EIO:when=1", 2}, {"read:error=EIO:when=1+", 2}, {"read:error=EINTR:when=1", 0}};
+    } cases[] = {{"read:error=EIO:when=1", false, 2},
+                 {"read:error=EIO:when=1+", false, 2},
+                 {"read:error=EINTR:when=1", false, 0},
+                 {"read:error=EIO:when=1", true, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inject);
         TempDir collection;
-        const Traced run = RunKrn(scratch, c.inject, source, {"pack", "COOK", source, "-o", collection.path()});
+        const std::string dataFile = collection.File("COOK0000.KRN");
+        std::vector<std::string> args = {"pack", "COOK", source, "-o", collection.path()};
+        if (c.append) {
+            ASSERT_EQ(Krn(args).code, 0);
+            args.push_back("--append");
+        }
+        const std::string failing = c.append ? dataFile : source;
+        const Traced run = RunKrn(scratch, c.inject, failing, args);
         EXPECT_EQ(run.code, c.code) << run.err;
         if (c.code == 2) {
-            EXPECT_NE(run.err.find(source + ": Input/output error"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(failing + ": Input/output error"), std::string::npos) << run.err;
         }
-        EXPECT_EQ(std::filesystem::exists(collection.File("COOK0000.KRN")), c.code == 0);
+        EXPECT_EQ(std::filesystem::exists(dataFile), c.code == 0 || c.append);
     }
 }
 
