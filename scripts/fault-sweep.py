@@ -365,12 +365,12 @@ def known_fault(scenario, call, error, problem):
 
 def sweep(tools, base, args):
     rng = random.Random(args.seed)
-    per_scenario = max(1, args.runs // len(SCENARIOS))
+    chosen = [make for make in SCENARIOS if not args.only or args.only in make.name]
+    per_scenario = max(1, args.runs // max(1, len(chosen)))
+    seen_known = set()
     failures = 0
     totals = {"runs": 0, "passed": 0, "known": 0, "faults": 0, "runtime": 0}
-    for make in SCENARIOS:
-        if args.only and args.only not in make.name:
-            continue
+    for make in chosen:
         scenario = make(tools, base)
         counts = scenario.calibrate(base)
         runs = plan(counts, args.long, per_scenario, rng)
@@ -406,6 +406,7 @@ def sweep(tools, base, args):
                 tally["runtime"] += 1
             elif known_fault(scenario.name, call, error, problem):
                 tally["known"] += 1
+                seen_known.add(known_fault(scenario.name, call, error, problem))
             else:
                 tally["faults"] += 1
                 found.setdefault((call, error, problem), []).append((when, last))
@@ -420,6 +421,10 @@ def sweep(tools, base, args):
                   + (f" [{whens[0][1][0]}]" if whens[0][1] else ""))
         failures += tally["faults"]
     print("sweep: " + ", ".join(f"{value} {key}" for key, value in totals.items()))
+    if args.long and not args.only:
+        # A known fault the whole sweep no longer meets may be mended.
+        for what in sorted({entry[-1] for entry in KNOWN} - seen_known):
+            print(f"known, but not met: {what}")
     return failures
 
 
