@@ -67,7 +67,6 @@ KNOWN = [
 ]
 # The same for the hostile folders: the check's name and the fault.
 KNOWN_HOSTILE = {
-    "second user": "an index build over a data file it cannot read exits 0",
     "root makes the memo file": "a memo file root makes is root's, and its owner is locked out",
 }
 
@@ -521,16 +520,21 @@ def chown_tree(path, uid, gid):
 
 def second_user(tools, home, root, c):
     chown_tree(c, 65534, 65534)
-    for args in (["memo", c, "COOK", "0001", "hello"], ["index", c, "set", "COOK", "名称"]):
-        code, _, err = tools.krn_run(home, args, NOBODY)
-        if code != 0:
-            return f"krn {args[0]} as nobody: exit {code}: {err.strip()}"
+    code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0001", "hello"], NOBODY)
+    if code != 0:
+        return f"krn memo as nobody: exit {code}: {err.strip()}"
     unreadable = os.path.join(c, "COOK0001.KRN")
     os.chmod(unreadable, 0)
     code, _, err = tools.krn_run(home, ["index", c, "set", "COOK", "名称"], NOBODY)
     os.chmod(unreadable, 0o644)
     if code != 2:
-        return f"an index build over an unreadable data file: exit {code}"
+        return f"an index build over a data file it cannot read: exit {code}"
+    problem = searches_agree(tools, home, c, [["COOK", "名称=肉"]])
+    if problem:
+        return "after an index build over a data file it cannot read: " + problem
+    code, _, err = tools.krn_run(home, ["index", c, "set", "COOK", "名称"], NOBODY)
+    if code != 0:
+        return f"krn index set as nobody: exit {code}: {err.strip()}"
     return searches_agree(tools, home, c, [["COOK", "名称=肉"]])
 
 
