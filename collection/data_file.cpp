@@ -29,8 +29,13 @@ std::int64_t SizeOfOpenFile(std::FILE* file) {
     return info.st_size;
 }
 
-bool SeekTo(std::FILE* file, std::int64_t offset) {
-    return offset >= 0 && ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+// Positions `file` at `offset`, again while a signal interrupts the seek.
+// A seek that fails (not a negative offset) is noted against `path`.
+bool SeekTo(std::FILE* file, std::int64_t offset, const std::string& path) {
+    if (offset < 0) return false;
+    if (RetryInterrupted([&] { return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET); }) == 0) return true;
+    NoteReadFailure(path, errno);
+    return false;
 }
 
 // Opens a collection file for reading, again while a signal interrupts the
@@ -180,7 +185,7 @@ void TextChannel::Seek(std::int64_t offset) {
         atEnd_ = false;
         return;
     }
-    atEnd_ = !SeekTo(file_, offset);
+    atEnd_ = !SeekTo(file_, offset, path_);
     if (atEnd_) return;
     bufferStart_ = offset;
     filled_ = 0;
@@ -260,7 +265,7 @@ int ReadRecordBytes(OpenDataFileState& state, int slot, int count) {
     state.buffer[0] = '\0';
     if (state.openFile == 0 || state.dataHandle == nullptr || slot < 0 || slot >= SlotsPerFile) return 0;
     std::int32_t offset = state.slotOffsets[slot];
-    if (offset < 0 || !SeekTo(state.dataHandle, offset)) return 0;
+    if (offset < 0 || !SeekTo(state.dataHandle, offset, state.path)) return 0;
     std::size_t wanted = static_cast<std::size_t>(std::clamp(count, 0, WindowSize));
     std::size_t got = ReadNoting(state.dataHandle, state.buffer.data(), wanted, state.path);
     state.buffer[got] = '\0';
@@ -283,12 +288,10 @@ namespace {
 void ReadWindowAt(RecordWindow& window, std::int32_t start) {
     window.windowStart = start;
     std::size_t got = 0;
-    if (window.handle != nullptr && SeekTo(window.handle, start))
+    if (window.handle != nullptr && SeekTo(window.handle, start, window.path))
         got = ReadNoting(window.handle, window.buffer.data(), WindowSize, window.path, &window.readError);
-    else if (window.handle != nullptr && start >= 0) {
-        NoteReadFailure(window.path, errno);
-        if (window.readError == 0) window.readError = errno;
-    }
+    else if (window.handle != nullptr && start >= 0 && window.readError == 0)
+        window.readError = errno;
     window.bytesInWindow = static_cast<int>(got);
     window.buffer[got] = '\0';
     window.atEndOfFile = start + static_cast<std::int64_t>(got) >= window.fileSize;

@@ -47,10 +47,11 @@ bool FileDescriptor::Close() {
 
 ssize_t ReadAllAt(int fd, char* data, std::size_t size, std::int64_t position) {
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < size) {
         const ssize_t got =
             ::pread(fd, data + done, size - done, static_cast<off_t>(position) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR && ++interrupted <= InterruptedCallRetries) continue;
         if (got < 0) return -1;
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
@@ -60,10 +61,11 @@ ssize_t ReadAllAt(int fd, char* data, std::size_t size, std::int64_t position) {
 
 bool WriteAllAt(int fd, const char* data, std::size_t size, std::int64_t position) {
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < size) {
         const ssize_t put =
             ::pwrite(fd, data + done, size - done, static_cast<off_t>(position) + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EINTR && ++interrupted <= InterruptedCallRetries) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);
     }
@@ -72,9 +74,10 @@ bool WriteAllAt(int fd, const char* data, std::size_t size, std::int64_t positio
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < size) {
         const ssize_t put = ::write(fd, data + done, size - done);
-        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EINTR && ++interrupted <= InterruptedCallRetries) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);
     }

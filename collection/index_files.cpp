@@ -146,9 +146,10 @@ bool IndexFileReader::ReadMore() {
     filled_ -= position_;
     position_ = 0;
     ssize_t got;
+    int interrupted = 0;
     do {
         got = ::read(fd_, buffer_.get() + filled_, IndexReadPiece - filled_);
-    } while (got < 0 && errno == EINTR);
+    } while (got < 0 && errno == EINTR && ++interrupted <= InterruptedCallRetries);
     if (got < 0) {
         failed_ = true;
         NoteReadFailure(path_, errno);

@@ -90,6 +90,7 @@ TEST_F(KrnFaults, AFailedReadIsReportedAndAnInterruptedOneMadeAgain) {
             {"getdents64:error=EIO:when=1", folder, true, "Input/output error"},
             {"read:error=EIO:when=1", dataFile, true, "Input/output error"},
             {"openat:error=EACCES:when=1", dataFile, true, "Permission denied"},
+            {"lseek:error=EIO:when=1+", dataFile, true, "Input/output error"},
             {"getdents64:error=EINTR:when=1", folder, false},
             {"read:error=EINTR:when=1", dataFile, false},
         };

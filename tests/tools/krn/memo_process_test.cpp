@@ -124,14 +124,15 @@ TEST_F(KrnMemoProcess, AFailedReadNeverErasesMemos) {
 
 // Lookups of the memo file that fail in the kernel: a name that cannot be
 // looked up, or an open that says the file is gone while the folder holds
-// it, must never be taken for a collection without memos.
+// it, must never be taken for a collection without memos; calls that are
+// interrupted on every try end in a refusal, not a hang.
 TEST_F(KrnMemoProcess, AFailedLookupNeverErasesMemos) {
     if (RunProcess({"strace", "-o", "/dev/null", "true"}).code != 0) GTEST_SKIP() << "strace cannot trace here";
     Store("0001", "one");
     Store("0102", "two");
     const std::string before = ReadFileBytes(MemoPath());
     for (const char* fault : {"newfstatat:error=EIO:when=1+", "openat:error=ENOENT:when=1+", "openat:error=EIO:when=1+",
-                              "newfstatat:error=EINTR:when=1+"}) {
+                              "newfstatat:error=EINTR:when=1+", "pread64:error=EINTR:when=1+"}) {
         SCOPED_TRACE(fault);
         const Outcome outcome =
             RunProcess({"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-P", MemoPath(), "-e",
