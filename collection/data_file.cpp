@@ -23,9 +23,16 @@ bool IsNumberBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-std::int64_t SizeOfOpenFile(std::FILE* file) {
+// The size of an open data file; 0, with the failure noted against
+// `path` (and kept in `error` when given), when it cannot be asked.
+std::int64_t SizeOfOpenFile(std::FILE* file, const std::string& path, int* error = nullptr) {
     struct stat info {};
-    if (file == nullptr || ::fstat(::fileno(file), &info) != 0) return 0;
+    if (file == nullptr) return 0;
+    if (RetryInterrupted([&] { return ::fstat(::fileno(file), &info); }) != 0) {
+        NoteReadFailure(path, errno);
+        if (error != nullptr && *error == 0) *error = errno;
+        return 0;
+    }
     return info.st_size;
 }
 
@@ -245,7 +252,7 @@ void OpenDataFile(OpenDataFileState& state, const Collection& collection, int ca
     state.dataStream.Open(path);
     state.dataHandle = OpenForReading(path);
     state.path = path;
-    state.fileSize = SizeOfOpenFile(state.dataHandle);
+    state.fileSize = SizeOfOpenFile(state.dataHandle, path);
     std::size_t got = 0;
     if (state.dataHandle != nullptr) got = ReadNoting(state.dataHandle, state.buffer.data(), HeaderReadSize, path);
     state.buffer[got] = '\0';
@@ -336,7 +343,7 @@ bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int c
     // The window is read in pieces of WindowSize: through the stream's own
     // buffer each would cost a few more reads and some bytes read twice.
     if (window.handle != nullptr) std::setvbuf(window.handle, nullptr, _IONBF, 0);
-    window.fileSize = SizeOfOpenFile(window.handle);
+    window.fileSize = SizeOfOpenFile(window.handle, path, &window.readError);
     window.endRecords = endRecords;
     ReadWindowAt(window, 0);
     ReadOffsetsFromBuffer(window.buffer, static_cast<std::size_t>(window.bytesInWindow), window.fileSize,

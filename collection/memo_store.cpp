@@ -244,7 +244,16 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
     FileReplacement out(target->path);
     if (!out.IsOpen()) return SaveResult::CannotOpen;
     // A new memo file gets the permissions of a new file of the user (the
-    // temporary file's); a replaced one keeps its own, and its owner.
+    // temporary file's) and, where the user may give them (root), the
+    // folder's owner and group, so that a first save by root leaves the
+    // collection to its owner; a replaced one keeps its own.
+    if (!target->exists) {
+        struct stat folder {};
+        if (::stat(DirectoryOf(target->path).c_str(), &folder) == 0 && folder.st_uid != ::geteuid()) {
+            if (::fchown(out.fd(), folder.st_uid, folder.st_gid) != 0)
+                ::fchown(out.fd(), static_cast<uid_t>(-1), folder.st_gid);
+        }
+    }
     const bool permitted = !target->exists || KeepOwnership(out.fd(), ownership);
     if (!out.Write(contents.data(), contents.size()) || !permitted) return SaveResult::CannotWrite;
     if (!Reached(store, MemoSavePoint::Written) || !out.Finish()) return SaveResult::CannotWrite;

@@ -24,16 +24,27 @@ constexpr const char* CannotReadText =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x93\xC7\x82\xDF\x82\xDC\x82\xB9\x82\xF1";  // ファイルが読めません
 constexpr const char* ErrorCaption = "\x83\x47\x83\x89\x81\x5B\x94\xAD\x90\xB6";  // エラー発生
 
+std::uint64_t& NotedCount() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
 }  // namespace
 
 void NoteReadFailure(const std::string& path, int error) {
     const std::lock_guard guard(FailureLock());
+    ++NotedCount();
     if (!Kept()) Kept() = ReadFailure{path, error};
 }
 
 std::optional<ReadFailure> TakeReadFailure() {
     const std::lock_guard guard(FailureLock());
     return std::exchange(Kept(), std::nullopt);
+}
+
+std::uint64_t ReadFailuresNoted() {
+    const std::lock_guard guard(FailureLock());
+    return NotedCount();
 }
 
 bool ReadFailed() {

@@ -7,6 +7,7 @@
 // the reads gave (no records, blank titles) is never shown as the
 // collection's contents. Noted and taken from any thread.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ void NoteReadFailure(const std::string& path, int error);
 std::optional<ReadFailure> TakeReadFailure();
 // Whether one is kept, leaving it kept.
 bool ReadFailed();
+// How many failures were noted in this process, kept or not: a pass that
+// must fail on any read of its own that failed compares it before and after.
+std::uint64_t ReadFailuresNoted();
 
 class UserInterface;
 // Tells the user of the failure kept, once: the message "ファイルが読めません"

@@ -131,6 +131,9 @@ bool BuildIndexFile(const Collection& collection, CollectionListing& listing, in
         errno = failure;
         return false;
     };
+    // Any read of the pass that fails (a data file's lookup, open, size,
+    // seek or read) fails the build: its records would read as empty.
+    const std::uint64_t failuresBefore = ReadFailuresNoted();
     if (listing.Error() != 0) {
         problem = Problem(collection.dataDir, listing.Error());
         TakeReadFailure();  // the builder's message reports it
@@ -161,9 +164,11 @@ bool BuildIndexFile(const Collection& collection, CollectionListing& listing, in
         }
         EndRecordWindow(window);
         // A data file that cannot be read would give its records empty lines.
-        if (window.readError != 0) {
-            problem = Problem(window.path, window.readError);
-            TakeReadFailure();  // the builder's message reports it
+        if (window.readError != 0 || ReadFailuresNoted() != failuresBefore) {
+            const std::optional<ReadFailure> failure = TakeReadFailure();  // the builder's message reports it
+            problem = window.readError != 0 ? Problem(window.path, window.readError)
+                      : failure             ? Problem(failure->path, failure->error)
+                                            : Problem(window.path, EIO);
             return fail();
         }
         if (!written) return fail();

@@ -192,6 +192,20 @@ TEST_F(KrnFaults, APackRemovesTheLeftoversOfKilledPacks) {
     EXPECT_EQ(hidden, (std::vector<std::string>{".COOK0000.KRN.keep", ".EIGA0000.KRN.0badf00d"}));
 }
 
+// A build whose lookup or size of a data file fails would give its records
+// empty lines: it fails, and leaves no index file that looks current.
+TEST_F(KrnFaults, ABuildThatCannotAskADataFileFails) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    for (const char* fault : {"newfstatat:error=EIO:when=1+", "lseek:error=EIO:when=1+", "read:error=EIO:when=1"}) {
+        SCOPED_TRACE(fault);
+        const Traced run = RunKrn(scratch, fault, dir.File("EIGA0001.KRN"), {"index", dir.path(), "set", "EIGA", "題名"});
+        EXPECT_EQ(run.code, 2) << run.err;
+        const std::string status = Lines(Krn({"index", dir.path(), "status"}).out)[0];
+        EXPECT_EQ(status.find("up to date"), std::string::npos) << status;
+        ASSERT_EQ(Krn({"index", dir.path(), "set", "EIGA"}).code, 0);  // none left for the next case
+    }
+}
+
 // Data files changed without a change of the record count (two swapped)
 // are noticed from the build's record in the cache; a copy of the whole
 // collection in another folder raises no false alarm.

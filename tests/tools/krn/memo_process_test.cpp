@@ -170,6 +170,14 @@ TEST_F(KrnMemoProcess, ARootSaveLeavesTheCollectionToItsOwner) {
     EXPECT_EQ(Memo("0001"), "owner");
     EXPECT_EQ(Memo("0002"), "root");
     EXPECT_EQ(Memo("0003"), "owner again");
+
+    // A first memo file made by root is the folder owner's too.
+    std::filesystem::remove(MemoPath());
+    std::filesystem::remove(LockFilePath(dir.path()));
+    Store("0004", "root first");
+    EXPECT_EQ(asOwner("0005", "owner after").code, 0);
+    EXPECT_EQ(Memo("0004"), "root first");
+    EXPECT_EQ(Memo("0005"), "owner after");
 }
 
 }  // namespace
