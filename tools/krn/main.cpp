@@ -22,8 +22,12 @@ int main(int argc, char** argv) {
     if (!output.Close()) {
         // A reader that went away (| head) is no failure to tell about:
         // without SIGPIPE ignored, krn has already ended by then.
+        // What the command changed in the collection (a memo stored, files
+        // written) stays changed: the message says so.
         if (output.Error() != EPIPE)
-            std::cerr << "krn: cannot write output: " << std::strerror(output.Error()) << '\n';
+            std::cerr << "krn: cannot write output: " << std::strerror(output.Error())
+                      << (code == karuno::krn::ExitDone ? "; the command's changes to the collection are made" : "")
+                      << '\n';
         code = karuno::krn::ExitUsage;
     }
     return code;

@@ -206,6 +206,18 @@ TEST_F(KrnFaults, ABuildThatCannotAskADataFileFails) {
     }
 }
 
+// A memo stored when standard output then cannot be closed: exit 2, but
+// the message says the memo is stored, as it is.
+TEST_F(KrnFaults, AnOutputThatCannotBeClosedSaysTheMemoIsStored) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    const Traced run = RunKrn(scratch, "close:error=EIO", scratch.File("out"), {"memo", dir.path(), "EIGA", "0001", "kept"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("cannot write output: Input/output error; the command's changes to the collection are made"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Krn({"memo", dir.path(), "EIGA", "0001"}).out, "kept\n");
+}
+
 // Data files changed without a change of the record count (two swapped)
 // are noticed from the build's record in the cache; a copy of the whole
 // collection in another folder raises no false alarm.
