@@ -600,7 +600,7 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
     for size in sizes:
         values = results.over_categories(size, "fuzzy / alternation", "ロック")
         if values:
-            line(f"{size}: krn grep --fuzzy ロック faster than rg's 'ロック|ﾛｯｸ'", f"{min(values):.2f}–{max(values):.2f}",
+            line(f"{size}: krn grep --fuzzy ロック faster than rg's `ロック\\|ﾛｯｸ`", f"{min(values):.2f}–{max(values):.2f}",
                  verdict(max(values), 1.0))
     for note in notes:
         print(f"\n{note}")
