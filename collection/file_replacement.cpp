@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,14 @@ bool FileReplacement::Finish() {
     return finished_;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> committedReplacements{0};
+
+}  // namespace
+
+std::uint64_t CommittedReplacements() { return committedReplacements.load(); }
+
 bool FileReplacement::CommitReplacing() { return Commit(true); }
 
 bool FileReplacement::CommitCreating() { return Commit(false); }
@@ -228,7 +237,10 @@ bool FileReplacement::Commit(bool replace) {
     if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
     errno = error;
-    if (committed) SyncDirectoryOf(target_);
+    if (committed) {
+        ++committedReplacements;
+        SyncDirectoryOf(target_);
+    }
     return committed;
 }
 

@@ -129,6 +129,10 @@ void RemoveLeftovers(const std::string& target);
 // as a caller has read them (CollectionListing): no listing of its own.
 void RemoveLeftovers(const std::string& target, const std::vector<std::string>& hiddenNames);
 
+// How many replacements this process has committed: whether a command
+// changed any file, for the report of a failure after it.
+std::uint64_t CommittedReplacements();
+
 class FileReplacement {
 public:
     // Creates the temporary file beside `target` (a new, empty file, named

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "collection/file_replacement.h"
 #include "tools/krn/fd_output.h"
 #include "tools/krn/krn.h"
 
@@ -23,10 +24,10 @@ int main(int argc, char** argv) {
         // A reader that went away (| head) is no failure to tell about:
         // without SIGPIPE ignored, krn has already ended by then.
         // What the command changed in the collection (a memo stored, files
-        // written) stays changed: the message says so.
+        // written) stays changed: the message says so when it changed any.
         if (output.Error() != EPIPE)
             std::cerr << "krn: cannot write output: " << std::strerror(output.Error())
-                      << (code == karuno::krn::ExitDone ? "; the command's changes to the collection are made" : "")
+                      << (karuno::CommittedReplacements() != 0 ? "; the command's changes to the collection are made" : "")
                       << '\n';
         code = karuno::krn::ExitUsage;
     }
