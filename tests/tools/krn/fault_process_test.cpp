@@ -218,6 +218,21 @@ TEST_F(KrnFaults, AnOutputThatCannotBeClosedSaysTheMemoIsStored) {
     EXPECT_EQ(Krn({"memo", dir.path(), "EIGA", "0001"}).out, "kept\n");
 }
 
+// A data file past what its offsets can address is refused with a message,
+// never read whole into memory (a sparse file of 100 MB here).
+TEST_F(KrnFaults, ADataFilePastTheFormatsSizeIsRefused) {
+    TempDir collection;
+    WriteFileBytes(scratch.File("one.txt"), "料理\n肉\nC\n---\n");
+    WriteFileBytes(collection.File("COOK0000.KRN"), "");
+    std::filesystem::resize_file(collection.File("COOK0000.KRN"), 100'100'000);
+    const KrnResult append = Krn({"pack", "COOK", scratch.File("one.txt"), "-o", collection.path(), "--append"});
+    EXPECT_EQ(append.code, 2);
+    EXPECT_NE(append.err.find("COOK0000.KRN: File too large; nothing was written"), std::string::npos) << append.err;
+    const KrnResult exported = Krn({"export", collection.path(), "COOK", "--format", "pack"});
+    EXPECT_EQ(exported.code, 2);
+    EXPECT_NE(exported.err.find("File too large"), std::string::npos) << exported.err;
+}
+
 // Data files changed without a change of the record count (two swapped)
 // are noticed from the build's record in the cache; a copy of the whole
 // collection in another folder raises no false alarm.
