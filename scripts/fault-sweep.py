@@ -67,7 +67,6 @@ KNOWN = [
 ]
 # The same for the hostile folders: the check's name and the fault.
 KNOWN_HOSTILE = {
-    "root makes the memo file": "a memo file root makes is root's, and its owner is locked out",
 }
 
 
