@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "collection/file_replacement.h"
+
 namespace karuno::krn {
 
 namespace {
@@ -19,9 +21,10 @@ FdOutputBuffer::~FdOutputBuffer() { Drain(); }
 
 bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
     if (error_ != 0) return false;
+    int interrupted = 0;
     while (size > 0) {
         const ssize_t written = ::write(fd_, data, size);
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR && ++interrupted <= InterruptedCallRetries) continue;
         if (written <= 0) {
             error_ = written < 0 ? errno : EIO;
             return false;

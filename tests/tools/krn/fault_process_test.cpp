@@ -35,11 +35,13 @@ std::string Slurp(const std::string& path) {
 
 // Runs krn with `args`, under strace with `fault` (an inject= expression)
 // when one is given, on the calls about `path` when that is given.
+// A run still going after `seconds` (when given) is killed.
 Traced RunKrn(const TempDir& scratch, const std::string& fault, const std::string& path,
-              const std::vector<std::string>& args) {
+              const std::vector<std::string>& args, int seconds = 0) {
     std::vector<std::string> argv;
+    if (seconds > 0) argv = {"timeout", "-s", "KILL", std::to_string(seconds)};
     if (!fault.empty()) {
-        argv = {"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "inject=" + fault};
+        argv.insert(argv.end(), {"strace", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "inject=" + fault});
         if (!path.empty()) argv.insert(argv.end(), {"-P", path});
     }
     argv.push_back(KRN_BINARY);
@@ -109,6 +111,15 @@ TEST_F(KrnFaults, AFailedReadIsReportedAndAnInterruptedOneMadeAgain) {
             }
         }
     }
+}
+
+// Standard output interrupted on every write: krn gives up after a bounded
+// number of attempts and says so, rather than trying for ever.
+TEST_F(KrnFaults, AnOutputInterruptedEveryTimeEnds) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    const Traced run = RunKrn(scratch, "write:error=EINTR:when=1+", scratch.File("out"), {"list", dir.path(), "EIGA"}, 20);
+    EXPECT_EQ(run.code, 2) << "-1: killed after 20 s";
+    EXPECT_NE(run.err.find("cannot write output: Interrupted system call"), std::string::npos) << run.err;
 }
 
 // A pack source, or the data file pack --append rewrites, whose read fails
