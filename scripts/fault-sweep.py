@@ -395,7 +395,7 @@ def sweep(tools, base, args):
 
         with ThreadPoolExecutor(args.jobs) as pool:
             results = list(pool.map(one, runs))
-        found = {}
+        found, known_runs = {}, {}
         tally = {"runs": len(results), "passed": 0, "known": 0, "faults": 0, "runtime": 0}
         for (call, n, error, later), when, problem, last in results:
             if problem is None:
@@ -405,6 +405,8 @@ def sweep(tools, base, args):
             elif known_fault(scenario.name, call, error, problem):
                 tally["known"] += 1
                 seen_known.add(known_fault(scenario.name, call, error, problem))
+                if args.long:
+                    known_runs.setdefault((call, error, problem), []).append((when, last))
             else:
                 tally["faults"] += 1
                 found.setdefault((call, error, problem), []).append((when, last))
@@ -413,10 +415,11 @@ def sweep(tools, base, args):
         print(f"{scenario.name}: {len(counts)} calls, {sum(counts.values())} in all; {tally['runs']} runs: "
               f"{tally['passed']} passed, {tally['known']} known, {tally['faults']} faults, "
               f"{tally['runtime']} ended in the C runtime or the loader")
-        for (call, error, problem), whens in sorted(found.items()):
-            sample = ", ".join(when for when, _ in whens[:6]) + (" ..." if len(whens) > 6 else "")
-            print(f"  FAULT {scenario.name} inject={call}:error={error}:when={sample}: {problem}"
-                  + (f" [{whens[0][1][0]}]" if whens[0][1] else ""))
+        for label, runs_of in (("FAULT", found), ("known", known_runs)):
+            for (call, error, problem), whens in sorted(runs_of.items()):
+                sample = ", ".join(when for when, _ in whens[:6]) + (" ..." if len(whens) > 6 else "")
+                print(f"  {label} {scenario.name} inject={call}:error={error}:when={sample}: {problem}"
+                      + (f" [{whens[0][1][0]}]" if whens[0][1] else ""))
         failures += tally["faults"]
     print("sweep: " + ", ".join(f"{value} {key}" for key, value in totals.items()))
     if args.long and not args.only:
