@@ -46,6 +46,14 @@ protected:
         ProgramTest::SetUp();
         Start();
         OpenCategory(0);
+        // The keys below are sent to the box directly, but the box hands
+        // Enter, Down and Esc to the main window only while it has the
+        // keyboard focus, and a window that is not yet the active one has
+        // none: a slow start would otherwise lose them.
+        QWidget* top = WidgetOf(app->windows.main)->window();
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+        Settle();
     }
 
     QLineEdit* Box() { return qobject_cast<QLineEdit*>(WidgetOf(app->listFind.box.Box())); }
@@ -175,6 +183,7 @@ TEST_F(FindBoxTest, TakesTheQueryLanguage) {
     });
     Box()->selectAll();
     Type("ab (x)");
+    ASSERT_EQ(GetFocus(), app->listFind.box.Box());
     Press(Qt::Key_Return);
     SetMessageBoxHandler({});
     ASSERT_EQ(messages.size(), 1u);
