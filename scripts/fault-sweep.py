@@ -54,14 +54,10 @@ RUNTIME = {"arch_prctl", "brk", "mmap", "munmap", "mprotect", "madvise", "mremap
 # not as a fault; remove an entry once its fault is mended.
 KNOWN = [
     (None, "write", "EINTR", "hangs", "a write interrupted every time is retried for ever"),
-    (None, "read", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
     (None, "pread64", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
     ("index-set", "newfstatat", None, None, "a build that cannot look up a data file exits 0 or leaves index files trusted"),
-    ("pack-append", "newfstatat", None, None, "a refresh that cannot look up the data file leaves index files trusted, exit 0"),
     ("index-set", "getdents64", "ENOENT", None, "a folder listing that fails builds nothing, exit 0"),
     ("index-set", "openat", "ENOENT", None, "a folder that cannot be opened builds nothing, exit 0"),
-    ("search-index", "lseek", None, None, "a failed data-file read blanks titles, exit 0"),
-    ("search-data", "lseek", None, None, "a failed data-file read blanks titles, exit 0"),
     ("search-index", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
     ("search-data", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
 ]
