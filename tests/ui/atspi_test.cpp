@@ -18,7 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "collection/collection_files.h"
+#include "search/search_conditions.h"
+#include "search/whole_text_search.h"
+#include "tests/support/sjis.h"
 #include "tests/ui/program_on_x.h"
+#include "views/category_caption.h"
 
 namespace karuno::testing {
 namespace {
@@ -27,6 +32,7 @@ constexpr const char* BusLauncher = "/usr/libexec/at-spi-bus-launcher";
 constexpr unsigned KeyReturn = 0xFF0D;
 constexpr unsigned KeyEscape = 0xFF1B;
 constexpr unsigned KeyAlt = 0xFFE9;
+constexpr unsigned KeyControl = 0xFFE3;
 
 struct Node {
     QString role;
@@ -178,6 +184,61 @@ TEST(AtSpiTest, TextBoxesAndTheRecordTextAreNamedOverTheAccessibilityBus) {
     });
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& name) { return name.startsWith("映画: "); }));
     EXPECT_NE(std::find(texts.begin(), texts.end(), QString("メモ")), texts.end());
+}
+
+
+// Counts the hits of a search.
+struct CountingSink final : HitSink {
+    bool Add(const FoundRecord&) override {
+        ++hits;
+        return true;
+    }
+    int hits = 0;
+};
+
+// The title screen's find box as a screen reader follows it: a word that
+// records of 映画 and of 音楽 hold, typed into the box on the real
+// program; both category buttons then name the number of their records
+// that hold it, the count the engine's own search gives.
+TEST(AtSpiTest, TheTitleScreensFindBoxCountsTheHitsOnEveryButton) {
+    if (!std::filesystem::exists(BusLauncher)) GTEST_SKIP() << "no AT-SPI bus launcher";
+    AccessibilityBus bus;
+    ASSERT_TRUE(bus.Ready()) << "no accessibility bus";
+
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.SessionAddress().toUtf8());
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    generator::GeneratorOptions films_and_music;
+    films_and_music.files[0] = {0};
+    films_and_music.files[1] = {0};
+    ProgramOnX program;
+    ASSERT_NO_FATAL_FAILURE(program.Start(films_and_music));
+
+    const std::string word = "夏";
+    Collection collection;
+    collection.dataDir = program.dir.path();
+    ScanCollection(collection);
+    std::vector<QString> expected;
+    for (int category : {0, 1}) {
+        CountingSink counted;
+        const WholeTextQuery query{WholeTextPattern(Sjis(word), false)};
+        SearchWholeText(collection, collection.listing, category, query, counted);
+        ASSERT_GT(counted.hits, 0) << "the word must stand in both categories";
+        ASSERT_LT(counted.hits, 100) << "and not in every record";
+        expected.push_back(QString::fromStdString(Utf8(CategoryButtonCaption(category, counted.hits))));
+    }
+
+    program.x.Key('f', {KeyControl});  // the title screen's box
+    program.x.Type(word);
+    std::vector<QString> buttons;
+    const auto showsBoth = [&] {
+        buttons = NamesOfRole(bus.Objects("karuno"), "push button");
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& caption) {
+            return std::find(buttons.begin(), buttons.end(), caption) != buttons.end();
+        });
+    };
+    WaitFor(showsBoth);
+    for (const QString& caption : expected)
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), caption), buttons.end()) << caption.toStdString();
 }
 
 }  // namespace
