@@ -55,7 +55,7 @@ RUNTIME = {"arch_prctl", "brk", "mmap", "munmap", "mprotect", "madvise", "mremap
 KNOWN = [
     (None, "write", "EINTR", "hangs", "a write interrupted every time is retried for ever"),
     (None, "pread64", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
-    ("index-set", "newfstatat", None, None, "a build that cannot look up a data file exits 0 or leaves index files trusted"),
+    ("index-set", "newfstatat", "ENOENT", None, "a folder that cannot be looked up builds nothing, exit 0"),
     ("index-set", "getdents64", "ENOENT", None, "a folder listing that fails builds nothing, exit 0"),
     ("index-set", "openat", "ENOENT", None, "a folder that cannot be opened builds nothing, exit 0"),
     ("search-index", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
