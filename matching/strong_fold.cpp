@@ -121,22 +121,30 @@ private:
     bool AfterKana() const { return before_ == Before::Hiragana || before_ == Before::Katakana; }
 
     // Remembers the character `bytes` ends with; `hiragana` when it was
-    // written for a hiragana.
+    // written for a hiragana. The bytes are walked by characters from the
+    // first, since the second byte of a kanji (佐 0x8DB2, 奈 0x93DE) may
+    // have the value of a half-width kana or sound mark.
     void Remember(const std::uint8_t* bytes, std::size_t length, bool hiragana) {
-        std::size_t last = length;
-        while (last > 0 && IsSoundMark(bytes[last - 1])) --last;
-        if (last > 0 && IsKanaLetter(bytes[last - 1])) {
+        std::size_t last = length;  // where the last character but sound marks starts
+        std::size_t lastSize = 0;
+        for (std::size_t k = 0; k < length;) {
+            const std::size_t size = IsFoldLeadByte(bytes[k]) && k + 1 < length ? 2 : 1;
+            if (size == 2 || !IsSoundMark(bytes[k])) last = k, lastSize = size;
+            k += size;
+        }
+        if (last == length) {
+            // Sound marks alone after a kana belong to it.
+            if (length == 0 || !AfterKana()) before_ = Before::Other;
+        } else if (lastSize == 1 && IsKanaLetter(bytes[last])) {
             before_ = hiragana ? Before::Hiragana : Before::Katakana;
-            kana_ = bytes[last - 1];
-        } else if (last == length && length >= 2 && IsKanji(bytes[length - 2], bytes[length - 1])) {
+            kana_ = bytes[last];
+        } else if (lastSize == 2 && last + 2 == length && IsKanji(bytes[last], bytes[last + 1])) {
             before_ = Before::Kanji;
-            kanji_[0] = bytes[length - 2];
-            kanji_[1] = bytes[length - 1];
-        } else if (last == length) {
+            kanji_[0] = bytes[last];
+            kanji_[1] = bytes[last + 1];
+        } else {
             before_ = Before::Other;
         }
-        // Sound marks alone after a kana belong to it.
-        if (last == 0 && !AfterKana()) before_ = Before::Other;
     }
 
     std::size_t Copy(std::size_t i) {
@@ -174,6 +182,10 @@ private:
                 const std::size_t to = m + 1 < marks.size() ? marks[m + 1] : end;
                 WriteByte('-', marks[m], to);
             }
+        } else if (read_ != nullptr && !read_->empty()) {
+            // Dropped at the word's end, the marks go with the kana before
+            // them: a match that ends with that kana covers them too.
+            read_->back().end = end;
         }
         return end;
     }

@@ -73,6 +73,8 @@ TEST(StrongFoldTest, EachRuleMeetsItsPartnerAndNotANearText) {
         {"variant kanji 濵", "濵田", "浜田", "濱口"},
         {"old form 邊", "渡邊", "渡辺", "渡部"},
         {"old form to the fold's own form", "齊藤", "斉藤", "済藤"},
+        {"old form 戀", "初戀", "初恋", "初変"},
+        {"kanji iteration mark after a kanji whose second byte reads as a kana", "佐々木", "佐佐木", "左々木"},
         {"IBM compatibility kanji", "朗読", "朗読", "郎読"},
         {"circled number", "第①話", "第1話", "第2話"},
         {"two-digit circled number", "⑫", "12", "13"},
@@ -176,6 +178,28 @@ TEST(StrongFoldTest, HiraganaFoldAsTheirKatakanaDo) {
     }
 }
 
+// The second byte of a kanji (1,972 of them: 佐 0x8DB2, 奈 0x93DE, 少 0x8FAD)
+// may have the value of a half-width kana or sound mark; the marks after
+// the kanji must still see a kanji.
+TEST(StrongFoldTest, AKanjiIsNeverTakenForAHalfWidthKana) {
+    const struct {
+        const char* text;
+        const char* folded;  // UTF-8
+    } cases[] = {
+        {"佐々木", "佐佐木"},  // 々 repeats the kanji
+        {"時奈々", "時奈奈"},  // not the kanji before it
+        {"佐ゝ", "佐ゝ"},      // a kana mark after a kanji is kept
+        {"佐゛", "佐゛"},
+        {"少ー", "少-"},       // a long vowel mark after a kanji is no word's end
+        {"時ー", "時-"},
+        {"ｶﾞ々", "ｶﾞ々"},      // a half-width kana before 々 is still a kana
+        {"がゝ", "ｶﾞｶ"},  // the kana repeated without its mark
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8(StrongFolded(Sjis(c.text))), c.folded) << c.text;
+    }
+}
+
 TEST(StrongFoldTest, StopsAtANulAndCopiesALeadByteCutOff) {
     EXPECT_EQ(StrongFolded(std::string("\x82\xA0\0\x82\xA0", 5)), "\xB1");
     EXPECT_EQ(StrongFolded("\x82\xA0\x88"), "\xB1\x88");
@@ -195,7 +219,9 @@ TEST(StrongFoldTest, StretchesCoverTheCharactersBehindTheFoldedBytes) {
         {"a character that writes several", "弊社は㈱カルノ", "(株)", {"㈱"}},
         {"part of what one character wrote", "弊社は㈱カルノ", "株", {"㈱"}},
         {"hiragana found as katakana", "あのろっくバンド", "ロック", {"ろっく"}},
-        {"a dropped mark is not covered", "コンピューター。", "コンピュータ", {"コンピュータ"}},
+        {"a dropped last mark goes with its word", "コンピューター。", "コンピュータ", {"コンピューター"}},
+        {"the pattern's last mark, dropped too", "あのギターを", "ぎたー", {"ギター"}},
+        {"a word found inside another keeps the mark out", "コンピューター", "コンピュ", {"コンピュ"}},
         {"an iteration mark", "いすゞの車", "いすず", {"いすゞ"}},
         {"vu with its mark", "ウ゛ァイオリン", "バイ", {"ウ゛ァイ"}},
         {"squared katakana", "１０㌔の道", "10キロ", {"１０㌔"}},
