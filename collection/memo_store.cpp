@@ -1,6 +1,5 @@
 #include "collection/memo_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "collection/read_failures.h"
+#include "collection/replaced_file.h"
 
 namespace karuno {
 
@@ -56,129 +56,8 @@ enum class SaveResult { Saved, CannotOpen, CannotWrite };
 
 bool Reached(const MemoStore& store, MemoSavePoint point) { return !store.savePoint || store.savePoint(point); }
 
-// The memo file a save reads and replaces, found under the writer lock.
-// `path` is the name in the collection folder that the new file takes: a
-// link there is replaced by the file itself, so that a save never writes
-// outside the folder. `reads` is where the memos are read from (the link's
-// target for a link).
-struct SaveTarget {
-    std::string path;
-    std::string reads;
-    bool exists = false;
-    std::vector<std::string> hiddenNames;  // the folder's dot-files, for RemoveLeftovers
-};
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
-// Lists the names of `directory`; false when the listing fails (also part
-// way through), so that a name it lacks is never taken for an absent file.
-bool ListDirectory(const std::string& directory, std::vector<std::string>& names) {
-    for (int attempt = 0; attempt < InterruptedCallRetries; ++attempt) {
-        names.clear();
-        DIR* dir = ::opendir(directory.c_str());
-        if (dir == nullptr) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        errno = 0;
-        while (const dirent* entry = ::readdir(dir)) {
-            names.emplace_back(entry->d_name);
-            errno = 0;
-        }
-        const int error = errno;
-        ::closedir(dir);
-        errno = error;
-        if (error == 0) return true;
-        if (error != EINTR) return false;
-    }
-    return false;
-}
-
-// Where the memo file of `memoPath` is, or nothing when that cannot be told
-// for sure: the folder cannot be listed, a name cannot be looked up, or
-// only something that cannot be the memo file (a directory, a broken link)
-// has its name. The file counts as absent only when the listing lacks it
-// and opening it says it does not exist; any other answer refuses the save.
-std::optional<SaveTarget> FindSaveTarget(const std::string& memoPath) {
-    const std::string directory = DirectoryOf(memoPath);
-    const std::string name = memoPath.substr(directory.size());
-    SaveTarget target;
-    std::vector<std::string> names;
-    if (!ListDirectory(directory, names)) return std::nullopt;
-
-    std::optional<std::string> best;  // the exact name, else the smallest other spelling
-    bool named = false;
-    for (const std::string& entry : names) {
-        if (!entry.empty() && entry.front() == '.') {
-            target.hiddenNames.push_back(entry);
-            continue;
-        }
-        if (!SameIgnoringAsciiCase(entry, name)) continue;
-        named = true;
-        const std::string path = directory + entry;
-        struct stat info {};
-        if (RetryInterrupted([&] { return ::lstat(path.c_str(), &info); }) != 0) return std::nullopt;
-        if (S_ISLNK(info.st_mode)) {
-            // A link to a regular file holds the memos; a broken link holds none.
-            if (RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) != 0 && errno != ENOENT)
-                return std::nullopt;
-        }
-        if (!S_ISREG(info.st_mode)) continue;
-        if (!best || entry == name || (*best != memoPath && path < *best)) best = path;
-    }
-    if (best) {
-        target.path = *best;
-        target.reads = *best;
-        target.exists = true;
-        return target;
-    }
-    if (named) return std::nullopt;
-    FileDescriptor probe(RetryInterrupted([&] { return ::open(memoPath.c_str(), O_RDONLY | O_CLOEXEC); }));
-    if (probe.IsOpen() || errno != ENOENT) return std::nullopt;
-    target.path = memoPath;
-    return target;
-}
-
-// The owner, group and permissions of the file a save replaces.
-struct FileOwnership {
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-};
-
-// Gives the new file the replaced file's owner and group where the user
-// may (root; a group the user is in), and its permissions: false when the
-// permissions cannot be set.
-bool KeepOwnership(int fd, const FileOwnership& old) {
-    struct stat now {};
-    if (::fstat(fd, &now) == 0 && (now.st_uid != old.owner || now.st_gid != old.group)) {
-        if (::fchown(fd, old.owner, old.group) != 0) ::fchown(fd, static_cast<uid_t>(-1), old.group);
-    }
-    return ::fchmod(fd, old.mode) == 0;
-}
-
-// The whole memo file as it stands, with its ownership; false when it
-// exists but cannot be opened (for writing as well, so that a file the
-// user may not write is refused rather than replaced) or read. A file that
-// is known to be absent reads as empty.
-bool ReadMemoFile(const SaveTarget& target, std::string& contents, FileOwnership& ownership) {
-    contents.clear();
-    if (!target.exists) return true;
-    FileDescriptor file(RetryInterrupted([&] { return ::open(target.reads.c_str(), O_RDWR | O_CLOEXEC); }));
-    if (!file.IsOpen()) return false;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return false;
-    ownership = {info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777)};
-    contents.resize(static_cast<std::size_t>(info.st_size));
-    const ssize_t got = ReadAllAt(file.get(), contents.data(), contents.size(), 0);
-    if (got < 0) return false;
-    contents.resize(static_cast<std::size_t>(got));
-    return true;
-}
+// The largest memo file: the map and every block a map can name.
+constexpr std::int64_t MemoFileMax = MemoMapSize + static_cast<std::int64_t>(MemoBlockSize) * (HighestBlockNumber + 1);
 
 // The file's contents as they read: a full map, the entries the file does
 // not hold read as -1 and those that name no block inside it as -1 too,
@@ -212,12 +91,12 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
     }
     if (!Reached(store, MemoSavePoint::Locked)) return SaveResult::CannotOpen;
 
-    const std::optional<SaveTarget> target = FindSaveTarget(store.memoPath);
+    const std::optional<ReplacedFile> target = FindReplacedFile(store.memoPath);
     if (!target) return SaveResult::CannotOpen;
     RemoveLeftovers(target->path, target->hiddenNames);
     std::string contents;
     FileOwnership ownership;
-    if (!ReadMemoFile(*target, contents, ownership)) return SaveResult::CannotOpen;
+    if (ReadReplacedFile(*target, MemoFileMax, contents, ownership) != ReadOutcome::Read) return SaveResult::CannotOpen;
 
     int blocks = 0;
     std::array<std::int16_t, MemoMapEntries> map = AsRead(contents, blocks);
@@ -243,18 +122,7 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
 
     FileReplacement out(target->path);
     if (!out.IsOpen()) return SaveResult::CannotOpen;
-    // A new memo file gets the permissions of a new file of the user (the
-    // temporary file's) and, where the user may give them (root), the
-    // folder's owner and group, so that a first save by root leaves the
-    // collection to its owner; a replaced one keeps its own.
-    if (!target->exists) {
-        struct stat folder {};
-        if (::stat(DirectoryOf(target->path).c_str(), &folder) == 0 && folder.st_uid != ::geteuid()) {
-            if (::fchown(out.fd(), folder.st_uid, folder.st_gid) != 0)
-                ::fchown(out.fd(), static_cast<uid_t>(-1), folder.st_gid);
-        }
-    }
-    const bool permitted = !target->exists || KeepOwnership(out.fd(), ownership);
+    const bool permitted = GiveOwnership(out.fd(), *target, ownership);
     if (!out.Write(contents.data(), contents.size()) || !permitted) return SaveResult::CannotWrite;
     if (!Reached(store, MemoSavePoint::Written) || !out.Finish()) return SaveResult::CannotWrite;
     if (!Reached(store, MemoSavePoint::Synced) || !out.CommitReplacing()) return SaveResult::CannotWrite;

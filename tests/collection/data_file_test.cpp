@@ -11,7 +11,7 @@
 
 #include "tests/collection/collection_fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 namespace karuno {
 namespace {

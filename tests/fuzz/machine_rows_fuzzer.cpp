@@ -24,7 +24,7 @@
 #include "collection/data_file.h"
 #include "collection/memo_store.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 #include "tools/krn/krn.h"
 
 namespace karuno {

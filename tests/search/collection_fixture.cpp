@@ -7,7 +7,7 @@
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
 #include "tests/support/sjis.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 namespace karuno::testing {
 

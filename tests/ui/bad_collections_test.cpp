@@ -21,7 +21,7 @@
 #include "tests/ui/collection_tour.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/surface_grab.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 namespace karuno::testing {
 namespace {

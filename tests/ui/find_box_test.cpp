@@ -23,7 +23,7 @@
 #include "search/searches.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 #include "ui/record_view.h"
 
 namespace karuno::testing {

@@ -16,7 +16,7 @@
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/x_session.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 namespace karuno::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "search/engine.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 namespace karuno {
 namespace {

@@ -9,7 +9,7 @@
 #include "collection/category_fields.h"
 #include "text/cp932.h"
 #include "text/utf8_step.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 #include "tools/generator/note_pools.h"
 
 namespace karuno::generator {

@@ -24,7 +24,7 @@
 #include "collection/index_files.h"
 #include "collection/index_stale_mark.h"
 #include "collection/memo_store.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/file_bytes.h"
 #include "tools/krn/raw_data_file.h"

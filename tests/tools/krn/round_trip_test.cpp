@@ -7,7 +7,7 @@
 #include "collection/index_files.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 namespace karuno::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 #include <fstream>
 #include <span>
@@ -35,7 +35,20 @@ std::int32_t ReadingOn(const std::string& file, int slot) {
     return ReadDecimal(std::span<const char>(file).subspan(OffsetFieldStart(slot)));
 }
 
+bool IsBlankField(const std::string& file, int slot) {
+    return file.compare(OffsetFieldStart(slot), OffsetFieldWidth, std::string(OffsetFieldWidth, ' ')) == 0;
+}
+
 }  // namespace
+
+std::string EmptyRecordText(int category) {
+    return RecordText(std::vector<std::string>(static_cast<std::size_t>(Categories[category].fieldCount)));
+}
+
+bool IsEmptyRecord(std::string_view record) {
+    const std::size_t end = record.find_first_not_of("\r\n");
+    return end == std::string_view::npos || record.substr(end) == "---\r\n" || record.substr(end) == "---";
+}
 
 std::string RecordText(const std::vector<std::string>& lines) {
     std::string text;
@@ -48,7 +61,12 @@ std::string ExtendDataFile(std::string file, int firstSlot, const std::vector<st
         throw std::invalid_argument("a data file holds at most 100 records");
     if (file.size() < static_cast<std::size_t>(OffsetTableSize)) file.resize(OffsetTableSize, ' ');
     for (std::size_t s = 0; s < records.size(); ++s) {
-        PutPosition(file, firstSlot + static_cast<int>(s), file.size() + 1);
+        const int slot = firstSlot + static_cast<int>(s);
+        if (records[s].empty()) {
+            PutField(file, slot, {});  // no record: a blank field
+            continue;
+        }
+        PutPosition(file, slot, file.size() + 1);
         file += records[s];
     }
     // A kept field whose digits reach its last byte (right-aligned, as other
@@ -64,7 +82,7 @@ std::string ExtendDataFile(std::string file, int firstSlot, const std::vector<st
         checkFrom = s;
     }
     for (int s = checkFrom; s < firstSlot + static_cast<int>(records.size()); ++s)
-        if (ReadingOn(file, s) != WithinField(file, s))
+        if (!IsBlankField(file, s) && ReadingOn(file, s) != WithinField(file, s))
             throw std::invalid_argument("offset table field " + std::to_string(s) + " runs on past its 8 bytes");
     return file;
 }

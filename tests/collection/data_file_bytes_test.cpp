@@ -1,4 +1,4 @@
-#include "tools/datafile_writer/datafile_writer.h"
+#include "collection/data_file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,36 @@ TEST(DataFileWriter, EveryFieldEndsInsideItsEightBytes) {
     const std::string extended = ExtendDataFile(gapped, 50, {digits});
     EXPECT_EQ(extended.substr(19 * 8, 24), "     877        885     ");
     EXPECT_EQ(extended.substr(48 * 8, 24), "993     997     1001    ");
+}
+
+// The one rule for a slot that holds no record.
+TEST(DataFileWriter, EmptyRecords) {
+    const struct {
+        std::string record;
+        bool empty;
+    } cases[] = {
+        {"", true},                          // a blank table field
+        {EmptyRecordText(4), true},          // what fills a COOK file
+        {"\r\n\r\n---\r\n", true},           // fewer field lines, still nothing
+        {"---", true},                       // the end of the file cut the end line
+        {"\r\n\r\n\r\n---x\r\n", false},     // the end line carries text
+        {"\r\nx\r\n\r\n---\r\n", false},     // one field holds a byte
+        {"\r\n\r\n\r\n\r\n \r\n---\r\n", false}, // a blank in the comment is text
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsEmptyRecord(c.record), c.empty) << c.record;
+    EXPECT_EQ(EmptyRecordText(4), "\r\n\r\n\r\n---\r\n");
+    EXPECT_EQ(EmptyRecordText(0).size(), 13u * 2 + 5);
+}
+
+// A slot without a record keeps a blank field when the records around it
+// are written again.
+TEST(DataFileWriter, ExtendingKeepsBlankFieldsBlank) {
+    const std::string file = ExtendDataFile(std::string(OffsetTableSize, ' '), 0, {"a\r\n---\r\n", "", "b\r\n---\r\n"});
+    SlotOffsets offsets;
+    ReadSlotOffsets({file.data(), file.size()}, offsets);
+    EXPECT_EQ(offsets[0], 800);
+    EXPECT_EQ(offsets[1], -1);
+    EXPECT_EQ(offsets[2], 808);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
-// Writes data files: records in, a file with its 800-byte offset table out.
-// For test fixtures, the packing tool and the sample generator; the program
-// itself never writes data files.
+// The bytes of data files: records in, a file with its 800-byte offset
+// table out. Every change of a collection's data file is made through
+// DataFileChange (collection/data_file_writer.h), which builds its files
+// here; WriteDataFile is only for test fixtures and the sample generator,
+// which write fresh files into a folder nobody else uses.
 //
 // Field s of the table (collection/data_file.h gives its place and size)
 // holds record s's 1-based position in ASCII decimal, left-aligned and
@@ -12,6 +14,7 @@
 // is checked so, above all field 99, which record 0 follows.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,18 @@ namespace karuno::datafile {
 // The text of one record: each line followed by CR LF, then the end line
 // "---" and CR LF.
 std::string RecordText(const std::vector<std::string>& lines);
+
+// The record that fills a slot holding none: the category's field lines,
+// all empty, and the end line ("---").
+std::string EmptyRecordText(int category);
+
+// Whether a record's text holds no record: nothing at all (a slot whose
+// table field holds no offset), or nothing but CR and LF bytes before an
+// end line that is "---" alone. This is the one rule for an empty slot.
+// For a record of its category's form the rule comes down to its length:
+// it is empty exactly when it is no longer than EmptyRecordText, so the
+// offset table alone tells an empty slot.
+bool IsEmptyRecord(std::string_view record);
 
 struct Layout {
     // Bytes between the table and record 0; the reader does not look at them.
@@ -38,7 +53,8 @@ struct Layout {
 std::string BuildDataFile(const std::vector<std::string>& records, const Layout& layout = {});
 
 // `head`, the bytes of a data file up to the end of the records it keeps,
-// with `records` added after them in slots firstSlot, firstSlot + 1, ...:
+// with `records` added after them in slots firstSlot, firstSlot + 1, ...
+// (an empty text leaves its slot's field blank: no record there):
 // of the bytes before, only the table fields of those slots change, and
 // the kept fields just before them whose numbers would run on into the
 // next field (each is written again left-aligned, the same number). Throws
