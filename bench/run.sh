@@ -50,7 +50,7 @@ echo "== building krn, karuno-gen, the read loop and the in-process timers (Rele
 # GCC 12 at -O3 warns falsely about overlapping copies in string
 # concatenation (its bug 105329); that one warning must not stop the build.
 log=$work/build.log
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF -DKARUNO_BUILD_BENCHMARKS=ON \
   -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build "$build" --target krn karuno-gen karuno-read-loop karuno-condition-ways \
   karuno-whole-text-rounds -j"$(nproc)" >>"$log" 2>&1 ||

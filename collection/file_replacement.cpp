@@ -109,8 +109,9 @@ int OpenLockFile(const std::string& path) {
         fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | Flags, 0644); });
         struct stat folder {};
         if (fd >= 0 && ::stat(DirectoryOf(path).c_str(), &folder) == 0) {
-            ::fchmod(fd, 0644 | (folder.st_mode & 0022));
-            if (::fchown(fd, folder.st_uid, folder.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+            // Sharing is a courtesy: a lock file left with the user's own
+            // mode or group still serves, as others open it read-only.
+            if (::fchmod(fd, 0644 | (folder.st_mode & 0022)) == 0) SetOwnerAndGroup(fd, folder.st_uid, folder.st_gid);
         }
         // Another writer made it meanwhile: open theirs.
         if (fd < 0 && errno == EEXIST) return OpenLockFile(path);
@@ -124,6 +125,11 @@ int OpenLockFile(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+bool SetOwnerAndGroup(int fd, uid_t owner, gid_t group) {
+    if (::fchown(fd, owner, group) == 0) return true;
+    return ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
 }
 
 std::string WriterLock::Problem() const {

@@ -120,6 +120,12 @@ std::string LockFilePath(const std::string& target);
 // owner and group where the user may.
 int OpenLockFile(const std::string& path);
 
+// Gives the open file `fd` the owner and group `owner` and `group` where
+// the user may (root), else the group alone (one the user is in). True
+// when the file has that group afterwards; false leaves the file the
+// user's own, which is still theirs to read and write.
+bool SetOwnerAndGroup(int fd, uid_t owner, gid_t group);
+
 
 // Removes the temporary files of `target` that killed writers left behind.
 // Only under the target's WriterLock, where no other writer's temporary

@@ -110,15 +110,14 @@ bool GiveOwnership(int fd, const ReplacedFile& file, const FileOwnership& owners
         // folder's owner and group, so that a first write by root leaves
         // the collection to its owner.
         struct stat folder {};
-        if (::stat(DirectoryOf(file.path).c_str(), &folder) == 0 && folder.st_uid != ::geteuid()) {
-            if (::fchown(fd, folder.st_uid, folder.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
-        }
+        if (::stat(DirectoryOf(file.path).c_str(), &folder) == 0 && folder.st_uid != ::geteuid())
+            SetOwnerAndGroup(fd, folder.st_uid, folder.st_gid);
         return true;
     }
     struct stat now {};
-    if (::fstat(fd, &now) == 0 && (now.st_uid != ownership.owner || now.st_gid != ownership.group)) {
-        if (::fchown(fd, ownership.owner, ownership.group) != 0) ::fchown(fd, static_cast<uid_t>(-1), ownership.group);
-    }
+    // A file whose group cannot be kept becomes the user's, as a new one is.
+    if (::fstat(fd, &now) == 0 && (now.st_uid != ownership.owner || now.st_gid != ownership.group))
+        SetOwnerAndGroup(fd, ownership.owner, ownership.group);
     return ::fchmod(fd, ownership.mode) == 0;
 }
 

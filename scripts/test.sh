@@ -13,12 +13,16 @@ cd "$(dirname "$0")/.."
 ./scripts/fuzz.sh 30
 jobs=$(nproc)
 for variant in build build-sanitize; do
-  if [ "$variant" = build-sanitize ]; then sanitize=ON; else sanitize=OFF; fi
+  # The plain build is fortified as distributions build it
+  # (_FORTIFY_SOURCE), so that an unchecked result of a call such as fchown
+  # is an error here, not in a packager's build; the sanitizers do not
+  # work with it.
+  if [ "$variant" = build-sanitize ]; then sanitize=ON; fortify=; else sanitize=OFF; fortify=-D_FORTIFY_SOURCE=2; fi
   # Line tables only (-g1): the sanitizers' reports and gdb's backtraces
   # keep their file and line, and the builds take a quarter less time than
   # with full debug information, which matters on a machine of two cores.
-  cmake -S . -B "$variant" -DKARUNO_SANITIZE=$sanitize -DKARUNO_BUILD_TESTS=ON -DKARUNO_WERROR=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  cmake -S . -B "$variant" -DKARUNO_SANITIZE=$sanitize -DKARUNO_BUILD_TESTS=ON -DKARUNO_BUILD_BENCHMARKS=ON \
+    -DKARUNO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG $fortify"
   cmake --build "$variant" -j "$jobs"
   ctest --test-dir "$variant" --output-on-failure -j "$jobs"
 done
