@@ -17,17 +17,34 @@
 # The program takes its own folder as the collection when the user may
 # write it (a prefix in the home folder), else $XDG_DATA_HOME/karuno.
 # Uninstall with the target "uninstall" (cmake/uninstall.cmake), which
-# removes what the manifest lists.
+# removes what the manifest lists and the folders the install made, under
+# the DESTDIR the install was staged in.
 include(GNUInstallDirs)
+
+# Every rule below goes through karuno_install, which notes its folder, so
+# that an install records which folders it makes and uninstall removes
+# exactly those (cmake/install_folders.cmake, run before any file is
+# installed).
+set(KARUNO_INSTALL_FOLDERS "")
+function(karuno_install)
+  list(FIND ARGN DESTINATION at)
+  math(EXPR at "${at} + 1")
+  list(GET ARGN ${at} folder)
+  set(KARUNO_INSTALL_FOLDERS ${KARUNO_INSTALL_FOLDERS} ${folder} PARENT_SCOPE)
+  install(${ARGN})
+endfunction()
+install(CODE "set(KARUNO_INSTALL_RECORD [[${PROJECT_BINARY_DIR}/install_folders.txt]])
+  include([[${PROJECT_BINARY_DIR}/install_folders_list.cmake]])
+  include([[${CMAKE_CURRENT_LIST_DIR}/install_folders.cmake]])")
 
 set(KARUNO_INSTALL_DIR "lib/karuno" CACHE STRING "Folder, relative to the prefix, that holds the program and krn")
 
 if(TARGET karuno)
-  install(TARGETS karuno RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
+  karuno_install(TARGETS karuno RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
 endif()
-install(TARGETS krn RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
+karuno_install(TARGETS krn RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
 # The help viewer looks for the help file beside the program.
-install(FILES ${PROJECT_SOURCE_DIR}/resources/KARWIN.HLP DESTINATION ${KARUNO_INSTALL_DIR})
+karuno_install(FILES ${PROJECT_SOURCE_DIR}/resources/KARWIN.HLP DESTINATION ${KARUNO_INSTALL_DIR})
 
 # The links on the PATH are made here, relative, and installed as links.
 set(link_dir ${PROJECT_BINARY_DIR}/install-links)
@@ -39,39 +56,43 @@ if(TARGET karuno)
 endif()
 foreach(program IN LISTS linked)
   file(CREATE_LINK ${program_folder}/${program} ${link_dir}/${program} SYMBOLIC)
-  install(FILES ${link_dir}/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  karuno_install(FILES ${link_dir}/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
 if(TARGET karuno)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/karuno.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.karuno.metainfo.xml
+  karuno_install(FILES ${PROJECT_SOURCE_DIR}/resources/karuno.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  karuno_install(FILES ${PROJECT_SOURCE_DIR}/resources/io.github.karuno.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   foreach(size 16 32 48 64 128 256)
-    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/karuno.png
+    karuno_install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/karuno.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/scalable/apps/karuno.svg
+  karuno_install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/scalable/apps/karuno.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/karuno.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/man/karuno.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # krn's completions, made at build time (tools/krn/CMakeLists.txt), where
 # bash-completion, zsh and fish look under a prefix.
-install(FILES ${PROJECT_BINARY_DIR}/completions/krn DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${PROJECT_BINARY_DIR}/completions/_krn DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-install(FILES ${PROJECT_BINARY_DIR}/completions/krn.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn-pack.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+karuno_install(FILES ${PROJECT_BINARY_DIR}/completions/krn DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+karuno_install(FILES ${PROJECT_BINARY_DIR}/completions/_krn DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+karuno_install(FILES ${PROJECT_BINARY_DIR}/completions/krn.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn-pack.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+karuno_install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB doc_pages ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 ${PROJECT_SOURCE_DIR}/docs/man/karuno.1
+karuno_install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 ${PROJECT_SOURCE_DIR}/docs/man/karuno.1
               ${PROJECT_SOURCE_DIR}/docs/man/krn-pack.5
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/man)
 file(GLOB screenshots ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
-install(FILES ${screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/screenshots)
+karuno_install(FILES ${screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/screenshots)
+
+list(REMOVE_DUPLICATES KARUNO_INSTALL_FOLDERS)
+file(WRITE ${PROJECT_BINARY_DIR}/install_folders_list.cmake "set(KARUNO_INSTALL_FOLDERS [[${KARUNO_INSTALL_FOLDERS}]])\n")
 
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt -P
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+          -DRECORD=${PROJECT_BINARY_DIR}/install_folders.txt -P
           ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
-  COMMENT "Removing what install_manifest.txt lists"
+  COMMENT "Removing what install_manifest.txt lists and the folders the install made"
   VERBATIM)

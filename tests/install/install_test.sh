@@ -3,7 +3,8 @@
 # file is listed in install_manifest.txt, the links on the PATH are relative
 # and lead to the programs, the desktop entry and the AppStream metainfo
 # pass their validators, the icons, man pages and licence are there, and
-# the uninstall target removes everything the manifest lists.
+# the uninstall target removes everything the manifest lists and the
+# folders the install made, under the DESTDIR of the install only.
 # Usage: install_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -11,12 +12,16 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 
+# A folder that held something before the install, and one that was empty:
+# both stay after the uninstall, with what they held.
+mkdir -p "$prefix/share/applications" "$prefix/bin"
+: >"$prefix/share/applications/other.desktop"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 manifest="$build/install_manifest.txt"
 [ -s "$manifest" ] || fail "no install_manifest.txt"
 
 # Everything installed is in the manifest, and everything in it installed.
-find "$prefix" \( -type f -o -type l \) | sort >"$prefix.found"
+find "$prefix" \( -type f -o -type l \) ! -name other.desktop | sort >"$prefix.found"
 sort "$manifest" >"$prefix.listed"
 if ! cmp -s "$prefix.found" "$prefix.listed"; then
   diff "$prefix.listed" "$prefix.found" >&2 || true
@@ -66,14 +71,43 @@ done
 
 grep -q '^\.SH EXAMPLES' "$share/man/man1/krn.1" || fail "krn.1 has no EXAMPLES"
 metainfo="$share/metainfo/io.github.karuno.metainfo.xml"
-for element in '<url type="homepage">' '<screenshot type="default">' '<developer id=' '<developer_name>'; do
+for element in '<url type="homepage">' '<screenshot type="default">' '<developer_name>'; do
   grep -q "$element" "$metainfo" || fail "the metainfo has no $element"
 done
 desktop-file-validate "$share/applications/karuno.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$share/metainfo/io.github.karuno.metainfo.xml" >/dev/null ||
-  fail "metainfo: $(appstreamcli validate --no-net "$share/metainfo/io.github.karuno.metainfo.xml")"
+# Strict: the validator's notes count as faults too, as they do for the
+# checks of distributions (Debian 12's appstream 0.16 knows <developer_name>,
+# not yet the <developer> element of later versions).
+appstreamcli validate --strict --no-net "$metainfo" >/dev/null ||
+  fail "metainfo: $(appstreamcli validate --strict --no-net "$metainfo")"
 
+# An uninstall under a DESTDIR the install did not use is refused and
+# removes nothing: the real prefix keeps every file.
+stage=$(mktemp -d)
+trap 'rm -rf "$prefix" "$stage"' EXIT
+listed=$(grep -c "" "$manifest")
+if DESTDIR="$stage" cmake --build "$build" --target uninstall >"$stage.log" 2>&1; then
+  fail "an uninstall under DESTDIR took the real install: $(cat "$stage.log")"
+fi
+grep -q "run the uninstall without DESTDIR" "$stage.log" || fail "refused uninstall said: $(cat "$stage.log")"
+rm -f "$stage.log"
+[ "$(find "$prefix" \( -type f -o -type l \) ! -name other.desktop | wc -l)" -eq "$listed" ] ||
+  fail "an uninstall under another DESTDIR removed files of the real prefix"
+
+# The uninstall removes the files and the folders the install made, and
+# only those.
 cmake --build "$build" --target uninstall >/dev/null
-left=$(find "$prefix" \( -type f -o -type l \) | head -1)
-[ -z "$left" ] || fail "uninstall left $left"
+left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./bin ./share ./share/applications ./share/applications/other.desktop " ] ||
+  fail "uninstall left $left"
+
+# Staged as a package build stages it: the files land under DESTDIR only,
+# and the uninstall under the same DESTDIR empties it again.
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+[ -x "$stage/usr/lib/karuno/krn" ] || fail "nothing staged in DESTDIR"
+[ "$(find "$stage" \( -type f -o -type l \) | wc -l)" -eq "$(grep -c "" "$manifest")" ] ||
+  fail "the staged files and install_manifest.txt differ"
+DESTDIR="$stage" cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$stage" -mindepth 1 | head -1)
+[ -z "$left" ] || fail "the staged uninstall left $left"
 echo "install test: ok"
