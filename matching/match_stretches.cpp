@@ -85,7 +85,23 @@ std::size_t LeadingNumberLength(std::string_view text) {
     return n;
 }
 
-std::vector<ByteStretch> Joined(std::vector<ByteStretch> stretches) {
+PreparedText PreparedAt(std::string_view text, FoldLevel level) {
+    return level == FoldLevel::Strong  ? StrongFoldWithSources(text)
+           : level == FoldLevel::Fuzzy ? FoldWithSources(text)
+                                       : StripWithSources(text);
+}
+
+// Each place of `term` (at least one byte) in the prepared text.
+void AddPlaces(const PreparedText& prepared, std::string_view term, std::vector<ByteStretch>& found) {
+    if (term.empty()) return;
+    const std::string_view bytes = prepared.bytes;
+    for (std::size_t at = bytes.find(term); at != std::string_view::npos; at = bytes.find(term, at + 1))
+        found.push_back(SourceOf(prepared, at, at + term.size()));
+}
+
+}  // namespace
+
+std::vector<ByteStretch> JoinedStretches(std::vector<ByteStretch> stretches) {
     std::sort(stretches.begin(), stretches.end(),
               [](const ByteStretch& a, const ByteStretch& b) { return a.begin < b.begin; });
     std::vector<ByteStretch> joined;
@@ -98,29 +114,25 @@ std::vector<ByteStretch> Joined(std::vector<ByteStretch> stretches) {
     return joined;
 }
 
-}  // namespace
-
-std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, bool fuzzy) {
-    return MatchStretches(text, pattern, fuzzy ? FoldLevel::Fuzzy : FoldLevel::Stripped);
-}
-
 std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, FoldLevel level) {
-    const PreparedText prepared = level == FoldLevel::Strong  ? StrongFoldWithSources(text)
-                                  : level == FoldLevel::Fuzzy ? FoldWithSources(text)
-                                                              : StripWithSources(text);
+    const PreparedText prepared = PreparedAt(text, level);
     const std::string_view bytes = prepared.bytes;
     std::vector<ByteStretch> found;
     EveryTerm(pattern, [&](std::string_view term) {
-        if (term.empty()) return true;
-        for (std::size_t at = bytes.find(term); at != std::string_view::npos; at = bytes.find(term, at + 1))
-            found.push_back(SourceOf(prepared, at, at + term.size()));
+        AddPlaces(prepared, term, found);
         return true;
     });
     if (found.empty() && !bytes.empty() && MatchPattern(prepared.bytes.c_str(), pattern)) {
         const std::size_t digits = LeadingNumberLength(bytes);
         if (digits > 0) found.push_back(SourceOf(prepared, 0, digits));
     }
-    return Joined(std::move(found));
+    return JoinedStretches(std::move(found));
+}
+
+std::vector<ByteStretch> WordStretches(std::string_view text, std::string_view word, FoldLevel level) {
+    std::vector<ByteStretch> found;
+    AddPlaces(PreparedAt(text, level), word, found);
+    return JoinedStretches(std::move(found));
 }
 
 }  // namespace karuno

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "matching/strong_fold.h"
+#include "matching/fold_level.h"
 
 namespace karuno {
 
@@ -21,16 +21,21 @@ struct ByteStretch {
 };
 
 // Every place in `text` where a term of `pattern` stands once `text` is
-// folded (`fuzzy`) or stripped of blanks (otherwise); `pattern` is prepared
-// the same way, as MatchPattern takes it. A stretch covers every byte of
-// the text that went into the found bytes, together with the blanks or
-// removed bytes between them. When no term is found but the pattern is a
-// numeric range that the prepared text's leading number falls into, that
-// number is the one stretch. Sorted and without overlaps: stretches that
-// touch or overlap are joined.
-std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, bool fuzzy);
-// The same for a text and pattern prepared at `level`; with the strong
-// fold a found byte may come from a character that wrote several (㈱).
+// prepared at `level` (stripped of blanks, folded, or strong-folded);
+// `pattern` is prepared the same way, as MatchPattern takes it. A stretch
+// covers every byte of the text that went into the found bytes, together
+// with the blanks or removed bytes between them; with the strong fold a
+// found byte may come from a character that wrote several (㈱). When no
+// term is found but the pattern is a numeric range that the prepared
+// text's leading number falls into, that number is the one stretch. Sorted
+// and without overlaps: stretches that touch or overlap are joined.
 std::vector<ByteStretch> MatchStretches(std::string_view text, const char* pattern, FoldLevel level);
+
+// Every place of one word (no terms, no range), prepared at `level` as the
+// text is, in `text`.
+std::vector<ByteStretch> WordStretches(std::string_view text, std::string_view word, FoldLevel level);
+
+// The stretches sorted, those that touch or overlap joined into one.
+std::vector<ByteStretch> JoinedStretches(std::vector<ByteStretch> stretches);
 
 }  // namespace karuno

@@ -6,19 +6,11 @@
 // duplicate codes, variant kanji and enclosed forms. Unlike FoldText it may
 // lengthen a text (㈱ becomes (株)), so it never works in place.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace karuno {
-
-// How a search prepares a text and its pattern before comparing them.
-enum class FoldLevel : std::uint8_t {
-    Stripped,  // blanks and line breaks left out (StripBlanks)
-    Fuzzy,     // あいまい検索 (FoldText)
-    Strong,    // あいまい検索（強）(StrongFoldText)
-};
 
 // Bytes [begin, end) of the text a step read.
 struct ReadBytes {

@@ -2,28 +2,33 @@
 
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
+#include "matching/strong_fold.h"
 
 namespace karuno {
 
-std::string WholeTextPattern(std::string_view text, bool fuzzy) {
-    std::string pattern(text);
-    if (fuzzy)
-        FoldText(pattern.data(), pattern.c_str());
+void PrepareAtLevel(std::string_view text, FoldLevel level, std::string& out) {
+    if (level == FoldLevel::Strong) {
+        StrongFoldText(text, out);
+        return;
+    }
+    out.assign(text);
+    if (level == FoldLevel::Fuzzy)
+        FoldText(out.data(), out.c_str());
     else
-        StripBlanks(pattern.data(), pattern.c_str());
-    pattern.resize(std::strlen(pattern.c_str()));
-    return pattern;
+        StripBlanks(out.data(), out.c_str());
+    out.resize(std::strlen(out.c_str()));
 }
 
 std::string WholeTextPattern(std::string_view text, FoldLevel level) {
-    if (level == FoldLevel::Strong) return StrongFolded(text);
-    return WholeTextPattern(text, level == FoldLevel::Fuzzy);
+    std::string pattern;
+    PrepareAtLevel(text, level, pattern);
+    return pattern;
 }
 
 void SetWholeTextPattern(SearchConditions& conditions, std::string_view text, bool fuzzy) {
     conditions.Clear();
     conditions.SetFuzzyFlag(fuzzy);
-    conditions.SetSlot(0, WholeTextPattern(text, fuzzy).c_str());
+    conditions.SetSlot(0, WholeTextPattern(text, conditions.WholeTextLevel()).c_str());
 }
 
 }  // namespace karuno

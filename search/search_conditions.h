@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "matching/strong_fold.h"
+#include "matching/fold_level.h"
 #include "text/sjis_bytes.h"
 
 namespace karuno {
@@ -44,17 +44,21 @@ struct SearchConditions {
     // it is 1, and only strips blanks for any other value.
     bool FuzzyFlag() const { return Slot(1)[0] == 1; }
     void SetFuzzyFlag(bool fuzzy) { Slot(1)[0] = fuzzy ? 1 : 0; }
+    // The fold level fuzzyFlag asks the whole-text search for.
+    FoldLevel WholeTextLevel() const { return FuzzyFlag() ? FoldLevel::Fuzzy : FoldLevel::Stripped; }
 };
 
 // The whole-text search's pattern for `text`, prepared as that search
-// compares it with the records: folded when `fuzzy`, else stripped of
-// blanks, ideographic spaces and line breaks. Never longer than `text`.
-std::string WholeTextPattern(std::string_view text, bool fuzzy);
-// The same at `level`; the strong fold may make the pattern longer.
+// compares it with the records at `level`: stripped of blanks, ideographic
+// spaces and line breaks, folded, or strong-folded. Only the strong fold
+// may make it longer than `text`.
 std::string WholeTextPattern(std::string_view text, FoldLevel level);
+// The same into `out`, which is replaced: for preparing record after
+// record in one buffer.
+void PrepareAtLevel(std::string_view text, FoldLevel level, std::string& out);
 
 // The slots as the whole-text dialog leaves them: all cleared, fuzzyFlag
-// set, and slot 0 holding WholeTextPattern(text, fuzzy), cut to PatternMax
+// set, and slot 0 holding WholeTextPattern(text) at its level, cut to PatternMax
 // bytes.
 void SetWholeTextPattern(SearchConditions& conditions, std::string_view text, bool fuzzy);
 

@@ -46,7 +46,7 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui, CandidateIndexUse ind
         ShowNoPatternMessage(ui);
         return false;
     }
-    RunWholeTextQuery(engine, ui, {engine.conditions.Slot(0), engine.conditions.FuzzyFlag()}, indexUse);
+    RunWholeTextQuery(engine, ui, {engine.conditions.Slot(0), engine.conditions.WholeTextLevel()}, indexUse);
     return true;
 }
 

@@ -14,31 +14,13 @@
 #include <vector>
 
 #include "collection/data_file.h"
-#include "matching/folded_search.h"
-#include "matching/match_pattern.h"
-#include "matching/strong_search.h"
+#include "matching/byte_frequencies.h"
 #include "search/candidate_index.h"
 #include "search/hit_list.h"
-#include "search/query_match.h"
 
 namespace karuno {
 
 namespace {
-
-// The terms the candidate index can narrow the search by: every term of a
-// plain or fuzzy pattern that is no range and has no empty term (those, the
-// strong fold and queries are read whole).
-std::optional<std::vector<std::string_view>> IndexedTerms(const WholeTextQuery& query) {
-    const char* pattern = query.pattern.c_str();
-    if (query.query || query.Level() == FoldLevel::Strong || ReadRange(pattern)) return std::nullopt;
-    std::vector<std::string_view> terms;
-    if (!EveryTerm(pattern, [&](std::string_view term) {
-            terms.push_back(term);
-            return !term.empty();
-        }))
-        return std::nullopt;
-    return terms;
-}
 
 // When the first data file's candidates are this many of its records or
 // more, the term stands in nearly every record: reading the cache costs
@@ -64,56 +46,29 @@ struct Pass {
     const Collection& collection;
     const CollectionListing& listing;
     int category;
-    const WholeTextQuery& query;
-    FoldLevel level;
-    bool changesText;
-    std::optional<std::vector<std::string_view>> terms;
+    std::optional<std::vector<std::string_view>> terms;  // the matcher's, for the candidate index
     CandidateCache cache;
     bool making = false;
     bool narrowing = false;
-    ByteCounts counts{};
+    RecordMatcher& matcher;  // made once, copied for each thread
 };
 
-// The matchers and buffers of one thread of a search.
+// The matcher and buffers of one thread of a search.
 class FileSearcher {
 public:
-    explicit FileSearcher(const Pass& pass)
-        : pass_(pass), plain_(pass.query.pattern.c_str(), pass.counts) {
-        if (pass.level == FoldLevel::Fuzzy) folded_.emplace(pass.query.pattern.c_str(), pass.counts);
-        // Only a strong search makes the strong matcher: its tables cost
-        // more than a small category's whole plain search.
-        if (pass.level == FoldLevel::Strong) strongSearch_.emplace(pass.query.pattern.c_str());
-        if (pass.query.query) {
-            auto made = QueryMatcher::Make(*pass.query.query, pass.category, pass.level, true);
-            if (std::holds_alternative<QueryMatcher>(made)) queryMatcher_.emplace(std::move(std::get<QueryMatcher>(made)));
-        }
+    explicit FileSearcher(const Pass& pass) : pass_(pass), matcher_(pass.matcher) {
         if (pass.making) builder_.emplace();
     }
 
     FileOutcome Search(int f);
 
 private:
-    bool Matches(char* text);
-
     const Pass& pass_;
-    StrippedPatternSearch plain_;
-    std::optional<FoldedPatternSearch> folded_;
-    // The strong fold may lengthen a record, so a record that may hold the
-    // pattern is folded into a buffer of the searcher's own.
-    std::optional<StrongPatternSearch> strongSearch_;
-    std::optional<QueryMatcher> queryMatcher_;
+    RecordMatcher matcher_;
     std::optional<CandidateSectionBuilder> builder_;
     RecordWindow window_;
     std::string sectionBytes_;
 };
-
-bool FileSearcher::Matches(char* text) {
-    if (queryMatcher_) return queryMatcher_->Matches(text);
-    if (pass_.level == FoldLevel::Strong) return strongSearch_->Matches(text);
-    // Unfolded, the record is matched as stripped of blanks, without
-    // stripping it first.
-    return pass_.level == FoldLevel::Fuzzy ? folded_->Matches(text, std::strlen(text)) : plain_.Matches(text);
-}
 
 FileOutcome FileSearcher::Search(int f) {
     FileOutcome out;
@@ -163,8 +118,8 @@ FileOutcome FileSearcher::Search(int f) {
         if (making) builder_->AddRecord(s, text);
         // The year key is read before anything may change the text.
         std::optional<std::uint16_t> key;
-        if (pass_.changesText) key = RecordYearKey(pass_.category, record);
-        if (!Matches(text)) continue;
+        if (matcher_.MayChangeText()) key = RecordYearKey(pass_.category, record);
+        if (!matcher_.Matches(text, std::strlen(text))) continue;
         out.hits.push_back({f, s, key ? *key : RecordYearKey(pass_.category, record)});
     }
     EndRecordWindow(window_);
@@ -260,13 +215,13 @@ bool SearchOnThreads(const Pass& pass, unsigned threads, std::optional<Candidate
 
 bool SearchWholeText(const Collection& collection, const CollectionListing& listing, int category,
                      const WholeTextQuery& query, HitSink& sink, CandidateIndexUse indexUse) {
-    const FoldLevel level = query.Level();
-    Pass pass{collection, listing, category, query, level, false, IndexedTerms(query), {}};
-    // Folding, and stripping for a range pattern, change the record in
-    // place; otherwise its year key is read for the hits only.
-    pass.changesText = level == FoldLevel::Fuzzy || ReadRange(query.pattern.c_str()).has_value();
-    if (query.query && !std::holds_alternative<QueryMatcher>(QueryMatcher::Make(*query.query, category, level, true)))
-        return true;  // a query its caller did not check finds nothing
+    // The query made ready once; a query its caller did not check finds
+    // nothing. Its byte-level search is made below, once the category's
+    // byte counts are known, and copied for each thread.
+    auto made = RecordMatcher::Make(query, category, true);
+    if (!std::holds_alternative<RecordMatcher>(made)) return true;
+    RecordMatcher& matcher = std::get<RecordMatcher>(made);
+    Pass pass{collection, listing, category, matcher.IndexedTerms(), {}, false, false, matcher};
 
     // The candidate index: read where its sections can be trusted, and made
     // anew where they cannot when the caller asks for it.
@@ -277,7 +232,7 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     // Each term is looked for by the byte that is rarest in the category's
     // own text. Records are folded only around the places where a term may
     // stand.
-    pass.counts = FirstCounts(pass);
+    pass.matcher.LookFirstForRarest(FirstCounts(pass));
     std::optional<CandidateCacheUpdate> update;
     if (pass.making) update.emplace(collection, listing, category, *folder, pass.cache);
 

@@ -8,22 +8,10 @@
 #include <string>
 
 #include "collection/collection_files.h"
-#include "matching/strong_fold.h"
 #include "search/hit_sink.h"
-#include "search/query.h"
+#include "search/record_matcher.h"
 
 namespace karuno {
-
-struct WholeTextQuery {
-    std::string pattern;  // Shift-JIS, as WholeTextPattern prepared it
-    bool fuzzy = false;   // records are folded before they are compared
-    bool strong = false;  // with fuzzy: folded as あいまい検索（強） folds
-    // A query of the query language, looked for instead of `pattern`; its
-    // positive terms (Query::PositiveTerms) are what a hit must hold.
-    std::optional<Query> query{};
-
-    FoldLevel Level() const { return !fuzzy ? FoldLevel::Stripped : strong ? FoldLevel::Strong : FoldLevel::Fuzzy; }
-};
 
 // Goes through every data file of `category` that `listing` holds, in file
 // and slot order, and hands every record whose text holds the pattern to

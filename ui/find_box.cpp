@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/query_match.h"
+#include "search/record_matcher.h"
 
 namespace karuno::ui {
 
@@ -11,6 +11,12 @@ using namespace platform;
 namespace {
 
 constexpr int CheckMarkCells = 4;  // the check mark and the room after it
+
+// The fold level the box's options ask for; 強 implies あいまい.
+FoldLevel CheckedLevel(const FindBox& box, int fuzzyId, int strongId) {
+    if (box.Checked(strongId)) return FoldLevel::Strong;
+    return box.Checked(fuzzyId) ? FoldLevel::Fuzzy : FoldLevel::Stripped;
+}
 
 }  // namespace
 
@@ -80,23 +86,18 @@ bool FindBox::Checked(int optionId) const {
 std::optional<QueryError> TypedQueryError(const FindBox& box, int fuzzyId, int strongId, int category) {
     const ParsedQuery parsed = ParseQuery(box.Text());
     if (!parsed.query) return parsed.error->problem == QueryProblem::Empty ? std::nullopt : parsed.error;
-    const bool strong = box.Checked(strongId);
-    const WholeTextQuery query{"", strong || box.Checked(fuzzyId), strong};
-    return CheckQuery(*parsed.query, category, query.Level());
+    return CheckQuery(*parsed.query, category, CheckedLevel(box, fuzzyId, strongId));
 }
 
 std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category) {
-    const bool strong = box.Checked(strongId);
-    const bool fuzzy = strong || box.Checked(fuzzyId);
-    WholeTextQuery query{"", fuzzy, strong};
+    WholeTextQuery query{"", CheckedLevel(box, fuzzyId, strongId)};
     const std::string text = box.Text();
     ParsedQuery parsed = ParseQuery(text);
     if (!parsed.query) {
         if (parsed.error->problem == QueryProblem::Empty) return query;
         return std::nullopt;
     }
-    const FoldLevel level = query.Level();
-    if (CheckQuery(*parsed.query, category, level)) return std::nullopt;
+    if (CheckQuery(*parsed.query, category, query.level)) return std::nullopt;
     query.query = std::move(parsed.query);
     return query;
 }

@@ -83,7 +83,7 @@ void Search(Application& app, int (*dialog)(Application&), bool (*search)(Engine
     EndListFind(app);
     // The slots as the dialog filled them: the condition search clears them.
     const SearchConditions& filled = app.engine.conditions;
-    ListQuery query{kind, WholeTextQuery{filled.Slot(0), filled.FuzzyFlag()}, filled};
+    ListQuery query{kind, WholeTextQuery{filled.Slot(0), filled.WholeTextLevel()}, filled};
     if (!search(app.engine, app)) return;
     app.listQuery = std::move(query);
     ApplyListScrollRange(app);

@@ -9,34 +9,23 @@ namespace karuno {
 namespace {
 
 // The record's lines one after the other, each ended by a line feed (which
-// both folding and stripping leave out, as they do the record's own line
-// ends), and the stretches found there mapped back onto the pieces.
-std::vector<ByteStretch> WholeTextStretches(std::string_view text, std::span<const RecordPiece> pieces,
-                                            const WholeTextQuery& query) {
+// every fold level leaves out, as it does the record's own line ends), a
+// field line as the record's line of that number, and the stretches found
+// there mapped back onto the pieces.
+std::vector<ByteStretch> StretchesInPieces(std::string_view text, std::span<const RecordPiece> pieces,
+                                           const RecordMatcher& matcher) {
     std::string joined;
     std::vector<std::size_t> starts;  // of each piece in `joined`
+    int lines = 0;
     for (const RecordPiece& piece : pieces) {
+        for (; lines < piece.fieldLine; ++lines) joined.push_back('\n');  // empty field lines have no piece
         starts.push_back(joined.size());
         joined.append(text.substr(piece.at, piece.length));
         joined.push_back('\n');
+        ++lines;
     }
-    // A query's words are marked wherever they stand: each positive term,
-    // prepared as the record is.
-    std::vector<std::string> patterns;
-    if (query.query) {
-        for (const QueryTerm* term : query.query->PositiveTerms())
-            patterns.push_back(WholeTextPattern(term->text, query.Level()));
-    } else {
-        patterns.push_back(query.pattern);
-    }
-    std::vector<ByteStretch> stretches;
-    for (const std::string& pattern : patterns)
-        for (const ByteStretch& stretch : MatchStretches(joined, pattern.c_str(), query.Level()))
-            stretches.push_back(stretch);
-    std::sort(stretches.begin(), stretches.end(),
-              [](const ByteStretch& a, const ByteStretch& b) { return a.begin < b.begin; });
     std::vector<ByteStretch> shown;
-    for (const ByteStretch& found : stretches) {
+    for (const ByteStretch& found : matcher.Stretches(joined)) {
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const std::size_t begin = std::max(found.begin, starts[k]);
             const std::size_t end = std::min(found.end, starts[k] + pieces[k].length);
@@ -46,30 +35,19 @@ std::vector<ByteStretch> WholeTextStretches(std::string_view text, std::span<con
     return shown;
 }
 
-std::vector<ByteStretch> ConditionStretches(int category, std::string_view text, std::span<const RecordPiece> pieces,
-                                            const SearchConditions& conditions) {
-    std::vector<ByteStretch> shown;
-    const int memoSlot = Categories[static_cast<std::size_t>(category)].slotCount - 1;
-    for (const RecordPiece& piece : pieces) {
-        const int slot = piece.fieldLine;
-        if (slot < 0 || slot >= memoSlot || !conditions.HasPattern(slot)) continue;
-        for (const ByteStretch& found : MatchStretches(text.substr(piece.at, piece.length), conditions.Slot(slot), true))
-            shown.push_back({piece.at + found.begin, piece.at + found.end});
-    }
-    std::sort(shown.begin(), shown.end(), [](const ByteStretch& a, const ByteStretch& b) { return a.begin < b.begin; });
-    return shown;
-}
-
 }  // namespace
 
 std::vector<ByteStretch> RecordMatchStretches(int category, std::string_view text,
                                               std::span<const RecordPiece> pieces, const ListQuery& query) {
     if (category < 0 || category >= CategoryTotal) return {};
     switch (query.kind) {
-    case ListQuery::Kind::WholeText:
-        return WholeTextStretches(text, pieces, query.wholeText);
+    case ListQuery::Kind::WholeText: {
+        auto made = RecordMatcher::Make(query.wholeText, category, true);
+        if (auto* matcher = std::get_if<RecordMatcher>(&made)) return StretchesInPieces(text, pieces, *matcher);
+        return {};
+    }
     case ListQuery::Kind::Condition:
-        return ConditionStretches(category, text, pieces, query.conditions);
+        return StretchesInPieces(text, pieces, RecordMatcher::ForConditions(category, query.conditions));
     case ListQuery::Kind::None:
         break;
     }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "matching/match_stretches.h"
+#include "search/record_matcher.h"
 #include "search/search_conditions.h"
-#include "search/whole_text_search.h"
 #include "views/record_text.h"
 
 namespace karuno {
@@ -22,11 +22,12 @@ struct ListQuery {
 };
 
 // The stretches of `text` (a composed record text of `category` with its
-// `pieces`) that made the record a hit: for the whole-text search, each
-// place of a term in the record's lines taken together as the search takes
-// them (a term broken across two lines gives a stretch in each); for the
-// condition search, each field slot's terms in that slot's field line, as
-// folded. Sorted, without overlaps.
+// `pieces`) that made the record a hit, as the search's RecordMatcher finds
+// them: for the whole-text search, each place of a term in the record's
+// lines taken together as the search takes them (a term broken across two
+// lines gives a stretch in each, a term on a field only in that field's
+// line); for the condition search, each field slot's terms in that slot's
+// field line, as folded. Sorted, without overlaps.
 std::vector<ByteStretch> RecordMatchStretches(int category, std::string_view text,
                                               std::span<const RecordPiece> pieces, const ListQuery& query);
 

@@ -48,9 +48,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     WholeTextQuery query;
-    query.fuzzy = level != "plain";
-    query.strong = level == "strong";
-    query.pattern = WholeTextPattern(*text, query.Level());
+    query.level = level == "strong" ? FoldLevel::Strong : level == "plain" ? FoldLevel::Stripped : FoldLevel::Fuzzy;
+    query.pattern = WholeTextPattern(*text, query.level);
 
     Collection collection;
     const std::string dir = argv[2];

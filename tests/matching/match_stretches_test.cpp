@@ -27,7 +27,7 @@ std::string Folded(const std::string& text) {
 // The stretches as the bytes of the text they cover.
 std::vector<std::string> Covered(const std::string& text, const std::string& pattern, bool fuzzy) {
     std::vector<std::string> covered;
-    for (const ByteStretch& stretch : MatchStretches(text, pattern.c_str(), fuzzy))
+    for (const ByteStretch& stretch : MatchStretches(text, pattern.c_str(), fuzzy ? FoldLevel::Fuzzy : FoldLevel::Stripped))
         covered.push_back(text.substr(stretch.begin, stretch.end - stretch.begin));
     return covered;
 }

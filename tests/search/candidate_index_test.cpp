@@ -17,10 +17,12 @@
 #include "search/whole_text_search.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
+#include "tests/support/fold_levels.h"
 
 namespace karuno {
 namespace {
 
+using testing::CollectingSink;
 using testing::MakeRecord;
 using testing::ReadFileBytes;
 using testing::Sjis;
@@ -29,15 +31,6 @@ using testing::TestCollection;
 using testing::WriteFileBytes;
 
 using Found = std::vector<std::pair<int, int>>;
-
-class CollectingSink final : public HitSink {
-public:
-    bool Add(const FoundRecord& hit) override {
-        found.emplace_back(hit.fileNumber, hit.slot);
-        return true;
-    }
-    Found found;
-};
 
 // Every test keeps its cache in a folder of its own, with caching on.
 class CandidateIndexTest : public ::testing::Test {
@@ -126,12 +119,12 @@ std::vector<WholeTextQuery> GeneratedQueries(std::mt19937& random, const std::ve
             text = record.substr(start(random), static_cast<std::size_t>(k % 3 == 0 ? 1 + k % 2 : length(random)));
         }
         for (bool fuzzy : {false, true}) {
-            const std::string pattern = WholeTextPattern(text, fuzzy);
-            if (!pattern.empty()) queries.push_back({pattern, fuzzy});
+            const std::string pattern = WholeTextPattern(text, testing::FuzzyIf(fuzzy));
+            if (!pattern.empty()) queries.push_back({pattern, testing::FuzzyIf(fuzzy)});
         }
     }
-    queries.push_back({WholeTextPattern(Sjis("ロック,字幕"), false), false});
-    queries.push_back({WholeTextPattern(Sjis("ﾛｯｸ,ｶﾞ"), true), true});
+    queries.push_back({WholeTextPattern(Sjis("ロック,字幕"), FoldLevel::Stripped), FoldLevel::Stripped});
+    queries.push_back({WholeTextPattern(Sjis("ﾛｯｸ,ｶﾞ"), FoldLevel::Fuzzy), FoldLevel::Fuzzy});
     return queries;
 }
 
@@ -166,7 +159,7 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
         std::string buffer;
         int narrowed = 0;
         for (const WholeTextQuery& query : GeneratedQueries(random, all, pieces)) {
-            SCOPED_TRACE(::testing::PrintToString(query.pattern) + (query.fuzzy ? " fuzzy" : " plain"));
+            SCOPED_TRACE(::testing::PrintToString(query.pattern) + (query.level == FoldLevel::Fuzzy ? " fuzzy" : " plain"));
             const Found scanned = Scan(collection, 4, query);
             ASSERT_EQ(Search(collection, 4, query), scanned);
             const std::vector<std::string_view> terms = TermsOf(query.pattern);
@@ -201,7 +194,7 @@ TEST_F(CandidateIndexTest, AFileChangedWithItsSizeAndModificationTimeKeptIsReadA
     WriteWithWord(c, "apple");
     const Collection& collection = c.Start(4).collection;
     LetTimesSettle();
-    const WholeTextQuery query{"melon", false};
+    const WholeTextQuery query{"melon", FoldLevel::Stripped};
     EXPECT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), Found{});
 
     const std::string path = c.dir.File("COOK0000.KRN");
@@ -234,7 +227,7 @@ TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
     c.WriteDataFile(4, 1);
     const Collection& collection = c.Start(4).collection;
     LetTimesSettle();
-    const WholeTextQuery query{"melon", false};
+    const WholeTextQuery query{"melon", FoldLevel::Stripped};
     ASSERT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
     const std::string file = CacheFile(collection, 4);
     const std::string whole = ReadFileBytes(file);
@@ -308,7 +301,7 @@ TEST_F(CandidateIndexTest, AFileWrittenJustBeforeTheCacheIsMadeIsReadAgain) {
     std::string buffer;
     const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
     EXPECT_FALSE(cache.SectionFor(0, path, *StampOfFile(path), buffer).has_value());
-    EXPECT_EQ(Search(collection, 4, {"melon", false}), (Found{{0, 7}}));
+    EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}), (Found{{0, 7}}));
 }
 
 TEST_F(CandidateIndexTest, NoCacheIsWrittenWhenCachingIsOffOrNotAskedFor) {
@@ -317,15 +310,15 @@ TEST_F(CandidateIndexTest, NoCacheIsWrittenWhenCachingIsOffOrNotAskedFor) {
     const Collection& collection = c.Start(4).collection;
     LetTimesSettle();
     const std::string file = CacheFile(collection, 4);
-    EXPECT_EQ(Search(collection, 4, {"melon", false}), (Found{{0, 7}}));
+    EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}), (Found{{0, 7}}));
     EXPECT_FALSE(std::filesystem::exists(file));
     ::setenv("KARUNO_NO_CACHE", "1", 1);
-    EXPECT_EQ(Search(collection, 4, {"melon", false}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
     EXPECT_FALSE(BuildCandidateIndex(collection, collection.listing, 4));
     EXPECT_FALSE(std::filesystem::exists(file));
     ::unsetenv("KARUNO_NO_CACHE");
     // Never in the collection folder.
-    EXPECT_EQ(Search(collection, 4, {"melon", false}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(file.rfind(cacheHome.path(), 0), 0u);
     for (const auto& entry : std::filesystem::directory_iterator(c.dir.path()))
@@ -367,7 +360,7 @@ TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
     std::filesystem::remove(c.dir.File("COOK0002.KRN"));
     RereadListing(collection);
     LetTimesSettle();
-    EXPECT_EQ(Search(collection, 4, {"lemon", false}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    EXPECT_EQ(Search(collection, 4, {"lemon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
     const CandidateCache after = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
     std::string buffer;
     ASSERT_TRUE(after.SectionFor(1, path1, *StampOfFile(path1), buffer).has_value());
@@ -415,7 +408,7 @@ TEST_F(CandidateIndexTest, ALargeCategorySearchedOnAllCoresGivesTheHitsInOrder) 
     for (const char* word : {"字幕", "River", "ロック"}) {
         for (bool fuzzy : {false, true}) {
             SCOPED_TRACE(std::string(word) + (fuzzy ? " fuzzy" : " plain"));
-            const WholeTextQuery query{WholeTextPattern(Sjis(word), fuzzy), fuzzy};
+            const WholeTextQuery query{WholeTextPattern(Sjis(word), testing::FuzzyIf(fuzzy)), testing::FuzzyIf(fuzzy)};
             // What reading every record in order on this thread finds.
             Found expected;
             RecordWindow window;

@@ -79,4 +79,10 @@ std::vector<std::pair<int, int>> Hits(const HitList& hits) {
     return out;
 }
 
+std::vector<int> HitSlots(const HitList& hits) {
+    std::vector<int> slots;
+    for (const auto& [file, slot] : Hits(hits)) slots.push_back(slot);
+    return slots;
+}
+
 }  // namespace karuno::testing

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/engine.h"
+#include "search/hit_sink.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,5 +42,17 @@ void BuildAllIndexes(Engine& engine, int category);
 
 // (file, slot) of every hit, in list order.
 std::vector<std::pair<int, int>> Hits(const HitList& hits);
+// The slot of every hit, in list order (for a category of one data file).
+std::vector<int> HitSlots(const HitList& hits);
+
+// (file, slot) of every record a search hands over, in order.
+class CollectingSink final : public HitSink {
+public:
+    bool Add(const FoundRecord& hit) override {
+        found.emplace_back(hit.fileNumber, hit.slot);
+        return true;
+    }
+    std::vector<std::pair<int, int>> found;
+};
 
 }  // namespace karuno::testing

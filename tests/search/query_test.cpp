@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "search/query.h"
-#include "search/query_match.h"
+#include "search/record_matcher.h"
 #include "tests/support/sjis.h"
 
 namespace karuno {
@@ -157,9 +157,9 @@ TEST(QueryMatching, AndOrNotPhraseAndFieldOverRecords) {
         SCOPED_TRACE(c.query);
         const ParsedQuery parsed = ParseQuery(Sjis(c.query));
         ASSERT_TRUE(parsed.query);
-        auto made = QueryMatcher::Make(*parsed.query, 0, c.level);
-        ASSERT_TRUE(std::holds_alternative<QueryMatcher>(made));
-        QueryMatcher& matcher = std::get<QueryMatcher>(made);
+        auto made = RecordMatcher::Make({"", c.level, *parsed.query}, 0);
+        ASSERT_TRUE(std::holds_alternative<RecordMatcher>(made));
+        RecordMatcher& matcher = std::get<RecordMatcher>(made);
         std::vector<int> found;
         for (int r = 0; r < 4; ++r)
             if (matcher.Matches(records[r])) found.push_back(r);

@@ -12,16 +12,11 @@ namespace karuno {
 namespace {
 
 using testing::Hits;
+using testing::HitSlots;
 using testing::MakeRecord;
 using testing::RecordingUi;
 using testing::Sjis;
 using testing::TestCollection;
-
-std::vector<int> HitSlots(const HitList& hits) {
-    std::vector<int> slots;
-    for (const auto& [file, slot] : Hits(hits)) slots.push_back(slot);
-    return slots;
-}
 
 TEST(StrongWholeTextSearch, FindsWhatTheFuzzySearchMissesAndNothingElse) {
     TestCollection c;
@@ -52,7 +47,7 @@ TEST(StrongWholeTextSearch, FindsWhatTheFuzzySearchMissesAndNothingElse) {
         SCOPED_TRACE(std::string(testCase.pattern) + (testCase.strong ? " strong" : " fuzzy"));
         const FoldLevel level = testCase.strong ? FoldLevel::Strong : FoldLevel::Fuzzy;
         RecordingUi ui;
-        RunWholeTextQuery(e, ui, {WholeTextPattern(Sjis(testCase.pattern), level), true, testCase.strong});
+        RunWholeTextQuery(e, ui, {WholeTextPattern(Sjis(testCase.pattern), level), level});
         EXPECT_EQ(HitSlots(e.hits), testCase.slots);
     }
 }

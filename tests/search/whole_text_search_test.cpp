@@ -9,6 +9,7 @@ namespace karuno {
 namespace {
 
 using testing::Hits;
+using testing::HitSlots;
 using testing::MakeRecord;
 using testing::RecordingUi;
 using testing::Sjis;
@@ -17,12 +18,6 @@ using testing::TestCollection;
 // Slot 0 and fuzzyFlag as the whole-text dialog leaves them.
 void SetPattern(Engine& engine, std::string_view utf8, bool fuzzy) {
     SetWholeTextPattern(engine.conditions, Sjis(utf8), fuzzy);
-}
-
-std::vector<int> HitSlots(const HitList& hits) {
-    std::vector<int> slots;
-    for (const auto& [file, slot] : Hits(hits)) slots.push_back(slot);
-    return slots;
 }
 
 TEST(WholeTextSearch, FindsWordsWithAndWithoutFolding) {
@@ -90,7 +85,7 @@ TEST(WholeTextSearch, PatternIsStoredAsTheDialogLeavesIt) {
     SetWholeTextPattern(conditions, Sjis("ガイド\r\n 本　"), true);
     EXPECT_TRUE(conditions.FuzzyFlag());
     EXPECT_FALSE(conditions.HasPattern(3)) << "every other slot is cleared";
-    EXPECT_STREQ(conditions.Slot(0), WholeTextPattern(Sjis("ガイド\r\n 本　"), true).c_str());
+    EXPECT_STREQ(conditions.Slot(0), WholeTextPattern(Sjis("ガイド\r\n 本　"), FoldLevel::Fuzzy).c_str());
     EXPECT_EQ(std::string(conditions.Slot(0)), Sjis("ｶﾞｲﾄﾞ本"));
 
     SetWholeTextPattern(conditions, Sjis("Ａ b\r\n　c"), false);
@@ -203,7 +198,7 @@ TEST(SearchWholeText, HandsHitsOverInFileAndSlotOrderAndStopsWhenTheSinkSaysSo) 
     c.WriteDataFile(5, 3, {MakeRecord(5, {"kiwi"})});
     Engine& e = c.Start(5);
     const CollectionListing listing(e.collection.dataDir);
-    const WholeTextQuery query{"kiwi", false};
+    const WholeTextQuery query{"kiwi", FoldLevel::Stripped};
 
     StoppingSink all(100);
     EXPECT_TRUE(SearchWholeText(e.collection, listing, 5, query, all));

@@ -220,7 +220,7 @@ TEST(AtSpiTest, TheTitleScreensFindBoxCountsTheHitsOnEveryButton) {
     std::vector<QString> expected;
     for (int category : {0, 1}) {
         CountingSink counted;
-        const WholeTextQuery query{WholeTextPattern(Sjis(word), false)};
+        const WholeTextQuery query{WholeTextPattern(Sjis(word), FoldLevel::Stripped)};
         SearchWholeText(collection, collection.listing, category, query, counted);
         ASSERT_GT(counted.hits, 0) << "the word must stand in both categories";
         ASSERT_LT(counted.hits, 100) << "and not in every record";

@@ -22,6 +22,7 @@
 #include "search/query.h"
 #include "search/searches.h"
 #include "tests/support/sjis.h"
+#include "tests/support/fold_levels.h"
 #include "tests/ui/program_fixture.h"
 #include "collection/data_file_bytes.h"
 #include "ui/record_view.h"
@@ -95,7 +96,7 @@ protected:
     // What the whole-text search shows for the same text as a query (as
     // krn grep --query finds it).
     ListShown WholeTextCommand(const std::string& utf8, bool fuzzy) {
-        WholeTextQuery query{"", fuzzy};
+        WholeTextQuery query{"", testing::FuzzyIf(fuzzy)};
         query.query = ParseQuery(Sjis(utf8)).query;
         EXPECT_TRUE(query.query) << utf8;
         RunWholeTextQuery(app->engine, *app, query);
@@ -201,7 +202,7 @@ TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {
     Type(title);
     const ListShown found = Shown();
     EXPECT_GE(found.shownCount, 1);
-    WholeTextQuery query{"", true, true};
+    WholeTextQuery query{"", FoldLevel::Strong};
     query.query = ParseQuery(Sjis(title)).query;
     RunWholeTextQuery(app->engine, *app, query);
     EXPECT_EQ(found, Shown());

@@ -41,7 +41,7 @@ protected:
     int Found(int category, const std::string& utf8) {
         const CollectionListing listing(app->engine.collection.dataDir);
         Counted counted;
-        WholeTextQuery query{"", false};
+        WholeTextQuery query{"", FoldLevel::Stripped};
         query.query = ParseQuery(Sjis(utf8)).query;
         SearchWholeText(app->engine.collection, listing, category, query, counted);
         return counted.count;

@@ -12,6 +12,7 @@
 #include "matching/fold_text.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/fold_levels.h"
 
 namespace karuno {
 namespace {
@@ -49,7 +50,7 @@ std::vector<std::string> Marked(const Composed& composed, const ListQuery& query
 ListQuery WholeText(const std::string& utf8, bool fuzzy) {
     ListQuery query;
     query.kind = ListQuery::Kind::WholeText;
-    query.wholeText = {WholeTextPattern(Sjis(utf8), fuzzy), fuzzy};
+    query.wholeText = {WholeTextPattern(Sjis(utf8), testing::FuzzyIf(fuzzy)), testing::FuzzyIf(fuzzy)};
     return query;
 }
 

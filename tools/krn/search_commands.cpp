@@ -7,7 +7,7 @@
 #include "search/candidate_index.h"
 #include "search/condition_fields.h"
 #include "search/query.h"
-#include "search/query_match.h"
+#include "search/record_matcher.h"
 #include "search/searches.h"
 #include "text/cp932.h"
 #include "tools/krn/commands.h"
@@ -215,7 +215,7 @@ int RunGrep(Context& context) {
     const FoldLevel level = strong ? FoldLevel::Strong : fuzzy ? FoldLevel::Fuzzy : FoldLevel::Stripped;
     const std::string text = context.ToSjis(context.args.At(1, "TEXT"), "TEXT");
 
-    WholeTextQuery query{"", fuzzy, strong};
+    WholeTextQuery query{"", level};
     if (context.args.Has(Flag::Query)) {
         query.query = ParsedQueryArgument(text, all ? -1 : first, level);
     } else {

@@ -1,0 +1,260 @@
+#include "search/record_matcher.h"
+
+#include "collection/categories.h"
+#include "search/condition_fields.h"
+
+namespace karuno {
+
+namespace {
+
+// Where line `line` (0-based) of the record stands, without its CR LF; an
+// empty stretch at the end when the record has fewer lines.
+std::pair<std::size_t, std::size_t> LineBounds(std::string_view record, int line) {
+    std::size_t start = 0;
+    for (int k = 0; k < line; ++k) {
+        const std::size_t end = record.find('\n', start);
+        if (end == std::string_view::npos) return {record.size(), record.size()};
+        start = end + 1;
+    }
+    std::size_t end = record.find('\n', start);
+    if (end == std::string_view::npos) end = record.size();
+    if (end > start && record[end - 1] == '\r') --end;
+    return {start, end};
+}
+
+std::string_view RecordLine(std::string_view record, int line) {
+    const auto [start, end] = LineBounds(record, line);
+    return record.substr(start, end - start);
+}
+
+// The alternatives given for `term`, if any.
+const std::vector<std::string>* AlternativesOf(const TermWords& words, std::string_view term) {
+    const auto found = words.find(term);
+    return found == words.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+const std::string& RecordMatcher::Keep(std::string bytes) {
+    words_->push_back(std::make_unique<const std::string>(std::move(bytes)));
+    return *words_->back();
+}
+
+void RecordMatcher::AddWord(Clause& clause, const std::string& word, int line) {
+    Term& term = clause.alternatives.emplace_back();
+    term.bytes = Keep(word);
+    term.word = PreparedPattern::Prepare(term.bytes);
+    term.line = line;
+}
+
+std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery& query, int category,
+                                                           bool unknownFieldsMatchNothing) {
+    RecordMatcher matcher;
+    matcher.level_ = query.level;
+    if (!query.query) {
+        // A plain pattern: the byte-level searches, unless a term stands for
+        // other words too.
+        const char* pattern = query.pattern.c_str();
+        bool widened = false;
+        if (!ReadRange(pattern))
+            EveryTerm(pattern, [&](std::string_view term) {
+                widened = AlternativesOf(query.alternatives, term) != nullptr;
+                return !widened;
+            });
+        if (!widened) {
+            matcher = ForPattern(query.pattern, query.level);
+            matcher.plainSearch_ = true;
+            matcher.mayChangeText_ = query.level == FoldLevel::Fuzzy || ReadRange(pattern).has_value();
+            matcher.indexable_ = query.level != FoldLevel::Strong && !ReadRange(pattern);
+            return matcher;
+        }
+        // Each term a clause of its words; an empty term is never found.
+        EveryTerm(pattern, [&](std::string_view term) {
+            Clause& clause = matcher.clauses_.emplace_back();
+            if (term.empty()) {
+                clause.alternatives.emplace_back().never = true;
+                return true;
+            }
+            matcher.AddWord(clause, std::string(term), -1);
+            if (const std::vector<std::string>* others = AlternativesOf(query.alternatives, term))
+                for (const std::string& other : *others)
+                    if (std::string word = WholeTextPattern(other, query.level); !word.empty())
+                        matcher.AddWord(clause, word, -1);
+            return true;
+        });
+        return matcher;
+    }
+    for (const QueryClause& clause : query.query->clauses) {
+        Clause& made = matcher.clauses_.emplace_back();
+        made.negated = clause.negated;
+        for (const QueryTerm& term : clause.alternatives) {
+            int line = -1;
+            if (!term.field.empty()) {
+                const CategoryField* field = FindField(category, term.field);
+                if (field == nullptr) {
+                    if (!unknownFieldsMatchNothing) return QueryError{QueryProblem::UnknownField, term.at};
+                    made.alternatives.emplace_back().never = true;
+                    continue;
+                }
+                if (field->slot >= Categories[category].fieldCount) return QueryError{QueryProblem::MemoField, term.at};
+                line = field->slot;
+            }
+            const std::string word = WholeTextPattern(term.text, query.level);
+            if (word.empty()) return QueryError{QueryProblem::EmptyOnceFolded, term.textAt};
+            matcher.AddWord(made, word, line);
+            if (const std::vector<std::string>* others = AlternativesOf(query.alternatives, term.text))
+                for (const std::string& other : *others)
+                    if (std::string prepared = WholeTextPattern(other, query.level); !prepared.empty())
+                        matcher.AddWord(made, prepared, line);
+        }
+    }
+    return matcher;
+}
+
+RecordMatcher RecordMatcher::ForPattern(std::string pattern, FoldLevel level) {
+    RecordMatcher matcher;
+    matcher.level_ = level;
+    Term& term = matcher.clauses_.emplace_back().alternatives.emplace_back();
+    term.bytes = matcher.Keep(std::move(pattern));
+    term.pattern = true;
+    return matcher;
+}
+
+RecordMatcher RecordMatcher::ForConditions(int category, const SearchConditions& conditions) {
+    RecordMatcher matcher;
+    matcher.level_ = FoldLevel::Fuzzy;
+    const int memoSlot = Categories[static_cast<std::size_t>(category)].slotCount - 1;
+    for (int slot = 0; slot < memoSlot; ++slot) {
+        if (!conditions.HasPattern(slot)) continue;
+        Term& term = matcher.clauses_.emplace_back().alternatives.emplace_back();
+        term.bytes = matcher.Keep(conditions.Slot(slot));
+        term.pattern = true;
+        term.line = slot;
+    }
+    return matcher;
+}
+
+void RecordMatcher::LookFirstForRarest(const ByteCounts& counts) {
+    if (plainSearch_) MakePlainSearch(counts);
+}
+
+void RecordMatcher::MakePlainSearch(const ByteCounts& counts) {
+    const char* pattern = clauses_[0].alternatives[0].bytes.data();
+    switch (level_) {
+    case FoldLevel::Stripped:
+        plain_.emplace<StrippedPatternSearch>(pattern, counts);
+        break;
+    case FoldLevel::Fuzzy:
+        plain_.emplace<FoldedPatternSearch>(pattern, counts);
+        break;
+    case FoldLevel::Strong:
+        // Only a strong search makes the strong matcher: its tables cost
+        // more than a small category's whole plain search.
+        plain_.emplace<StrongPatternSearch>(pattern);
+        break;
+    }
+}
+
+std::string_view RecordMatcher::Prepared(std::string_view text, std::string& buffer) const {
+    PrepareAtLevel(text, level_, buffer);
+    return buffer;
+}
+
+bool RecordMatcher::Found(const Term& term, std::string_view record) {
+    if (term.never) return false;
+    std::string_view prepared;
+    if (term.line >= 0) {
+        prepared = Prepared(RecordLine(record, term.line), line_);
+    } else {
+        if (!wholeReady_) {
+            Prepared(record, whole_);
+            wholeReady_ = true;
+        }
+        prepared = whole_;
+    }
+    // Prepared texts are held in strings, so they end in a NUL.
+    if (term.pattern) return MatchPattern(prepared.data(), term.bytes.data());
+    return PreparedPattern::Contains(prepared, term.word);
+}
+
+bool RecordMatcher::Matches(char* text, std::size_t length) {
+    if (plainSearch_ && std::holds_alternative<std::monostate>(plain_)) MakePlainSearch(CountsFromRanks());
+    if (auto* search = std::get_if<StrippedPatternSearch>(&plain_)) return search->Matches(text);
+    if (auto* search = std::get_if<FoldedPatternSearch>(&plain_)) return search->Matches(text, length);
+    if (auto* search = std::get_if<StrongPatternSearch>(&plain_)) return search->Matches(std::string_view(text, length));
+    const std::string_view record(text, length);
+    wholeReady_ = false;
+    for (const Clause& clause : clauses_) {
+        bool any = false;
+        for (const Term& term : clause.alternatives) {
+            if (Found(term, record)) {
+                any = true;
+                break;
+            }
+        }
+        if (any == clause.negated) return false;
+    }
+    return true;
+}
+
+bool RecordMatcher::Matches(std::string_view text) {
+    copy_.assign(text);
+    return Matches(copy_.data(), copy_.size());
+}
+
+std::vector<ByteStretch> RecordMatcher::Stretches(std::string_view text) const {
+    std::vector<ByteStretch> found;
+    for (const Clause& clause : clauses_) {
+        if (clause.negated) continue;
+        for (const Term& term : clause.alternatives) {
+            if (term.never) continue;
+            std::size_t start = 0;
+            std::string_view region = text;
+            if (term.line >= 0) {
+                const auto [from, to] = LineBounds(text, term.line);
+                start = from;
+                region = text.substr(from, to - from);
+            }
+            const std::vector<ByteStretch> here = term.pattern ? MatchStretches(region, term.bytes.data(), level_)
+                                                               : WordStretches(region, term.bytes, level_);
+            for (const ByteStretch& stretch : here) found.push_back({start + stretch.begin, start + stretch.end});
+        }
+    }
+    return JoinedStretches(std::move(found));
+}
+
+std::optional<std::vector<std::string_view>> RecordMatcher::IndexedTerms() const {
+    if (!indexable_) return std::nullopt;
+    std::vector<std::string_view> terms;
+    if (!EveryTerm(clauses_[0].alternatives[0].bytes.data(), [&](std::string_view term) {
+            terms.push_back(term);
+            return !term.empty();
+        }))
+        return std::nullopt;
+    return terms;
+}
+
+std::optional<QueryError> CheckQuery(const Query& query, int category, FoldLevel level) {
+    const WholeTextQuery asked{"", level, query};
+    if (category >= 0) {
+        auto made = RecordMatcher::Make(asked, category);
+        if (auto* error = std::get_if<QueryError>(&made)) return *error;
+        return std::nullopt;
+    }
+    // Every category at once: each named field must be some category's.
+    for (const QueryClause& clause : query.clauses) {
+        for (const QueryTerm& term : clause.alternatives) {
+            if (term.field.empty()) continue;
+            bool known = false;
+            for (int c = 0; c < CategoryTotal && !known; ++c) known = FindField(c, term.field) != nullptr;
+            if (!known) return QueryError{QueryProblem::UnknownField, term.at};
+        }
+    }
+    for (int c = 0; c < CategoryTotal; ++c) {
+        auto made = RecordMatcher::Make(asked, c, true);
+        if (auto* error = std::get_if<QueryError>(&made)) return *error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace karuno

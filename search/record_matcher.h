@@ -1,0 +1,145 @@
+#pragma once
+// What a search looks for in a record, made ready once: a pattern of the
+// pattern grammar (match_pattern.h) or a query of the query language
+// (query.h), at one fold level, for one category. Every whole-text search
+// (the window's command, both find boxes, krn grep with and without
+// --query) decides its hits with Matches, and the record view marks the
+// same terms with Stretches, so that what is shown as found is what made a
+// record a hit.
+//
+// A term may stand for several words: the words given for it in
+// WholeTextQuery::alternatives (as a reading of a romaji word gives them)
+// are looked for beside it, and a record holding any of them holds the term.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "matching/byte_frequencies.h"
+#include "matching/fold_level.h"
+#include "matching/folded_search.h"
+#include "matching/match_pattern.h"
+#include "matching/match_stretches.h"
+#include "matching/strong_search.h"
+#include "search/query.h"
+#include "search/search_conditions.h"
+
+namespace karuno {
+
+// For a term, the other words (Shift-JIS, as typed: the matcher prepares
+// them at the query's level) that a record may hold in its place. A query
+// term is named by its text as typed; a term of a pattern by its bytes as
+// the pattern holds them.
+using TermWords = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+// What a whole-text search is asked for.
+struct WholeTextQuery {
+    std::string pattern;  // Shift-JIS, as WholeTextPattern prepared it at `level`
+    FoldLevel level = FoldLevel::Stripped;
+    // A query of the query language, looked for instead of `pattern`; its
+    // positive terms (Query::PositiveTerms) are what a hit must hold.
+    std::optional<Query> query{};
+    TermWords alternatives{};
+};
+
+class RecordMatcher {
+public:
+    // The matcher of `query` for the records of `category`, or the first
+    // term that cannot be looked for there: a field the category has not
+    // (UnknownField), the memo, a term that folding leaves empty. With
+    // `unknownFieldsMatchNothing` (every category at once, where a field may
+    // belong to some categories only) a term on a field the category has
+    // not is never found instead. The byte-level searches of a plain pattern
+    // look first for the bytes rarest by the rank table, until
+    // LookFirstForRarest is given the text's own counts.
+    static std::variant<RecordMatcher, QueryError> Make(const WholeTextQuery& query, int category,
+                                                       bool unknownFieldsMatchNothing = false);
+    // One word or pattern, already prepared at `level`, over whole records.
+    static RecordMatcher ForPattern(std::string pattern, FoldLevel level);
+    // The condition slots of `category` as the condition dialog filled them
+    // (folded patterns), each over its own field line; the memo slot is no
+    // part of a record's text and is left out.
+    static RecordMatcher ForConditions(int category, const SearchConditions& conditions);
+
+    // Copies share the prepared words and may be used on other threads.
+    RecordMatcher(const RecordMatcher&) = default;
+    RecordMatcher(RecordMatcher&&) = default;
+    RecordMatcher& operator=(const RecordMatcher&) = default;
+    RecordMatcher& operator=(RecordMatcher&&) = default;
+
+    // Whether the zero-terminated record text of `length` bytes holds what
+    // is looked for. The text may be left folded or stripped in place when
+    // MayChangeText says so; otherwise it is left alone.
+    bool Matches(char* text, std::size_t length);
+    // The same for a text that is left alone whatever the matcher.
+    bool Matches(std::string_view text);
+    bool MayChangeText() const { return mayChangeText_; }
+
+    // The byte-level search of a plain pattern made to look first for the
+    // bytes rarest by `counts` (of the records to be searched, see
+    // byte_frequencies.h): the same answers, sooner.
+    void LookFirstForRarest(const ByteCounts& counts);
+
+    // Every place in `text` (a record's lines, each ended by a line feed)
+    // where a term that a hit must hold stands once prepared: a term on a
+    // field in that field's line, any other anywhere, across line ends as
+    // the search reads them. Sorted, touching stretches joined.
+    std::vector<ByteStretch> Stretches(std::string_view text) const;
+
+    // The terms a candidate index may narrow the records by, each of which a
+    // hit holds: those of a plain pattern that is no range and has no empty
+    // term, unless it is strong-folded. Nothing when every record must be
+    // read. They point into the matcher.
+    std::optional<std::vector<std::string_view>> IndexedTerms() const;
+
+private:
+    struct Term {
+        std::string_view bytes;  // prepared, zero-terminated in words_
+        bool pattern = false;    // the pattern grammar (terms and range), else one word
+        int line = -1;           // -1: the whole record
+        bool never = false;
+        PreparedPattern::Term word{};
+    };
+    struct Clause {
+        std::vector<Term> alternatives;
+        bool negated = false;
+    };
+    // The byte-level search of a plain pattern over whole records, made for
+    // the fold level.
+    using PlainSearch =
+        std::variant<std::monostate, StrippedPatternSearch, FoldedPatternSearch, StrongPatternSearch>;
+
+    RecordMatcher() = default;
+    void MakePlainSearch(const ByteCounts& counts);
+    const std::string& Keep(std::string bytes);
+    void AddWord(Clause& clause, const std::string& word, int line);
+    std::string_view Prepared(std::string_view text, std::string& buffer) const;
+    bool Found(const Term& term, std::string_view record);
+
+    FoldLevel level_ = FoldLevel::Stripped;
+    // The prepared words every term points into; shared by copies, which
+    // only read them.
+    std::shared_ptr<std::vector<std::unique_ptr<const std::string>>> words_ =
+        std::make_shared<std::vector<std::unique_ptr<const std::string>>>();
+    std::vector<Clause> clauses_;
+    PlainSearch plain_;
+    bool plainSearch_ = false;  // a plain pattern, matched by plain_
+    bool mayChangeText_ = false;
+    bool indexable_ = false;
+    // The record as prepared for whole-record terms, made at the first one.
+    std::string whole_;
+    bool wholeReady_ = false;
+    std::string line_;
+    std::string copy_;
+};
+
+// Whether `query` can be looked for in `category` (or, with `category` -1,
+// in at least one category for each field it names); the first problem.
+std::optional<QueryError> CheckQuery(const Query& query, int category, FoldLevel level);
+
+}  // namespace karuno

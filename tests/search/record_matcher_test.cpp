@@ -1,0 +1,139 @@
+// One matcher decides the hits and marks them: over generated collections,
+// the records the whole-text search hands over are those the matcher of
+// the same query finds, and the matcher's stretches stand in exactly the
+// records that hold a term. Words given for a term are found in its place.
+
+#include "search/record_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "search/whole_text_search.h"
+#include "tests/search/collection_fixture.h"
+#include "tests/support/sjis.h"
+#include "tests/support/temp_dir.h"
+#include "tools/generator/collection_generator.h"
+
+namespace karuno {
+namespace {
+
+using testing::CollectingSink;
+using testing::Sjis;
+
+RecordMatcher MadeFor(const WholeTextQuery& query, int category) {
+    auto made = RecordMatcher::Make(query, category, true);
+    EXPECT_TRUE(std::holds_alternative<RecordMatcher>(made));
+    return std::get<RecordMatcher>(std::move(made));
+}
+
+WholeTextQuery Asked(const char* utf8, FoldLevel level, bool query) {
+    WholeTextQuery asked{"", level};
+    if (query)
+        asked.query = ParseQuery(Sjis(utf8)).query;
+    else
+        asked.pattern = WholeTextPattern(Sjis(utf8), level);
+    return asked;
+}
+
+TEST(RecordMatcher, HitsAndStretchesAgreeOverGeneratedCollections) {
+    testing::TempDir dir;
+    generator::GeneratorOptions options;
+    options.seed = 7;
+    for (const int category : {0, 5}) options.files[static_cast<std::size_t>(category)] = {0, 1};
+    std::string error;
+    ASSERT_TRUE(generator::GenerateCollection(dir.path() + "/", options, error)) << error;
+    Collection collection;
+    collection.dataDir = dir.path() + "/";
+    ScanCollection(collection);
+
+    const struct {
+        const char* text;
+        FoldLevel level;
+        bool query;
+        bool oneWord;  // a hit is a record that holds this one word
+    } cases[] = {
+        {"ロック", FoldLevel::Stripped, false, true},
+        {"ロック", FoldLevel::Fuzzy, false, true},
+        {"ろっく", FoldLevel::Strong, false, true},
+        {"Night", FoldLevel::Stripped, false, true},
+        {"ｎｉｇｈｔ", FoldLevel::Fuzzy, false, true},
+        {"最後の,星", FoldLevel::Fuzzy, false, false},
+        {"ロック|星 最後の", FoldLevel::Fuzzy, true, false},
+        {"星 -海", FoldLevel::Stripped, true, false},
+        {"題名:夜", FoldLevel::Fuzzy, true, false},
+        {"\"最後 の\"", FoldLevel::Strong, true, true},
+    };
+    for (const auto& c : cases) {
+        std::size_t found = 0;
+        for (const int category : {0, 5}) {
+            SCOPED_TRACE(std::string(c.text) + " in category " + std::to_string(category) + " at level " +
+                         std::to_string(static_cast<int>(c.level)));
+            const WholeTextQuery asked = Asked(c.text, c.level, c.query);
+            CollectingSink sink;
+            ASSERT_TRUE(SearchWholeText(collection, collection.listing, category, asked, sink));
+            const std::set<std::pair<int, int>> hits(sink.found.begin(), sink.found.end());
+            found += hits.size();
+
+            RecordMatcher matcher = MadeFor(asked, category);
+            int failures = 0;
+            for (const int f : {0, 1}) {
+                const std::vector<std::string> records = generator::GenerateRecords(options, category, f);
+                for (int s = 0; s < static_cast<int>(records.size()) && failures < 3; ++s) {
+                    const bool hit = hits.contains({f, s});
+                    const bool marked = !matcher.Stretches(records[static_cast<std::size_t>(s)]).empty();
+                    const bool matched = matcher.Matches(records[static_cast<std::size_t>(s)]);
+                    const bool agrees = matched == hit && (c.oneWord ? marked == hit : !hit || marked);
+                    if (!agrees) {
+                        ++failures;
+                        ADD_FAILURE() << "record " << f << "/" << s << ": hit " << hit << ", matched " << matched
+                                      << ", marked " << marked;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(found, 0u) << c.text << ": the case finds something to compare";
+    }
+}
+
+TEST(RecordMatcher, StretchesOfAFieldTermStandInItsLineOnly) {
+    // 映画: 題名 is line 0; the comment holds the word too.
+    const std::string record = Sjis("星の夜\r\n\r\n\r\n監督\r\n") + std::string(9, '\n') + Sjis("夜の話\r\n");
+    RecordMatcher field = MadeFor(Asked("題名:夜", FoldLevel::Fuzzy, true), 0);
+    EXPECT_EQ(field.Stretches(record), (std::vector<ByteStretch>{{4, 6}}));
+    RecordMatcher anywhere = MadeFor(Asked("夜", FoldLevel::Fuzzy, true), 0);
+    EXPECT_EQ(anywhere.Stretches(record).size(), 2u);
+    // A negated term is never marked.
+    RecordMatcher negated = MadeFor(Asked("星 -監督", FoldLevel::Fuzzy, true), 0);
+    EXPECT_EQ(negated.Stretches(record), (std::vector<ByteStretch>{{0, 2}}));
+}
+
+TEST(RecordMatcher, WordsGivenForATermAreFoundInItsPlace) {
+    const std::string rock = Sjis("ロックの名盤\r\n---\r\n");
+    const std::string jazz = Sjis("ジャズの名盤\r\n---\r\n");
+    const struct {
+        const char* text;
+        bool query;
+    } cases[] = {{"rokku", true}, {"rokku 名盤", true}, {"rokku,名盤", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WholeTextQuery asked = Asked(c.text, FoldLevel::Fuzzy, c.query);
+        EXPECT_FALSE(MadeFor(asked, 5).Matches(rock));
+        // A query's term is named as typed, a pattern's as the pattern holds it.
+        asked.alternatives[c.query ? "rokku" : WholeTextPattern("rokku", FoldLevel::Fuzzy)] = {Sjis("ロック"),
+                                                                                              Sjis("ろっく")};
+        RecordMatcher matcher = MadeFor(asked, 5);
+        EXPECT_TRUE(matcher.Matches(rock));
+        EXPECT_FALSE(matcher.Matches(jazz));
+        EXPECT_EQ(matcher.Stretches(rock).front(), (ByteStretch{0, 6}));
+        // Such a matcher reads every record: the candidate index knows no readings.
+        EXPECT_FALSE(matcher.IndexedTerms().has_value());
+    }
+}
+
+}  // namespace
+}  // namespace karuno
