@@ -123,7 +123,7 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         OpenHit(app, static_cast<int>(LowWord(longParam)));
         // What is typed then is the record's memo; the record view's keys
         // reach the main window from the memo box all the same.
-        if (app.engine.view.viewMode == ViewMode::RecordMode) SetFocus(app.windows.memoEdit);
+        if (app.engine.view.viewMode == ViewMode::RecordMode) FocusMemo(app);
         return;
     case ids::CmdCopy:
         CopySelection(app);

@@ -102,6 +102,12 @@ void CopySelection(Application& app) {
     SendMessage(app.windows.recordEdit, EM_SETSEL, 1, MakeLong(0xFFFF, 0));
 }
 
+void FocusMemo(Application& app) {
+    SetFocus(app.windows.memoEdit);
+    const unsigned end = static_cast<unsigned>(GetWindowText(app.windows.memoEdit).size());
+    SendMessage(app.windows.memoEdit, EM_SETSEL, 0, MakeLong(end, end));
+}
+
 void SaveShownMemo(Application& app) {
     Engine& engine = app.engine;
     const int hit = engine.view.currentHit;

@@ -21,6 +21,9 @@ void ShowNextHit(Application& app);
 void CopySelection(Application& app);
 // Stores the text of MemoEdit as the memo of the hit shown, when it was changed.
 void SaveShownMemo(Application& app);
+// Gives the memo box the keyboard with the caret after the memo and
+// nothing selected, so that what is typed is added to the memo.
+void FocusMemo(Application& app);
 
 // Accelerator commands of record mode: F3 and Shift+F3 show the next and
 // the previous place where the record matched, round from the last to the

@@ -135,9 +135,14 @@ std::vector<QWidget*> SurfaceWidget::TabStops() const {
 }
 
 bool SurfaceWidget::focusNextPrevChild(bool next) {
+    // Qt moves the focus off a widget it hides as if Tab had been pressed,
+    // and a text box given the focus by Tab selects its whole text: the
+    // first key typed would replace it. A control that hides is no Tab, so
+    // the next control takes the focus as it is, caret and text untouched.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && !focus->isVisible()) return PassFocusOnHiding(focus, next);
     std::vector<QWidget*> stops = TabStops();
     if (stops.empty()) return QWidget::focusNextPrevChild(next);
-    QWidget* focus = QApplication::focusWidget();
     auto at = std::find_if(stops.begin(), stops.end(),
                            [focus](QWidget* stop) { return stop == focus || stop->isAncestorOf(focus); });
     std::size_t count = stops.size();
@@ -150,6 +155,19 @@ bool SurfaceWidget::focusNextPrevChild(bool next) {
     }
     stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+bool SurfaceWidget::PassFocusOnHiding(QWidget* hidden, bool next) {
+    QWidget* candidate = hidden;
+    for (;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate == nullptr || candidate == hidden) return false;
+        if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) != 0 &&
+            candidate->window() == window()) {
+            candidate->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
 }
 
 bool SurfaceWidget::CameFromChild() const {

@@ -50,6 +50,9 @@ private:
     // A key that a child control with the focus left alone, and that is not
     // the window's.
     bool CameFromChild() const;
+    // Hands the focus of `hidden`, a control being hidden, to the next
+    // one that takes it, as a plain focus change, not a Tab.
+    bool PassFocusOnHiding(QWidget* hidden, bool next);
     // The window's controls that Tab stops at now, in creation order.
     std::vector<QWidget*> TabStops() const;
 

@@ -164,5 +164,23 @@ TEST_F(DesktopInputTest, DoubleClickOnARowOpensTheRecordAndNothingMore) {
     EXPECT_EQ(LowWord(selection), HighWord(selection)) << "no word of the record is selected";
 }
 
+TEST_F(DesktopInputTest, ClickedRowOpensWithTheMemoWholeAndTheCaretAtItsEnd) {
+    StartShown();
+    OpenCategory(0);
+    OpenHit(1);
+    TypeMemo("Seen twice");
+    Command(resources::CmdBack);
+    Settle();
+    QWidget* rows = WidgetOf(app->windows.boxList);
+    QWidget* top = rows->window();
+    const QPoint onFirstRow = rows->mapTo(top, QPoint(40, app->metrics.lineHeight / 2));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, onFirstRow);
+    Settle();
+    ASSERT_EQ(View().viewMode, ViewMode::RecordMode);
+    ASSERT_EQ(View().currentHit, 1);
+    Press(Qt::Key_X);
+    EXPECT_EQ(GetWindowText(app->windows.memoEdit), "Seen twicex") << "the first key typed is added, not put in the memo's place";
+}
+
 }  // namespace
 }  // namespace karuno::testing

@@ -213,6 +213,38 @@ TEST_F(EndToEndTest, MemoOfTheOpenedHitLandsInTheMemoFile) {
     EXPECT_EQ(process.exitCode(), 0);
 }
 
+// A memo file whose block 0 (data file 0) gives every slot the memo `memo`.
+void WriteMemoOnEverySlot(const std::string& memoFile, const std::string& memo) {
+    std::string bytes(1000, '\xFF');
+    bytes[0] = 0;
+    bytes[1] = 0;
+    for (int slot = 0; slot < 100; ++slot) {
+        std::string entry = memo;
+        entry.resize(60, '\0');
+        bytes += entry;
+    }
+    WriteFileBytes(memoFile, bytes);
+}
+
+TEST_F(EndToEndTest, ClickedRecordKeepsItsMemoWhenTheFirstKeyIsTyped) {
+    const std::string memoFile = dir.File("EIGAMEMO.KRN");
+    WriteMemoOnEverySlot(memoFile, "Seen twice");
+    x.Key(KeyReturn);  // 映画
+    // A click into the middle of the list opens the record of its row.
+    const ScreenRect window = x.Geometry(main);
+    x.Click(window.x + 80, window.y + window.height / 2);
+    x.Type("X");
+    x.Key(KeyEscape);
+    const auto changed = [&] {
+        std::vector<std::string> memos;
+        for (int slot = 0; slot < 100; ++slot)
+            if (StoredMemo(memoFile, slot) != "Seen twice") memos.push_back(StoredMemo(memoFile, slot));
+        return memos;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !changed().empty(); })) << "the memo typed after the click was not stored";
+    EXPECT_EQ(changed(), std::vector<std::string>{"Seen twiceX"}) << "the first key typed replaced the memo";
+}
+
 TEST_F(EndToEndTest, HelpShowsTheGuideFromTheProgramsFolderAndTheProgramGoesOn) {
     x.Key('h', {KeyAlt});
     x.Key('h');  // 説明 → KARUNOの使い方
