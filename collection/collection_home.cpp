@@ -71,7 +71,6 @@ CollectionHomeSetting CollectionHomeFromEnvironment(std::string_view programPath
     setting.programDir = DataDirFromProgramPath(programPath);
     setting.xdgDataHome = EnvironmentValue("XDG_DATA_HOME");
     setting.home = HomeFolder();
-    setting.canWrite = FolderIsWritable;
     setting.holdsData = FolderHoldsDataFiles;
     return setting;
 }
@@ -87,8 +86,6 @@ CollectionChoice ChooseCollection(const CollectionHomeSetting& setting) {
     else if (IsAbsolute(setting.home)) dataHome = WithSlash(setting.home) + DefaultDataHome + FolderName;
     if (!dataHome.empty() && holds(dataHome)) return {dataHome, CollectionReason::DataHomeWithData};
 
-    if (setting.canWrite && setting.canWrite(setting.programDir))
-        return {setting.programDir, CollectionReason::WritableProgramFolder};
     if (dataHome.empty()) return {setting.programDir, CollectionReason::NoHome};
     return {dataHome, CollectionReason::DataHome};
 }
@@ -101,8 +98,7 @@ std::string_view ReasonText(CollectionReason reason) {
         case CollectionReason::Environment: return "from KARUNO_DIR";
         case CollectionReason::ProgramFolderWithData: return "the program's folder, which holds data files";
         case CollectionReason::DataHomeWithData: return "the XDG data folder, which holds data files";
-        case CollectionReason::WritableProgramFolder: return "the program's folder, which is writable";
-        case CollectionReason::DataHome: return "the XDG data folder, as the program's folder is read-only";
+        case CollectionReason::DataHome: return "the XDG data folder, for a new collection";
         case CollectionReason::NoHome: return "the program's folder, as there is no home folder";
     }
     return {};
@@ -115,15 +111,6 @@ bool FolderHoldsDataFiles(const std::string& dir) {
     for (std::uint16_t count : collection.categoryCounts)
         if (count != 0) return true;
     return false;
-}
-
-bool FolderIsWritable(const std::string& dir) {
-    std::string probe = (dir.empty() ? std::string("./") : WithSlash(dir)) + ".karuno-write-test-XXXXXX";
-    int fd = ::mkstemp(probe.data());
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
 }
 
 bool CreateCollectionDir(const std::string& dir, std::string& error) {

@@ -7,12 +7,12 @@
 //     into a folder of one's own is carried round with its notes.
 //  3. $XDG_DATA_HOME/karuno (by default ~/.local/share/karuno) when it holds
 //     data files.
-//  4. The program's folder when the user may create files in it, else the
-//     XDG folder (made on first use).
+//  4. Else, for a new collection, the XDG folder (made on first use); the
+//     program's folder only when there is no home folder at all.
 //
-// Installed where the user cannot write (/usr, /opt), the collection thus
-// is the XDG folder; installed into a prefix of one's own, an existing
-// collection in the XDG folder is still found.
+// A new collection thus lies in the user's data folder wherever the program
+// is installed (/usr, /opt, ~/.local) or built; a collection kept beside
+// the program is still found there by its data files.
 
 #include <functional>
 #include <string>
@@ -28,8 +28,6 @@ struct CollectionHomeSetting {
     std::string programDir;      // the program's folder, ending with '/'
     std::string xdgDataHome;     // $XDG_DATA_HOME; empty when unset
     std::string home;            // $HOME (or the password entry's home)
-    // Whether the user may create files in a folder.
-    std::function<bool(const std::string& dir)> canWrite;
     // Whether a folder holds at least one data file (EIGA0000.KRN, ...).
     std::function<bool(const std::string& dir)> holdsData;
 };
@@ -40,7 +38,6 @@ enum class CollectionReason {
     Environment,
     ProgramFolderWithData,
     DataHomeWithData,
-    WritableProgramFolder,
     DataHome,
     NoHome,  // neither an XDG folder nor a home folder: the program's folder after all
 };
@@ -66,11 +63,6 @@ std::string ChooseCollectionDir(const CollectionHomeSetting& setting);
 
 // "from --collection", "the program's folder, which holds data files", ...
 std::string_view ReasonText(CollectionReason reason);
-
-// True when a file can be created in `dir` (a file is made and removed
-// again). Unlike a look at the permission bits this also holds for root, a
-// read-only mount and folders such as /proc.
-bool FolderIsWritable(const std::string& dir);
 
 // True when `dir` holds a data file of any category, by name alone.
 bool FolderHoldsDataFiles(const std::string& dir);

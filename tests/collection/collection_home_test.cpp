@@ -15,14 +15,12 @@ namespace {
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-TEST(CollectionHome, ChoiceByDataFilesWritabilityAndEnvironment) {
-    // W: the program folder is writable; P / X: the program / XDG folder
-    // holds data files.
+TEST(CollectionHome, ChoiceByDataFilesAndEnvironment) {
+    // The program folder /opt/karuno/ or the XDG folder holds data files.
     struct Case {
         const char* what;
         const char* commandLine;
         const char* environment;
-        bool writable;
         bool programData;
         bool xdgData;
         const char* xdgDataHome;
@@ -32,24 +30,23 @@ TEST(CollectionHome, ChoiceByDataFilesWritabilityAndEnvironment) {
     };
     using R = CollectionReason;
     const Case cases[] = {
-        {"command line wins", "/c", "/e", true, true, true, "/data", "/home/u", "/c/", R::CommandLine},
-        {"then KARUNO_DIR", "", "/e/", true, true, true, "/data", "/home/u", "/e/", R::Environment},
-        {"program folder with data, read-only", "", "", false, true, true, "/data", "/home/u", "/opt/karuno/",
+        {"command line wins", "/c", "/e", true, true, "/data", "/home/u", "/c/", R::CommandLine},
+        {"then KARUNO_DIR", "", "/e/", true, true, "/data", "/home/u", "/e/", R::Environment},
+        {"program folder with data", "", "", true, true, "/data", "/home/u", "/opt/karuno/",
          R::ProgramFolderWithData},
-        {"writable but empty program folder, XDG with data", "", "", true, false, true, "/data", "/home/u",
-         "/data/karuno/", R::DataHomeWithData},
-        {"XDG with data from HOME", "", "", true, false, true, "", "/home/u", "/home/u/.local/share/karuno/",
+        {"empty program folder, XDG with data", "", "", false, true, "/data", "/home/u", "/data/karuno/",
          R::DataHomeWithData},
-        {"nothing anywhere, writable", "", "", true, false, false, "/data", "/home/u", "/opt/karuno/",
-         R::WritableProgramFolder},
-        {"nothing anywhere, read-only", "", "", false, false, false, "/data/", "/home/u", "/data/karuno/",
-         R::DataHome},
-        {"read-only, XDG_DATA_HOME unset", "", "", false, false, false, "", "/home/u/",
+        {"XDG with data from HOME", "", "", false, true, "", "/home/u", "/home/u/.local/share/karuno/",
+         R::DataHomeWithData},
+        // Whether or not the program's folder is writable: an installed
+        // program's own folder is no place for a new collection.
+        {"nothing anywhere", "", "", false, false, "/data/", "/home/u", "/data/karuno/", R::DataHome},
+        {"nothing anywhere, XDG_DATA_HOME unset", "", "", false, false, "", "/home/u/",
          "/home/u/.local/share/karuno/", R::DataHome},
-        {"relative XDG_DATA_HOME ignored", "", "", false, false, false, "data", "/home/u",
+        {"relative XDG_DATA_HOME ignored", "", "", false, false, "data", "/home/u",
          "/home/u/.local/share/karuno/", R::DataHome},
-        {"relative HOME ignored", "", "", false, false, true, "", "home/u", "/opt/karuno/", R::NoHome},
-        {"no home at all", "", "", false, false, false, "", "", "/opt/karuno/", R::NoHome},
+        {"relative HOME ignored", "", "", false, true, "", "home/u", "/opt/karuno/", R::NoHome},
+        {"no home at all", "", "", false, false, "", "", "/opt/karuno/", R::NoHome},
     };
     for (const Case& c : cases) {
         CollectionHomeSetting setting;
@@ -58,7 +55,6 @@ TEST(CollectionHome, ChoiceByDataFilesWritabilityAndEnvironment) {
         setting.programDir = "/opt/karuno/";
         setting.xdgDataHome = c.xdgDataHome;
         setting.home = c.home;
-        setting.canWrite = [&](const std::string& dir) { return dir == "/opt/karuno/" && c.writable; };
         setting.holdsData = [&](const std::string& dir) {
             return dir == "/opt/karuno/" ? c.programData : c.xdgData;
         };
@@ -78,22 +74,6 @@ TEST(CollectionHome, DataFilesAreToldByName) {
     EXPECT_FALSE(FolderHoldsDataFiles(dir.File("missing")));
 }
 
-// The check creates a file, so it holds for root as well: /proc refuses
-// new files whatever the permission bits say.
-TEST(CollectionHome, WritabilityIsTriedOnTheFileSystem) {
-    TempDir dir;
-    EXPECT_TRUE(FolderIsWritable(dir.path()));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the trial file is removed again";
-    EXPECT_FALSE(FolderIsWritable("/proc/"));
-    EXPECT_FALSE(FolderIsWritable(dir.File("missing/")));
-    if (::getuid() != 0) {
-        std::filesystem::create_directory(dir.File("locked"));
-        ::chmod(dir.File("locked").c_str(), 0555);
-        EXPECT_FALSE(FolderIsWritable(dir.File("locked/")));
-        ::chmod(dir.File("locked").c_str(), 0755);
-    }
-}
-
 // The whole rule from the process environment, with a program whose folder
 // nobody can write.
 TEST(CollectionHome, EnvironmentOfAnInstalledProgram) {
@@ -110,13 +90,18 @@ TEST(CollectionHome, EnvironmentOfAnInstalledProgram) {
     ::setenv("HOME", dir.path().c_str(), 1);
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment("/proc/karuno")),
               dir.File(".local/share/karuno/"));
-    EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))), dir.path());
-    // A collection in the XDG folder is found by a program installed into
-    // a writable prefix.
+    // A program in a folder the user may write (a prefix of one's own, a
+    // build tree) keeps a new collection in the XDG folder too, and finds
+    // one there.
+    EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))),
+              dir.File(".local/share/karuno/"));
     std::filesystem::create_directories(dir.File(".local/share/karuno"));
     WriteFileBytes(dir.File(".local/share/karuno/EIGA0000.KRN"), "");
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))),
               dir.File(".local/share/karuno/"));
+    // A collection kept beside the program stays where it is.
+    WriteFileBytes(dir.File("EIGA0000.KRN"), "");
+    EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))), dir.path());
     ::setenv("KARUNO_DIR", "/elsewhere", 1);
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"))), "/elsewhere/");
     EXPECT_EQ(ChooseCollectionDir(CollectionHomeFromEnvironment(dir.File("karuno"), "/given")), "/given/");

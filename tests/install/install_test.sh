@@ -49,6 +49,17 @@ taken=$(env -u KARUNO_DIR -u XDG_DATA_HOME HOME="$home" "$prefix/bin/krn" -v sca
 rm -rf "$home"
 [ "$taken" = "krn: collection $home/.local/share/karuno/ (the XDG data folder, which holds data files)" ] ||
   fail "an installed krn took $taken"
+# A new user's first scan: the prefix is the user's own (writable), yet the
+# new collection is the XDG folder, made by krn, and empty.
+home=$(mktemp -d)
+taken=$(env -u KARUNO_DIR -u XDG_DATA_HOME HOME="$home" "$prefix/bin/krn" -v scan 2>&1 >/dev/null | grep '^krn: collection') ||
+  fail "a new user's first krn scan failed"
+made=$(stat -c %a "$home/.local/share/karuno" 2>/dev/null || echo missing)
+rm -rf "$home"
+[ "$taken" = "krn: collection $home/.local/share/karuno/ (the XDG data folder, for a new collection)" ] ||
+  fail "a new user's krn took $taken"
+[ "$made" = 700 ] || fail "the new collection folder is $made, not a folder of mode 700"
+[ -z "$(find "$prefix/lib/karuno" -name '*.KRN' -o -name '.karuno*')" ] || fail "krn wrote into the program's folder"
 
 share="$prefix/share"
 for size in 16 32 48 64 128 256; do

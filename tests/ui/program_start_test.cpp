@@ -126,6 +126,8 @@ TEST(ProgramStart, SecondCopyThatCannotReachTheFirstStops) {
     const std::string program = dir.File("karuno");
     std::filesystem::copy_file(ProgramBuilt(), program);
     QProcessEnvironment environment = ProgramFolderEnvironment(dir.path());
+    // An empty collection of its own (a new one would be in the XDG folder).
+    environment.insert("KARUNO_DIR", QString::fromStdString(dir.path()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TMPDIR", "/proc");
     environment.remove("XDG_RUNTIME_DIR");

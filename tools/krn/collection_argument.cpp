@@ -32,6 +32,11 @@ std::string DefaultCollectionDir(const Context& context) {
             CollectionHomeFromEnvironment(error ? std::string("./krn") : self,
                                           context.args.Value(Flag::Collection).value_or("")));
     if (context.verbose) context.io.err << "krn: collection " << choice.dir << " (" << ReasonText(choice.reason) << ")\n";
+    // A new user's collection folder is made by the first command that
+    // looks for it, as the program makes it at its first start: an empty
+    // collection, not a missing one.
+    if (std::string problem; choice.reason == CollectionReason::DataHome && !CreateCollectionDir(choice.dir, problem))
+        throw UsageError{"cannot make the collection folder " + problem};
     return choice.dir;
 }
 

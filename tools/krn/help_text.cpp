@@ -23,8 +23,8 @@ constexpr std::string_view Description =
     "DIR is the collection folder, the one that holds the .KRN files; -C DIR names it for every "
     "subcommand. When it is left out, krn takes the collection the program takes, in this order: "
     "the folder of -C or of $KARUNO_DIR; the program's folder (where krn is installed beside it) "
-    "when it holds data files; $XDG_DATA_HOME/karuno (by default ~/.local/share/karuno) when it "
-    "holds any; else the program's folder when it is writable, else the XDG folder. krn -v names "
+    "when it holds data files; else $XDG_DATA_HOME/karuno (by default ~/.local/share/karuno), made "
+    "by the first command that needs it for a new collection. krn -v names "
     "the folder and why it was taken. A DIR among the arguments must be an existing folder; the "
     "number of arguments tells whether the first is DIR, and an error says what was taken for "
     "what. CATEGORY is EIGA, MUS_, BOOK, TAMB, COOK or ZATU (any case), 0 to 5, or the name "
@@ -87,7 +87,7 @@ constexpr Example Examples[] = {
 constexpr std::string_view EnvironmentText =
     "KARUNO_DIR: the collection folder of every subcommand given no DIR or -C (and of pack without "
     "-o).\n\n"
-    "XDG_DATA_HOME: the collection is $XDG_DATA_HOME/karuno when the program's folder holds no data "
+    "XDG_DATA_HOME: the collection is $XDG_DATA_HOME/karuno unless the program's folder holds data "
     "files (see DESCRIPTION); a relative path is ignored.";
 
 constexpr std::string_view ExitText =
