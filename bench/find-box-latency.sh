@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The find box's latency: from a key sent through XTEST to the result list
 # on the screen, in the real program (Release) on Xvfb, over the typed word
-# list bench/find_box_words.txt (206 keys) on the benchmark collection
-# (映画, 100 data files of 2 KB records, 20.6 MB), once plain and once with
-# あいまい検索. Prints Markdown and keeps it, with every key's time, in
-# $KARUNO_BENCH_DIR/find-box.md.
+# list bench/find_box_words.txt (206 keys), in 映画 of every benchmark size
+# (sample: the bundled sample; full: 100 data files of the generator's own
+# record lengths; mid: 100 files of 2 KB records, 20.6 MB; large: 100 files
+# of 1 to 49 KB records, about 250 MB), plain, with あいまい検索 and with 強.
+# Every key's line names the rows the painted list held; a size whose list
+# is empty fails, since the time of an empty list says nothing. Prints
+# Markdown and keeps it, with every key's time, in $KARUNO_BENCH_DIR/find-box.md.
 #
-#   bench/find-box-latency.sh
-#   KARUNO_BENCH_DIR=/var/tmp/karuno-bench bench/find-box-latency.sh   keep the collection
+#   bench/find-box-latency.sh                sample, full and mid
+#   bench/find-box-latency.sh --large        and large
+#   KARUNO_FIND_SIZES=mid bench/find-box-latency.sh                    the sizes named
+#   KARUNO_BENCH_DIR=/var/tmp/karuno-bench bench/find-box-latency.sh   keep the collections
 #   KARUNO_FIND_PAUSE_MS=60 bench/find-box-latency.sh                  type faster (default 120 ms)
 #
 # Needs what the tests need (Qt 6, Xvfb, libxcb-xtest; scripts/install-deps.sh).
@@ -31,43 +36,74 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_BUILD_TESTS=ON 
 cmake --build "$build" --target karuno karuno-gen karuno_find_box_latency -j"${JOBS:-$(nproc)}" >>"$log" 2>&1 \
   || { cat "$log"; exit 1; }
 
-# The same collection as bench/run.sh's searching one.
-big=$work/big
-if [ ! -e "$big/EIGA0099.KRN" ]; then
-  rm -rf "$big"; mkdir -p "$big"
-  "$build/tools/generator/karuno-gen" "$big" --seed 2024 --record-bytes 2000 --files EIGA=0-99 --files MUS_= \
-    --files BOOK= --files TAMB= --files COOK= --files ZATU= >/dev/null
-fi
+sizes=sample,full,mid
+case "${1:-}" in
+  --large) sizes=sample,full,mid,large ;;
+  "") ;;
+  *) echo "usage: bench/find-box-latency.sh [--large]" >&2; exit 2 ;;
+esac
+sizes=${KARUNO_FIND_SIZES:-$sizes}
+gen=$build/tools/generator/karuno-gen
+
+# 映画 alone at each size; bench/run.sh's six-category collection of the
+# same size in the same folder serves as well.
+collection_of() {  # SIZE: prints the folder
+  local size=$1 dir=$work/find-$1
+  if [ "$size" != sample ] && [ -e "$work/$size/EIGA0099.KRN" ]; then echo "$work/$size"; return; fi
+  if [ ! -e "$dir/EIGA0000.KRN" ]; then
+    rm -rf "$dir"; mkdir -p "$dir"
+    local only="--files MUS_= --files BOOK= --files TAMB= --files COOK= --files ZATU="
+    case $size in
+      sample) "$gen" "$dir" --sample >/dev/null ;;
+      full) "$gen" "$dir" --seed 2024 --files EIGA=0-99 $only >/dev/null ;;
+      mid) "$gen" "$dir" --seed 2024 --record-bytes 2000 --files EIGA=0-99 $only >/dev/null ;;
+      large) "$gen" "$dir" --seed 2024 --record-bytes 1000-49000 --files EIGA=0-99 $only >/dev/null ;;
+      *) echo "bench/find-box-latency.sh: no size $size (sample, full, mid, large)" >&2; exit 2 ;;
+    esac
+  fi
+  echo "$dir"
+}
 
 out=$work/find-box.md
 {
   echo "### Find box: key to painted list"
   echo
-  echo "映画, 100 data files, $(du -sm "$big" | cut -f1) MB; $(grep -c . "$root/bench/find_box_words.txt") words typed key by key through XTEST on Xvfb, $pause ms between keys; Release build."
+  echo "映画 of each size; $(grep -c . "$root/bench/find_box_words.txt") words typed key by key through XTEST on Xvfb," \
+    "$pause ms between keys; Release build; load $(cut -d' ' -f1-3 /proc/loadavg) at the start." \
+    "*rows* is the category's list before typing, *rows typed* the median and largest row count of the lists timed."
   echo
-  echo "| search | keys | median ms | 95th percentile ms (goal ≤ 50) | largest ms |"
-  echo "|---|---:|---:|---|---:|"
+  echo "| size | MB | search | keys | rows | rows typed | median ms (goal ≤ 16) | 95th percentile ms (goal ≤ 33) | largest ms |"
+  echo "|---|---:|---|---:|---:|---|---:|---:|---:|"
 } >"$out"
 status=0
-for mode in plain fuzzy; do
-  echo "== typing the word list ($mode)" >&2
-  keys=$work/find-box-$mode.tsv
-  "$build/tests/ui/karuno_find_box_latency" "$build/ui/karuno" "$big" "$root/bench/find_box_words.txt" "$pause" \
-    "$mode" >"$keys" 2>"$work/find-box-$mode.err" || status=1
-  summary=$(tail -n 1 "$keys")
-  python3 - "$mode" "$summary" >>"$out" <<'PY'
+IFS=, read -ra chosen <<<"$sizes"
+for size in "${chosen[@]}"; do
+  dir=$(collection_of "$size")
+  mb=$(du -smL "$dir"/EIGA*.KRN | awk '{ s += $1 } END { print s }')
+  for mode in plain fuzzy strong; do
+    echo "== typing the word list ($size, $mode)" >&2
+    keys=$work/find-box-$size-$mode.tsv
+    "$build/tests/ui/karuno_find_box_latency" "$build/ui/karuno" "$dir" "$root/bench/find_box_words.txt" "$pause" \
+      "$mode" >"$keys" 2>"$work/find-box-$size-$mode.err" || status=1
+    summary=$(tail -n 1 "$keys")
+    [ -s "$work/find-box-$size-$mode.err" ] && summary="$summary $(tail -n 1 "$work/find-box-$size-$mode.err")"
+    python3 - "$size" "$mb" "$mode" "$summary" >>"$out" <<'PY'
 import re, sys
-mode, line = sys.argv[1], sys.argv[2]
-m = re.search(r"keys (\d+), without a painted list (\d+); median ([\d.]+) ms, 95th percentile ([\d.]+) ms, largest ([\d.]+) ms", line)
+size, mb, mode, line = sys.argv[1:5]
+name = {"plain": "plain", "fuzzy": "あいまい検索", "strong": "強"}[mode]
+m = re.search(r"keys (\d+), without a painted list (\d+); median ([\d.]+) ms, 95th percentile ([\d.]+) ms, "
+              r"largest ([\d.]+) ms; rows of the category (-?\d+), of the lists median (-?[\d.]+), largest (-?[\d.]+)", line)
 if not m:
-    print(f"| {mode} | failed: {line} | | | |")
+    print(f"| {size} | {mb} | {name} | failed: {line} | | | | | |")
 else:
-    keys, missing, median, p95, largest = m.groups()
-    goal = "met" if float(p95) <= 50 and missing == "0" else "**missed**"
-    name = "plain" if mode == "plain" else "あいまい検索"
+    keys, missing, median, p95, largest, rows, typed, most = m.groups()
+    ok = missing == "0" and int(rows) > 0 and float(most) > 0
+    med = f"{median} {'met' if ok and float(median) <= 16 else '**missed**'}"
+    pct = f"{p95} {'met' if ok and float(p95) <= 33 else '**missed**'}"
     extra = f" ({missing} without a list)" if missing != "0" else ""
-    print(f"| {name} | {keys}{extra} | {median} | {p95} {goal} | {largest} |")
+    print(f"| {size} | {mb} | {name} | {keys}{extra} | {rows} | {typed}, {most} | {med} | {pct} | {largest} |")
 PY
+  done
 done
 cat "$out"
 exit $status

@@ -359,6 +359,13 @@ bool SetWindowText(WindowHandle window, std::string_view text) {
     return true;
 }
 
+bool SetPaintTraceNote(WindowHandle window, std::string_view note) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr) return false;
+    record->traceNote = std::string(note);
+    return true;
+}
+
 std::string GetWindowText(WindowHandle window) {
     WindowRecord* record = FindWindowRecord(window);
     if (record == nullptr) return {};

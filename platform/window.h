@@ -131,6 +131,11 @@ bool UpdateWindow(WindowHandle window);
 // `clip` (null: the client area) and invalidates the band left uncovered.
 bool ScrollWindow(WindowHandle window, int dx, int dy, const Rect* scroll = nullptr, const Rect* clip = nullptr);
 
+// For benchmarks that time the program from outside (KARUNO_PAINT_TRACE):
+// a short note without blanks that the paint trace prints after the
+// window's class, such as how many rows a list holds.
+bool SetPaintTraceNote(WindowHandle window, std::string_view note);
+
 // --- Vertical scroll bar of a WS_VSCROLL window ---------------------------
 // The bar takes its width from the client area for good; with an empty
 // range (max <= min) it is disabled. The user's actions on it arrive as

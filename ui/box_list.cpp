@@ -55,6 +55,8 @@ void PaintList(Application& app, WindowHandle window) {
     }
     EndPaint(window, paint);
     SetAccessibleList(window, rows, selected, lineHeight);
+    // What a benchmark timing the list from outside checks it timed.
+    SetPaintTraceNote(window, "rows=" + std::to_string(view.shownCount));
 }
 
 void ScrollList(Application& app, unsigned code, int thumbPosition) {

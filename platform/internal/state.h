@@ -55,6 +55,7 @@ struct WindowRecord {
     WindowHandle parent;
     std::vector<WindowHandle> children;  // in creation order
     std::string title;                   // of windows that are not controls
+    std::string traceNote;               // SetPaintTraceNote
     bool moving = false;                 // MoveWindow is placing it
     WindowProcedure procedure;
     DialogProcedure dialogProcedure;

@@ -40,7 +40,8 @@ void PaintSurface(QWidget& widget, WindowHandle window, QPaintEvent& event) {
 // For benchmarks that time the program from outside: with KARUNO_PAINT_TRACE
 // set, every time Qt puts a window of the program's classes on the screen a
 // line "karuno-paint NANOSECONDS CLASS" goes to standard error, the time on
-// the system's monotonic clock.
+// the system's monotonic clock, followed by the window's note
+// (SetPaintTraceNote) where it has one.
 void TracePaint(WindowHandle window) {
     static const bool tracing = std::getenv("KARUNO_PAINT_TRACE") != nullptr;
     if (!tracing) return;
@@ -48,8 +49,9 @@ void TracePaint(WindowHandle window) {
     if (record == nullptr) return;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "karuno-paint %lld %s\n",
-                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, record->className.c_str());
+    std::fprintf(stderr, "karuno-paint %lld %s%s%s\n",
+                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, record->className.c_str(),
+                 record->traceNote.empty() ? "" : " ", record->traceNote.c_str());
     std::fflush(stderr);
 }
 

@@ -2,13 +2,17 @@
 // on an X server of its own, words typed into the find box through XTEST
 // one key at a time at a typing pace, and for each key the time from the
 // key sent to the result list put on the screen, read from the program's
-// paint trace (KARUNO_PAINT_TRACE). bench/find-box-latency.sh runs it.
+// paint trace (KARUNO_PAINT_TRACE), with the number of rows the list held
+// then. bench/find-box-latency.sh runs it.
 //
-//   karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [fuzzy]]
+//   karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [plain|fuzzy|strong]]
 //
-// With "fuzzy", あいまい検索 is ticked first (Tab to it, Space).
-// Prints one line per key (word, key, milliseconds), then the count, the
-// median, the 95th percentile and the largest.
+// With "fuzzy", あいまい検索 is ticked first (Tab to it, Space); with
+// "strong", 強 (the box after it).
+// Prints one line per key (word, key, milliseconds, rows of the list), then
+// the count, the median, the 95th percentile, the largest and the rows.
+// Fails when the category's list is empty or every key's list is: a time
+// of an empty list says nothing of the search.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -44,27 +48,32 @@ long long MonotonicNanoseconds() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+// One paint of the list: when, and how many rows the list held.
+struct ListPaint {
+    long long time = -1;  // -1: none came in time
+    long long rows = -1;  // -1: the trace did not say
+};
+
 // The program's paint trace, line by line.
 class PaintTrace {
 public:
     explicit PaintTrace(QProcess& process) : process_(process) { process_.setReadChannel(QProcess::StandardError); }
 
-    // The time of the first paint of the list after `after`; -1 when none
-    // comes in time.
-    long long ListPaintAfter(long long after) {
+    // The first paint of the list after `after`.
+    ListPaint ListPaintAfter(long long after) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PaintWaitMilliseconds);
         while (std::chrono::steady_clock::now() < deadline) {
             while (process_.canReadLine()) {
                 const std::string line = process_.readLine().toStdString();
-                long long time = 0;
+                ListPaint paint;
                 char className[64] = {};
-                if (std::sscanf(line.c_str(), "karuno-paint %lld %63s", &time, className) == 2 &&
-                    std::string(className) == "BoxList" && time > after)
-                    return time;
+                const int read = std::sscanf(line.c_str(), "karuno-paint %lld %63s rows=%lld", &paint.time,
+                                             className, &paint.rows);
+                if (read >= 2 && std::string(className) == "BoxList" && paint.time > after) return paint;
             }
             process_.waitForReadyRead(20);
         }
-        return -1;
+        return {};
     }
     void Drain() {
         process_.waitForReadyRead(1);
@@ -146,7 +155,7 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 
 int Run(const std::string& program, const std::string& collection, const std::string& wordsFile, int pauseMs,
-        bool fuzzy) {
+        int optionBox) {
     std::vector<std::string> words;
     std::ifstream in(wordsFile);
     for (std::string line; std::getline(in, line);)
@@ -156,14 +165,13 @@ int Run(const std::string& program, const std::string& collection, const std::st
         return 2;
     }
     qputenv("KARUNO_PAINT_TRACE", "1");
-    qputenv("KARUNO_DIR", collection.c_str());
     XServer x;
     if (!x.Ready()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 2;
     }
     QProcess process;
-    x.Start(process, program);
+    x.Start(process, program, collection);
     PaintTrace trace(process);
     const xcb_window_t main = x.WaitForWindow(MainTitle);
     if (main == 0 || !x.WaitForFocus(main)) {
@@ -172,19 +180,27 @@ int Run(const std::string& program, const std::string& collection, const std::st
     }
     long long sent = MonotonicNanoseconds();
     x.Key(KeyReturn);  // the first category, 映画
-    if (trace.ListPaintAfter(sent) < 0) {
+    const ListPaint opened = trace.ListPaintAfter(sent);
+    if (opened.time < 0) {
         std::fprintf(stderr, "the list did not show\n");
         return 2;
     }
+    if (opened.rows <= 0) {
+        std::fprintf(stderr, "the category's list is empty (rows %lld): no collection in %s?\n", opened.rows,
+                     collection.c_str());
+        return 2;
+    }
     x.Key('f', {KeyControl});
-    if (fuzzy) {
-        // The check box follows the text box; ticking it gives the focus back.
-        x.Key(KeyTab);
+    if (optionBox > 0) {
+        // The check boxes follow the text box; ticking one gives the focus
+        // back.
+        for (int box = 0; box < optionBox; ++box) x.Key(KeyTab);
         x.Key(KeySpace);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     std::vector<double> latencies;
+    std::vector<double> rows;
     int missing = 0;
     SpareKeys keys(x.Name());
     if (!keys.Ready()) {
@@ -199,14 +215,15 @@ int Run(const std::string& program, const std::string& collection, const std::st
             trace.Drain();
             sent = MonotonicNanoseconds();
             keys.Press(key);
-            const long long painted = trace.ListPaintAfter(sent);
-            if (painted < 0) {
+            const ListPaint painted = trace.ListPaintAfter(sent);
+            if (painted.time < 0) {
                 ++missing;
                 std::printf("%s\t%s\tnone\n", word.c_str(), character.c_str());
             } else {
-                const double milliseconds = static_cast<double>(painted - sent) / 1e6;
+                const double milliseconds = static_cast<double>(painted.time - sent) / 1e6;
                 latencies.push_back(milliseconds);
-                std::printf("%s\t%s\t%.2f\n", word.c_str(), character.c_str(), milliseconds);
+                rows.push_back(static_cast<double>(painted.rows));
+                std::printf("%s\t%s\t%.2f\t%lld\n", word.c_str(), character.c_str(), milliseconds, painted.rows);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
@@ -219,9 +236,16 @@ int Run(const std::string& program, const std::string& collection, const std::st
     process.kill();
     process.waitForFinished();
     if (latencies.empty()) return 1;
-    std::printf("keys %zu, without a painted list %d; median %.1f ms, 95th percentile %.1f ms, largest %.1f ms\n",
+    const double mostRows = *std::max_element(rows.begin(), rows.end());
+    std::printf("keys %zu, without a painted list %d; median %.1f ms, 95th percentile %.1f ms, largest %.1f ms; "
+                "rows of the category %lld, of the lists median %.0f, largest %.0f\n",
                 latencies.size() + static_cast<std::size_t>(missing), missing, Percentile(latencies, 0.5),
-                Percentile(latencies, 0.95), *std::max_element(latencies.begin(), latencies.end()));
+                Percentile(latencies, 0.95), *std::max_element(latencies.begin(), latencies.end()), opened.rows,
+                Percentile(rows, 0.5), mostRows);
+    if (mostRows <= 0) {
+        std::fprintf(stderr, "every list timed was empty\n");
+        return 1;
+    }
     return missing == 0 ? 0 : 1;
 }
 
@@ -232,10 +256,13 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [fuzzy]]\n");
+        std::fprintf(stderr, "usage: karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS "
+                             "[plain|fuzzy|strong]]\n");
         return 2;
     }
     const int pause = argc > 4 ? std::atoi(argv[4]) : 120;
-    const bool fuzzy = argc > 5 && std::string(argv[5]) == "fuzzy";
-    return karuno::testing::Run(argv[1], argv[2], argv[3], pause, fuzzy);
+    const std::string mode = argc > 5 ? argv[5] : "plain";
+    // Which option box is ticked: 0 none, 1 あいまい検索, 2 強.
+    const int optionBox = mode == "fuzzy" ? 1 : mode == "strong" ? 2 : 0;
+    return karuno::testing::Run(argv[1], argv[2], argv[3], pause, optionBox);
 }

@@ -56,13 +56,17 @@ XServer::~XServer() {
     server_.waitForFinished(5000);
 }
 
-void XServer::Start(QProcess& process, const std::string& program) {
+void XServer::Start(QProcess& process, const std::string& program, const std::string& collection) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromStdString(name_));
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    // The collection is the program's folder: neither a KARUNO_DIR of the
-    // caller nor data files in the caller's XDG folder may take its place.
-    environment.remove("KARUNO_DIR");
+    // The collection is the one given, else the program's folder: neither a
+    // KARUNO_DIR of the caller nor data files in the caller's XDG folder may
+    // take its place.
+    if (collection.empty())
+        environment.remove("KARUNO_DIR");
+    else
+        environment.insert("KARUNO_DIR", QString::fromStdString(collection));
     environment.insert("XDG_DATA_HOME",
                        QString::fromStdString(std::filesystem::path(program).parent_path().string() + "/.no-xdg-data"));
     process.setProcessEnvironment(environment);

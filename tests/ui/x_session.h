@@ -39,8 +39,10 @@ public:
     bool Ready() const { return connection_ != nullptr; }
     const std::string& Name() const { return name_; }
 
-    // Starts `program` on this server.
-    void Start(QProcess& process, const std::string& program);
+    // Starts `program` on this server, on the collection folder
+    // `collection` (KARUNO_DIR), or on the program's own folder when none
+    // is given.
+    void Start(QProcess& process, const std::string& program, const std::string& collection = {});
 
     // The mapped top-level windows titled `title` (UTF-8).
     std::vector<xcb_window_t> WindowsTitled(const std::string& title);
