@@ -79,7 +79,7 @@ status=0
 IFS=, read -ra chosen <<<"$sizes"
 for size in "${chosen[@]}"; do
   dir=$(collection_of "$size")
-  mb=$(du -smL "$dir"/EIGA*.KRN | awk '{ s += $1 } END { print s }')
+  mb=$(stat -Lc %s "$dir"/EIGA*.KRN | awk '{ s += $1 } END { printf "%.1f", s / 1e6 }')
   for mode in plain fuzzy strong; do
     echo "== typing the word list ($size, $mode)" >&2
     keys=$work/find-box-$size-$mode.tsv

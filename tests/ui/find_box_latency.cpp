@@ -59,7 +59,7 @@ class PaintTrace {
 public:
     explicit PaintTrace(QProcess& process) : process_(process) { process_.setReadChannel(QProcess::StandardError); }
 
-    // The first paint of the list after `after`.
+    // The first paint of the list after `after` that names its rows.
     ListPaint ListPaintAfter(long long after) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PaintWaitMilliseconds);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -69,7 +69,9 @@ public:
                 char className[64] = {};
                 const int read = std::sscanf(line.c_str(), "karuno-paint %lld %63s rows=%lld", &paint.time,
                                              className, &paint.rows);
-                if (read >= 2 && std::string(className) == "BoxList" && paint.time > after) return paint;
+                // A paint without a note shows a surface the list has not
+                // painted yet.
+                if (read == 3 && std::string(className) == "BoxList" && paint.time > after) return paint;
             }
             process_.waitForReadyRead(20);
         }
@@ -171,6 +173,14 @@ int Run(const std::string& program, const std::string& collection, const std::st
         return 2;
     }
     QProcess process;
+    // However the run ends, the program goes with it.
+    struct EndsWithRun {
+        QProcess& process;
+        ~EndsWithRun() {
+            process.kill();
+            process.waitForFinished();
+        }
+    } ends{process};
     x.Start(process, program, collection);
     PaintTrace trace(process);
     const xcb_window_t main = x.WaitForWindow(MainTitle);
@@ -233,8 +243,6 @@ int Run(const std::string& program, const std::string& collection, const std::st
         trace.ListPaintAfter(sent);
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
-    process.kill();
-    process.waitForFinished();
     if (latencies.empty()) return 1;
     const double mostRows = *std::max_element(rows.begin(), rows.end());
     std::printf("keys %zu, without a painted list %d; median %.1f ms, 95th percentile %.1f ms, largest %.1f ms; "
