@@ -22,12 +22,18 @@ namespace karuno {
 
 namespace {
 
-constexpr char SectionMagic[8] = {'K', 'R', 'N', 'C', 'A', 'N', 'D', 2};
+constexpr char SectionMagic[8] = {'K', 'R', 'N', 'C', 'A', 'N', 'D', 3};
 constexpr char CategoryMagic[8] = {'K', 'R', 'N', 'C', 'A', 'T', 'S', 2};
 constexpr std::size_t EntryBytes = 12;
 constexpr std::size_t CategoryHeadBytes = 8 + EntryBytes * FilesPerCategory;
 constexpr std::size_t StampBytes = 40;
-constexpr std::size_t HeadBytes = 8 + StampBytes + 8 + 4 + 4 + 256 * 4;  // up to the path
+constexpr std::size_t HeadBytes = 8 + StampBytes + 8 + 8 + 4 + 256 * 4;  // up to the units
+// Where the head's fields lie.
+constexpr std::size_t ChangedAt = 40;
+constexpr std::size_t ReadAt = 48;
+constexpr std::size_t DigestAt = 56;
+constexpr std::size_t UnitCountAt = 64;
+constexpr std::size_t CountsAt = 68;
 constexpr std::size_t SlotSetBytes = 13;
 constexpr std::size_t ChecksumBytes = 8;
 
@@ -98,6 +104,28 @@ SlotSet SlotSet::ReadFrom(const unsigned char* bytes) {
 
 // ---- building ----
 
+// ---- the digest of the record texts ----
+
+void RecordsDigest::Add(int slot, std::string_view text) {
+    constexpr std::uint64_t Prime = 0x100000001b3u;
+    value_ = (value_ ^ Checksum(text) ^ (static_cast<std::uint64_t>(slot) << 56)) * Prime;
+    value_ ^= value_ >> 31;
+}
+
+std::optional<std::uint64_t> ReadRecordsDigest(const Collection& collection, int category, int fileNumber) {
+    RecordWindow window;
+    RecordsDigest digest;
+    const bool opened = BeginRecordWindow(window, collection, category, fileNumber, true);
+    if (opened)
+        for (int s = 0; s < SlotsPerFile; ++s) {
+            const char* text = RecordInWindow(window, s).data();
+            digest.Add(s, std::string_view(text, std::strlen(text)));
+        }
+    EndRecordWindow(window);
+    if (!opened || window.readError != 0) return std::nullopt;
+    return digest.Value();
+}
+
 CandidateSectionBuilder::CandidateSectionBuilder() : place_(65536), seen_(65536 / 64) {}
 
 void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length) {
@@ -112,6 +140,7 @@ void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length) 
 
 void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     const std::size_t length = std::strlen(text);
+    digest_.Add(slot, std::string_view(text, length));
     // The counts only choose which byte a search looks for first: the
     // file's first bytes are sample enough, and counting every byte cost a
     // fifth of the build.
@@ -140,21 +169,19 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     }
 }
 
-std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64_t readNs,
-                                            const std::string& dataPath) {
+std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64_t readNs) {
     std::sort(touched_.begin(), touched_.end());
     std::string out(SectionMagic, sizeof SectionMagic);
-    out.reserve(HeadBytes + dataPath.size() + touched_.size() * (4 + SlotSetBytes) + ChecksumBytes);
+    out.reserve(HeadBytes + touched_.size() * (4 + SlotSetBytes) + ChecksumBytes);
     PutLittle(out, static_cast<std::uint64_t>(stamp.size), 8);
     PutLittle(out, static_cast<std::uint64_t>(stamp.modifiedNs), 8);
-    PutLittle(out, static_cast<std::uint64_t>(stamp.changedNs), 8);
     PutLittle(out, stamp.inode, 8);
     PutLittle(out, stamp.device, 8);
+    PutLittle(out, static_cast<std::uint64_t>(stamp.changedNs), 8);
     PutLittle(out, static_cast<std::uint64_t>(readNs), 8);
+    PutLittle(out, digest_.Value(), 8);
     PutLittle(out, touched_.size(), 4);
-    PutLittle(out, dataPath.size(), 4);
     for (std::uint32_t count : counts_) PutLittle(out, count, 4);
-    out += dataPath;
     for (std::uint32_t unit : touched_) PutLittle(out, unit, 4);
     unsigned char set[SlotSetBytes];
     for (std::uint32_t unit : touched_) {
@@ -168,6 +195,7 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
     sets_.clear();
     counted_ = 0;
     counts_ = {};
+    digest_ = RecordsDigest{};
     return out;
 }
 
@@ -175,56 +203,88 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
 
 namespace {
 
-// Whether the head of a section of `length` bytes (at least its fields and
-// its path in `head`) is one of ours, of the right size, made for
-// `dataPath`, and its stamp still holds for `now`.
-bool HeadHolds(std::string_view head, std::size_t length, const std::string& dataPath, const SourceStamp& now) {
+// How a section's stamp stands to its data file's stamp now.
+enum class StampFit {
+    Holds,        // the same file, surely unchanged since it was read
+    ContentUnsure,  // the same file by its identity, but only its records can tell
+    Other,        // another file, or one changed since
+};
+
+// Whether the head of a section of `length` bytes (at least its fields in
+// `head`) is one of ours, of the right size, and how its stamp stands to
+// `now`.
+StampFit HeadFit(std::string_view head, std::size_t length, const SourceStamp& now) {
     // Every field is checked to lie inside the bytes before it is read.
     if (head.size() < HeadBytes || length < HeadBytes + ChecksumBytes ||
         std::memcmp(head.data(), SectionMagic, sizeof SectionMagic) != 0)
-        return false;
+        return StampFit::Other;
     const char* in = head.data();
     SourceStamp recorded;
     recorded.size = static_cast<std::int64_t>(GetLittle(in + 8, 8));
     recorded.modifiedNs = static_cast<std::int64_t>(GetLittle(in + 16, 8));
-    recorded.changedNs = static_cast<std::int64_t>(GetLittle(in + 24, 8));
-    recorded.inode = GetLittle(in + 32, 8);
-    recorded.device = GetLittle(in + 40, 8);
-    const auto readNs = static_cast<std::int64_t>(GetLittle(in + 48, 8));
-    const std::uint64_t unitCount = GetLittle(in + 56, 4);
-    const std::uint64_t pathLength = GetLittle(in + 60, 4);
-    if (unitCount > UnitTotal || pathLength != dataPath.size() || head.size() < HeadBytes + pathLength) return false;
-    if (length != HeadBytes + pathLength + unitCount * (4 + SlotSetBytes) + ChecksumBytes) return false;
-    if (std::memcmp(in + HeadBytes, dataPath.data(), pathLength) != 0) return false;  // another file's
-    return StampStillHolds(recorded, now, readNs);
+    recorded.inode = GetLittle(in + 24, 8);
+    recorded.device = GetLittle(in + 32, 8);
+    recorded.changedNs = static_cast<std::int64_t>(GetLittle(in + ChangedAt, 8));
+    const auto readNs = static_cast<std::int64_t>(GetLittle(in + ReadAt, 8));
+    const std::uint64_t unitCount = GetLittle(in + UnitCountAt, 4);
+    if (unitCount > UnitTotal) return StampFit::Other;
+    if (length != HeadBytes + unitCount * (4 + SlotSetBytes) + ChecksumBytes) return StampFit::Other;
+    if (StampStillHolds(recorded, now, readNs)) return StampFit::Holds;
+    const bool sameFile = recorded.size == now.size && recorded.modifiedNs == now.modifiedNs &&
+                          recorded.inode == now.inode && recorded.device == now.device;
+    return sameFile ? StampFit::ContentUnsure : StampFit::Other;
+}
+
+// Checks a section whose stamp leaves its content in doubt against the
+// records' digest now; when they agree the section in `buffer` is stamped
+// with `now` and the time its records were read.
+bool RestampWhenContentHolds(std::string& buffer, const SourceStamp& now, const RecordsDigestReader& digest) {
+    if (!digest || !CandidateSection::Whole(buffer)) return false;
+    const std::int64_t readNs = ClockNowNs();
+    const std::optional<std::uint64_t> current = digest();
+    if (!current || *current != GetLittle(buffer.data() + DigestAt, 8)) return false;
+    std::string field;
+    PutLittle(field, static_cast<std::uint64_t>(now.changedNs), 8);
+    PutLittle(field, static_cast<std::uint64_t>(readNs), 8);
+    field.copy(buffer.data() + ChangedAt, 16);
+    const std::size_t body = buffer.size() - ChecksumBytes;
+    std::string sum;
+    PutLittle(sum, Checksum(std::string_view(buffer).substr(0, body)), 8);
+    sum.copy(buffer.data() + body, ChecksumBytes);
+    return true;
 }
 
 }  // namespace
 
-std::optional<CandidateSection> CandidateSection::Check(std::string_view bytes, const std::string& dataPath,
-                                                        const SourceStamp& now) {
-    if (!HeadHolds(bytes, bytes.size(), dataPath, now)) return std::nullopt;
+std::optional<CandidateSection> CandidateSection::Check(std::string_view bytes, const SourceStamp& now) {
+    if (HeadFit(bytes, bytes.size(), now) != StampFit::Holds) return std::nullopt;
+    return Whole(bytes);
+}
+
+std::optional<CandidateSection> CandidateSection::Whole(std::string_view bytes) {
+    if (bytes.size() < HeadBytes + ChecksumBytes || std::memcmp(bytes.data(), SectionMagic, sizeof SectionMagic) != 0)
+        return std::nullopt;
     const char* in = bytes.data();
-    const std::uint64_t unitCount = GetLittle(in + 56, 4);
-    const std::uint64_t pathLength = GetLittle(in + 60, 4);
+    const std::uint64_t unitCount = GetLittle(in + UnitCountAt, 4);
+    if (unitCount > UnitTotal || bytes.size() != HeadBytes + unitCount * (4 + SlotSetBytes) + ChecksumBytes)
+        return std::nullopt;
     const std::size_t body = bytes.size() - ChecksumBytes;
     if (GetLittle(in + body, 8) != Checksum(bytes.substr(0, body))) return std::nullopt;
-
     CandidateSection section;
     section.bytes_ = bytes;
-    section.units_ = in + HeadBytes + pathLength;
-    section.sets_ = reinterpret_cast<const unsigned char*>(section.units_ + 4 * unitCount);
+    section.units_ = in + HeadBytes;
     section.unitCount_ = static_cast<std::uint32_t>(unitCount);
+    section.sets_ = reinterpret_cast<const unsigned char*>(section.units_ + 4 * unitCount);
     // Units out of order: a section not made by the builder.
     for (std::uint32_t k = 1; k < section.unitCount_; ++k)
-        if (GetLittle(section.units_ + 4 * k, 4) <= GetLittle(section.units_ + 4 * (k - 1), 4)) return std::nullopt;
+        if (section.UnitAt(k) <= section.UnitAt(k - 1)) return std::nullopt;
     return section;
 }
 
 ByteCounts CandidateSection::Counts() const {
     ByteCounts counts{};
     for (int byte = 0; byte < 256; ++byte)
-        counts[byte] = static_cast<std::uint32_t>(GetLittle(bytes_.data() + 64 + 4 * byte, 4));
+        counts[byte] = static_cast<std::uint32_t>(GetLittle(bytes_.data() + CountsAt + 4 * byte, 4));
     return counts;
 }
 
@@ -233,7 +293,7 @@ std::uint32_t CandidateSection::LowerBound(std::uint32_t unit) const {
     std::uint32_t high = unitCount_;
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
-        if (GetLittle(units_ + 4 * middle, 4) < unit)
+        if (UnitAt(middle) < unit)
             low = middle + 1;
         else
             high = middle;
@@ -242,6 +302,10 @@ std::uint32_t CandidateSection::LowerBound(std::uint32_t unit) const {
 }
 
 SlotSet CandidateSection::SlotsAt(std::uint32_t index) const { return SlotSet::ReadFrom(sets_ + SlotSetBytes * index); }
+
+std::uint32_t CandidateSection::UnitAt(std::uint32_t index) const {
+    return static_cast<std::uint32_t>(GetLittle(units_ + 4 * index, 4));
+}
 
 SlotSet CandidateSection::Candidates(const std::vector<std::string_view>& terms) const {
     SlotSet candidates = SlotSet::All();
@@ -257,7 +321,7 @@ SlotSet CandidateSection::Candidates(const std::vector<std::string_view>& terms)
         for (std::size_t k = 0; k + 1 < term.size() && !candidates.Empty(); ++k) {
             const std::uint32_t unit = PairUnit(bytes[k], bytes[k + 1]);
             const std::uint32_t at = LowerBound(unit);
-            if (at == unitCount_ || GetLittle(units_ + 4 * at, 4) != unit) return SlotSet{};
+            if (at == unitCount_ || UnitAt(at) != unit) return SlotSet{};
             candidates &= SlotsAt(at);
         }
         if (candidates.Empty()) break;
@@ -290,15 +354,25 @@ CandidateCache CandidateCache::Open(const std::string& folder, int category) {
     return cache;
 }
 
-std::optional<CandidateSection> CandidateCache::SectionFor(int fileNumber, const std::string& dataPath,
-                                                           const SourceStamp& now, std::string& buffer) const {
+std::optional<CandidateSection> CandidateCache::SectionFor(int fileNumber, const SourceStamp& now,
+                                                           std::string& buffer, const RecordsDigestReader& digest,
+                                                           bool* restamped) const {
+    if (restamped != nullptr) *restamped = false;
     if (fileNumber < 0 || fileNumber >= FilesPerCategory || !Holds(fileNumber)) return std::nullopt;
     const Entry& entry = sections_[fileNumber];
     buffer.resize(entry.length);
     if (ReadAllAt(file_->get(), buffer.data(), buffer.size(), static_cast<std::int64_t>(entry.offset)) !=
         static_cast<ssize_t>(buffer.size()))
         return std::nullopt;
-    return CandidateSection::Check(buffer, dataPath, now);
+    switch (HeadFit(buffer, buffer.size(), now)) {
+    case StampFit::Holds: return CandidateSection::Whole(buffer);
+    case StampFit::ContentUnsure:
+        if (!RestampWhenContentHolds(buffer, now, digest)) return std::nullopt;
+        if (restamped != nullptr) *restamped = true;
+        return CandidateSection::Whole(buffer);
+    case StampFit::Other: break;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -312,15 +386,21 @@ std::string WithLeftoversRemoved(const WriterLock& lock, std::string target) {
 
 }  // namespace
 
-bool CandidateCache::HeadHoldsFor(int fileNumber, const std::string& dataPath, const SourceStamp& now,
-                                  std::string& buffer) const {
+bool CandidateCache::HeadHoldsFor(int fileNumber, const SourceStamp& now, std::string& buffer,
+                                  const RecordsDigestReader& digest, bool* restamped) const {
+    if (restamped != nullptr) *restamped = false;
     if (fileNumber < 0 || fileNumber >= FilesPerCategory || !Holds(fileNumber)) return false;
     const Entry& entry = sections_[fileNumber];
-    buffer.resize(std::min<std::size_t>(entry.length, HeadBytes + dataPath.size()));
+    buffer.resize(std::min<std::size_t>(entry.length, HeadBytes));
     if (ReadAllAt(file_->get(), buffer.data(), buffer.size(), static_cast<std::int64_t>(entry.offset)) !=
         static_cast<ssize_t>(buffer.size()))
         return false;
-    return HeadHolds(buffer, entry.length, dataPath, now);
+    switch (HeadFit(buffer, entry.length, now)) {
+    case StampFit::Holds: return true;
+    case StampFit::ContentUnsure: return digest && SectionFor(fileNumber, now, buffer, digest, restamped);
+    case StampFit::Other: break;
+    }
+    return false;
 }
 
 CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category)
@@ -381,7 +461,7 @@ void CandidateCacheUpdate::Keep(int fileNumber) {
 void CandidateCacheUpdate::CopyKept(int fileNumber) {
     const std::optional<std::string> path = listing_.Find(DataFilePath(collection_.dataDir, category_, fileNumber));
     const std::optional<SourceStamp> stamp = path ? StampOfFile(*path) : std::nullopt;
-    if (stamp && old_.SectionFor(fileNumber, *path, *stamp, buffer_)) writer_->Put(fileNumber, buffer_);
+    if (stamp && old_.SectionFor(fileNumber, *stamp, buffer_)) writer_->Put(fileNumber, buffer_);
 }
 
 void CandidateCacheUpdate::Drop(int fileNumber) {
@@ -419,8 +499,15 @@ bool BuildCandidateIndex(const Collection& collection, const CollectionListing& 
             if (cache.Holds(f)) update.Drop(f);  // a data file gone
             continue;
         }
-        if (cache.SectionFor(f, *path, *stamp, buffer)) {
-            update.Keep(f);
+        bool restamped = false;
+        const RecordsDigestReader digest = [&] { return ReadRecordsDigest(collection, category, f); };
+        if (cache.SectionFor(f, *stamp, buffer, digest, &restamped)) {
+            if (restamped) {
+                update.Drop(f);
+                update.Put(f, buffer);
+            } else {
+                update.Keep(f);
+            }
             continue;
         }
         update.Drop(f);
@@ -430,7 +517,7 @@ bool BuildCandidateIndex(const Collection& collection, const CollectionListing& 
         }
         for (int s = 0; s < SlotsPerFile; ++s) builder.AddRecord(s, RecordInWindow(window, s).data());
         EndRecordWindow(window);
-        update.Put(f, builder.Finish(*stamp, readNs, *path));
+        update.Put(f, builder.Finish(*stamp, readNs));
     }
     return update.Commit();
 }

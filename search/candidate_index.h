@@ -14,12 +14,19 @@
 // records that can match.
 //
 // The index is a cache under $XDG_CACHE_HOME/karuno/candidates/ (never in
-// the collection folder): one file per category, holding one section per
-// data file, so that a changed data file costs only its own section. A
-// section is used only while it is whole, made for its data file, and that
-// file is surely unchanged (collection/source_stamp.h); otherwise the file
-// is read whole and its section made again. KARUNO_NO_CACHE=1 turns the
-// cache off.
+// the collection folder), in a folder named by the collection folder's
+// canonical path, so that every spelling of one folder shares it: one file
+// per category, holding one section per data file, so that a changed data
+// file costs only its own section. A section is keyed by its data file's
+// identity (size, modification time, inode, device), never by the path it
+// was reached by. It is used while it is whole and that file is surely
+// unchanged (collection/source_stamp.h). When only the file's change time
+// moved (a chmod, a new hard link), or the file was changed so shortly
+// before its section was made that a change may not show in its times, the
+// file's records are read and their digest compared with the section's:
+// the same, the section is stamped anew and kept; otherwise, and for any
+// other change, the file is read whole and its section made again.
+// KARUNO_NO_CACHE=1 turns the cache off.
 //
 // Category file (integers little-endian):
 //   offset  size   meaning
@@ -30,16 +37,17 @@
 //   1208           the sections
 //
 // Section:
-//   0       8      "KRNCAND" and the format version 2
-//   8       40     the data file's stamp: size, mtime ns, ctime ns, inode,
-//                  device (8 bytes each)
+//   0       8      "KRNCAND" and the format version 3 (2 held the path
+//                  the file was reached by: not read)
+//   8       32     the data file's identity: size, mtime ns, inode, device
+//                  (8 bytes each)
+//   40      8      its change time when it was read (ctime ns)
 //   48      8      when the data file was read (ns, before the stamp)
-//   56      4      unit count U
-//   60      4      path length P
-//   64      1024   how often each byte stands in the records' first 64 KB
+//   56      8      the digest of the record texts read (RecordsDigest)
+//   64      4      unit count U
+//   68      1024   how often each byte stands in the records' first 64 KB
 //                  (256 x 4)
-//   1088    P      the data file's path
-//   1088+P  4U     the units, ascending: a pair b0 b1 as 256 + b0 * 256 + b1
+//   1092    4U     the units, ascending: a pair b0 b1 as 256 + b0 * 256 + b1
 //                  (0..255 are kept for units of one byte)
 //   ...     13U    for each unit the records holding it, bit s of byte
 //                  s / 8 for slot s
@@ -47,6 +55,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,13 +99,20 @@ private:
 
 inline constexpr std::size_t UnitTotal = 256 + 65536;
 
+// Gives the digest of a data file's record texts as they read now
+// (RecordsDigest), nothing when it cannot be read; asked for only when a
+// section's stamp leaves its data file's content in doubt.
+using RecordsDigestReader = std::function<std::optional<std::uint64_t>()>;
+
 // One data file's section, checked, read where it lies.
 class CandidateSection {
 public:
-    // The section in `bytes` when it is whole, made for `dataPath` and still
-    // holds for the file's current stamp `now`; nothing otherwise.
-    static std::optional<CandidateSection> Check(std::string_view bytes, const std::string& dataPath,
-                                                 const SourceStamp& now);
+    // The section in `bytes` when it is whole and its stamp still holds for
+    // the file's current stamp `now`; nothing otherwise.
+    static std::optional<CandidateSection> Check(std::string_view bytes, const SourceStamp& now);
+    // The section in `bytes` when it is whole and well formed, whatever its
+    // stamp says.
+    static std::optional<CandidateSection> Whole(std::string_view bytes);
     // The records that can hold all the terms (each of at least one byte).
     SlotSet Candidates(const std::vector<std::string_view>& terms) const;
     // How often each byte stands in the first 64 KB of the records' texts.
@@ -107,11 +123,23 @@ private:
     // The index of the first unit at or above `unit`.
     std::uint32_t LowerBound(std::uint32_t unit) const;
     SlotSet SlotsAt(std::uint32_t index) const;
+    std::uint32_t UnitAt(std::uint32_t index) const;
 
     std::string_view bytes_;
     const char* units_ = nullptr;
     const unsigned char* sets_ = nullptr;
     std::uint32_t unitCount_ = 0;
+};
+
+// The digest of the record texts of one data file, as the builder takes
+// them: slot by slot, each up to its end.
+class RecordsDigest {
+public:
+    void Add(int slot, std::string_view text);
+    std::uint64_t Value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0x6a09e667f3bcc908u;
 };
 
 // Makes a section from the record texts of one data file.
@@ -122,7 +150,7 @@ public:
     void AddRecord(int slot, const char* text);
     // The section of the records added, read at `readNs` when the file
     // had `stamp`; the builder starts afresh.
-    std::string Finish(const SourceStamp& stamp, std::int64_t readNs, const std::string& dataPath);
+    std::string Finish(const SourceStamp& stamp, std::int64_t readNs);
 
 private:
     // Notes the pairs of a text in seen_, the record's units so far.
@@ -139,7 +167,12 @@ private:
     std::vector<std::uint16_t> place_;
     std::vector<char> scratch_;
     std::vector<std::uint64_t> seen_;  // a bit for every pair, cleared after each record
+    RecordsDigest digest_;             // of the record texts added
 };
+
+// The digest of data file `fileNumber` of `category` as it reads now;
+// nothing when it cannot be opened.
+std::optional<std::uint64_t> ReadRecordsDigest(const Collection& collection, int category, int fileNumber);
 
 // The cache file of one category, open for reading its sections.
 class CandidateCache {
@@ -147,18 +180,26 @@ public:
     // Opens the cache of `category` in `folder`; one that holds nothing
     // when there is none or its head is damaged.
     static CandidateCache Open(const std::string& folder, int category);
-    // SectionFor's answer as far as the section's head tells: its stamp
-    // and path, without reading or checking the rest. For a search that
-    // keeps sections without using them; one damaged further in is found
-    // and made again by the next search that uses it.
-    bool HeadHoldsFor(int fileNumber, const std::string& dataPath, const SourceStamp& now, std::string& buffer) const;
+    // SectionFor's answer as far as the section's head tells: its stamp,
+    // without reading or checking the rest. For a search that keeps
+    // sections without using them; one damaged further in is found and
+    // made again by the next search that uses it. A section whose stamp
+    // leaves the content in doubt is read whole, as by SectionFor.
+    bool HeadHoldsFor(int fileNumber, const SourceStamp& now, std::string& buffer,
+                      const RecordsDigestReader& digest = {}, bool* restamped = nullptr) const;
     // Whether the file has a section for data file `fileNumber` at all.
     bool Holds(int fileNumber) const { return sections_[fileNumber].length != 0; }
     // Reads the section of data file `fileNumber` into `buffer` and gives
-    // it (valid while the buffer is unchanged) when it may stand in for the
-    // file at `dataPath`, whose stamp is `now`.
-    std::optional<CandidateSection> SectionFor(int fileNumber, const std::string& dataPath, const SourceStamp& now,
-                                               std::string& buffer) const;
+    // it (valid while the buffer is unchanged) when it may stand in for
+    // the data file whose stamp is now `now`. When the stamp leaves the
+    // content in doubt (only the change time moved, or a change may not
+    // show in the times) and `digest` gives the digest the section
+    // recorded, the section in `buffer` is stamped with `now` and sets
+    // `restamped`: the caller writes it back, so the next search trusts it
+    // by the stamp alone.
+    std::optional<CandidateSection> SectionFor(int fileNumber, const SourceStamp& now, std::string& buffer,
+                                               const RecordsDigestReader& digest = {},
+                                               bool* restamped = nullptr) const;
 
 private:
     struct Entry {

@@ -90,17 +90,27 @@ FileOutcome FileSearcher::Search(int f) {
     if (wantsSection || pass_.making) stamp = StampOfFile(*path);
     std::optional<CandidateSection> section;
     bool kept = false;
+    bool restamped = false;
     if (stamp && wantsSection) {
+        const RecordsDigestReader digest = [&] {
+            return ReadRecordsDigest(pass_.collection, pass_.category, f);
+        };
         // Not narrowing, a section is only kept: its head tells enough.
         if (pass_.narrowing)
-            section = cache.SectionFor(f, *path, *stamp, sectionBytes_);
+            section = cache.SectionFor(f, *stamp, sectionBytes_, digest, &restamped);
         else
-            kept = cache.HeadHoldsFor(f, *path, *stamp, sectionBytes_);
+            kept = cache.HeadHoldsFor(f, *stamp, sectionBytes_, digest, &restamped);
+    }
+    // A section found still good by its records is written back stamped anew.
+    if (restamped && pass_.making) {
+        out.dropped = true;
+        out.made = true;
+        out.section = sectionBytes_;
     }
     SlotSet wanted = SlotSet::All();
     const bool making = !section && !kept && pass_.making && stamp;
     if (section || kept) {
-        out.kept = true;
+        out.kept = !out.made;
         if (section) wanted = section->Candidates(*pass_.terms);
     } else if (making) {
         out.dropped = true;
@@ -124,7 +134,7 @@ FileOutcome FileSearcher::Search(int f) {
     }
     EndRecordWindow(window_);
     if (making) {
-        std::string made = builder_->Finish(*stamp, readNs, *path);
+        std::string made = builder_->Finish(*stamp, readNs);
         // A file that could not be read is read again, and indexed, next time.
         if (opened) {
             out.section = std::move(made);
@@ -145,7 +155,7 @@ ByteCounts FirstCounts(Pass& pass) {
         if (pass.cache.Holds(f)) {
             const std::optional<SourceStamp> stamp = StampOfFile(*path);
             if (const std::optional<CandidateSection> section =
-                    stamp ? pass.cache.SectionFor(f, *path, *stamp, bytes) : std::nullopt) {
+                    stamp ? pass.cache.SectionFor(f, *stamp, bytes) : std::nullopt) {
                 // A term in nearly every record of the first file: the rest
                 // is read whole.
                 if (pass.narrowing && section->Candidates(*pass.terms).Count() >= NearlyEveryRecord)
@@ -226,7 +236,9 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     // The candidate index: read where its sections can be trusted, and made
     // anew where they cannot when the caller asks for it.
     const std::optional<std::string> folder = CandidateCacheFolder(collection.dataDir);
-    pass.making = folder && indexUse == CandidateIndexUse::MakeIndex;
+    // A search the index cannot narrow (the strong fold, a query, a range)
+    // neither reads nor makes it.
+    pass.making = folder && pass.terms && indexUse == CandidateIndexUse::MakeIndex;
     if (folder && (pass.terms || pass.making)) pass.cache = CandidateCache::Open(*folder, category);
     pass.narrowing = pass.terms.has_value();
     // Each term is looked for by the byte that is rarest in the category's

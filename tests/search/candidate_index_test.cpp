@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "matching/match_pattern.h"
 #include "tools/generator/collection_generator.h"
 #include "search/candidate_index.h"
+#include "search/query.h"
 #include "search/search_conditions.h"
 #include "search/whole_text_search.h"
 #include "tests/search/collection_fixture.h"
@@ -165,7 +167,7 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
             const std::vector<std::string_view> terms = TermsOf(query.pattern);
             for (int f = 0; f < 3; ++f) {
                 const std::string path = *collection.listing.Find(DataFilePath(collection.dataDir, 4, f));
-                const std::optional<CandidateSection> section = cache.SectionFor(f, path, *StampOfFile(path), buffer);
+                const std::optional<CandidateSection> section = cache.SectionFor(f, *StampOfFile(path), buffer);
                 ASSERT_TRUE(section.has_value());
                 const SlotSet candidates = section->Candidates(terms);
                 for (const auto& [file, slot] : scanned) {
@@ -213,10 +215,10 @@ TEST_F(CandidateIndexTest, AFileChangedWithItsSizeAndModificationTimeKeptIsReadA
     std::string buffer;
     SourceStamp asRecorded = *now;
     asRecorded.changedNs = before.st_ctim.tv_sec * 1'000'000'000LL + before.st_ctim.tv_nsec;
-    const std::optional<CandidateSection> stale = cache.SectionFor(0, path, asRecorded, buffer);
+    const std::optional<CandidateSection> stale = cache.SectionFor(0, asRecorded, buffer);
     ASSERT_TRUE(stale.has_value());
     EXPECT_TRUE(stale->Candidates(TermsOf(query.pattern)).Empty());
-    EXPECT_FALSE(cache.SectionFor(0, path, *now, buffer).has_value());
+    EXPECT_FALSE(cache.SectionFor(0, *now, buffer).has_value());
 
     EXPECT_EQ(Search(collection, 4, query), (Found{{0, 7}}));
 }
@@ -253,14 +255,14 @@ TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
         // The last section, file 1's, is damaged in every case.
         const std::string path1 = c.dir.File("COOK0001.KRN");
         EXPECT_FALSE(CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4)
-                         .SectionFor(1, path1, *StampOfFile(path1), buffer)
+                         .SectionFor(1, *StampOfFile(path1), buffer)
                          .has_value());
         EXPECT_EQ(Search(collection, 4, query), (Found{{0, 7}}));
         EXPECT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
         const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
         for (int f = 0; f < 2; ++f) {
             const std::string path = c.dir.File(f == 0 ? "COOK0000.KRN" : "COOK0001.KRN");
-            EXPECT_TRUE(cache.SectionFor(f, path, *StampOfFile(path), buffer).has_value()) << f;
+            EXPECT_TRUE(cache.SectionFor(f, *StampOfFile(path), buffer).has_value()) << f;
         }
     }
 
@@ -300,7 +302,7 @@ TEST_F(CandidateIndexTest, AFileWrittenJustBeforeTheCacheIsMadeIsReadAgain) {
     const std::string path = c.dir.File("COOK0000.KRN");
     std::string buffer;
     const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
-    EXPECT_FALSE(cache.SectionFor(0, path, *StampOfFile(path), buffer).has_value());
+    EXPECT_FALSE(cache.SectionFor(0, *StampOfFile(path), buffer).has_value());
     EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}), (Found{{0, 7}}));
 }
 
@@ -354,7 +356,7 @@ TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
     const CandidateCache before = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
     std::string kept;
     const std::string path1 = c.dir.File("COOK0001.KRN");
-    ASSERT_TRUE(before.SectionFor(1, path1, *StampOfFile(path1), kept).has_value());
+    ASSERT_TRUE(before.SectionFor(1, *StampOfFile(path1), kept).has_value());
 
     WriteWithWord(c, "lemon");
     std::filesystem::remove(c.dir.File("COOK0002.KRN"));
@@ -363,11 +365,159 @@ TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
     EXPECT_EQ(Search(collection, 4, {"lemon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
     const CandidateCache after = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
     std::string buffer;
-    ASSERT_TRUE(after.SectionFor(1, path1, *StampOfFile(path1), buffer).has_value());
+    ASSERT_TRUE(after.SectionFor(1, *StampOfFile(path1), buffer).has_value());
     EXPECT_EQ(buffer, kept);
     const std::string path0 = c.dir.File("COOK0000.KRN");
-    EXPECT_TRUE(after.SectionFor(0, path0, *StampOfFile(path0), buffer).has_value());
+    EXPECT_TRUE(after.SectionFor(0, *StampOfFile(path0), buffer).has_value());
     EXPECT_FALSE(after.Holds(2));
+}
+
+// The inode of a file, 0 when there is none: a cache file written anew is
+// a new file.
+std::uint64_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_ino) : 0;
+}
+
+// The collection in `dir` as another spelling reaches it.
+Collection CollectionAt(const std::string& dir) {
+    Collection collection;
+    collection.dataDir = dir;
+    ScanCollection(collection);
+    return collection;
+}
+
+// Every spelling of one folder shares its cache: a search through another
+// spelling keeps every section and writes nothing.
+TEST_F(CandidateIndexTest, EverySpellingOfTheFolderSharesItsSections) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    c.WriteDataFile(4, 1);
+    const Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    ASSERT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    const std::string file = CacheFile(collection, 4);
+    const std::uint64_t made = InodeOf(file);
+    ASSERT_NE(made, 0u);
+
+    const std::string dir = c.dir.path();  // absolute, ending in '/'
+    TempDir links;
+    const std::string link = links.File("link");
+    std::filesystem::create_directory_symlink(dir, link);
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::string relative = std::filesystem::relative(dir, cwd).string() + "/";
+    const struct {
+        const char* name;
+        std::string dir;
+    } spellings[] = {
+        {"relative", relative},
+        {"relative from ./", "./" + relative},
+        {"doubled slashes", "/" + dir.substr(0, dir.size() - 1) + "//"},
+        {"without the trailing slash", dir.substr(0, dir.size() - 1) + "/./"},
+        {"through a link", link + "/"},
+    };
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling.name);
+        const Collection other = CollectionAt(spelling.dir);
+        ASSERT_EQ(other.categoryCounts[4], 200);
+        EXPECT_EQ(CacheFile(other, 4), file);
+        EXPECT_EQ(Search(other, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+        EXPECT_EQ(InodeOf(file), made) << "the cache was made again";
+    }
+}
+
+// A data file whose change time alone moved (a chmod, a new hard link), or
+// that was written just before its section was made, keeps its section
+// when its records still read as they did: the section is stamped anew,
+// so the next search trusts it by the stamp alone. Records that changed
+// with the size and the times kept are read again.
+TEST_F(CandidateIndexTest, ASectionInDoubtIsCheckedByItsRecordsNotThrownAway) {
+    const struct {
+        const char* name;
+        bool settle;                            // the times settle before the cache is made
+        std::function<void(TestCollection&)> change;
+        bool holds;
+    } cases[] = {
+        {"permissions changed", true,
+         [](TestCollection& c) { ASSERT_EQ(::chmod(c.dir.File("COOK0000.KRN").c_str(), 0444), 0); }, true},
+        {"a hard link made", true,
+         [](TestCollection& c) {
+             ASSERT_EQ(::link(c.dir.File("COOK0000.KRN").c_str(), c.dir.File("other.bin").c_str()), 0);
+         },
+         true},
+        {"written just before the cache was made", false, [](TestCollection&) {}, true},
+        {"rewritten with its size and modification time kept", true,
+         [](TestCollection& c) {
+             const std::string path = c.dir.File("COOK0000.KRN");
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             WriteWithWord(c, "lemon");
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         false},
+    };
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.name);
+        TestCollection c;
+        WriteWithWord(c, "melon");
+        const Collection& collection = c.Start(4).collection;
+        if (change.settle) LetTimesSettle();
+        ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+        change.change(c);
+        LetTimesSettle();
+        const std::string path = c.dir.File("COOK0000.KRN");
+        const SourceStamp now = *StampOfFile(path);
+
+        const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+        std::string buffer;
+        EXPECT_FALSE(cache.SectionFor(0, now, buffer).has_value()) << "trusted by a stamp that does not hold";
+        int digests = 0;
+        const RecordsDigestReader digest = [&] {
+            ++digests;
+            return ReadRecordsDigest(collection, 4, 0);
+        };
+        bool restamped = false;
+        EXPECT_EQ(cache.SectionFor(0, now, buffer, digest, &restamped).has_value(), change.holds);
+        EXPECT_EQ(restamped, change.holds);
+        EXPECT_EQ(digests, 1);
+
+        // The search finds what the file holds now, and leaves a cache
+        // that the stamp alone lets serve.
+        const Found melon = change.holds ? Found{{0, 7}} : Found{};
+        EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), melon);
+        const CandidateCache after = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+        digests = 0;
+        EXPECT_TRUE(after.SectionFor(0, now, buffer, digest).has_value());
+        EXPECT_EQ(digests, 0);
+        const Found lemon = change.holds ? Found{} : Found{{0, 7}};
+        EXPECT_EQ(Search(collection, 4, {"lemon", FoldLevel::Stripped}), lemon);
+    }
+}
+
+// Searches the index cannot narrow (the strong fold, a query, a range)
+// neither read nor make it.
+TEST_F(CandidateIndexTest, SearchesThatCannotUseTheIndexDoNotMakeIt) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    const Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    const std::string file = CacheFile(collection, 4);
+    WholeTextQuery strong{"MELON", FoldLevel::Strong};
+    WholeTextQuery query{"", FoldLevel::Stripped};
+    query.query = ParseQuery("melon -apple").query;
+    ASSERT_TRUE(query.query.has_value());
+    const struct {
+        const char* name;
+        WholeTextQuery query;
+    } cases[] = {{"strong", strong}, {"query", query}, {"range", {"1-9", FoldLevel::Stripped}}};
+    for (const auto& search : cases) {
+        SCOPED_TRACE(search.name);
+        Search(collection, 4, search.query, CandidateIndexUse::MakeIndex);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 // Stops after `limit` hits, as a full list or a newer search does.
@@ -444,7 +594,7 @@ TEST_F(CandidateIndexTest, ALargeCategorySearchedOnAllCoresGivesTheHitsInOrder) 
             std::string buffer;
             const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 0);
             const std::string path = *collection.listing.Find(DataFilePath(collection.dataDir, 0, 99));
-            EXPECT_TRUE(cache.SectionFor(99, path, *StampOfFile(path), buffer).has_value());
+            EXPECT_TRUE(cache.SectionFor(99, *StampOfFile(path), buffer).has_value());
         }
     }
     for (const auto& [query, expected] : cases) EXPECT_EQ(Search(collection, 0, query), expected);
