@@ -142,13 +142,8 @@ bool AddHitForCategory(HitList& hits, int category, int fileNumber, int slot, st
     return AppendHit(hits, fileNumber, slot);
 }
 
-namespace {
-
-// Lists every record of the current category, file by file in the given
-// order of numbers, slot by slot in the same direction.
-void Browse(HitList& hits, ViewState& view, const Collection& collection, bool newestFirst) {
+void ListWholeCategory(HitList& hits, const Collection& collection, int category, bool newestFirst) {
     ClearHitList(hits);
-    const int category = view.curCategory;
     std::size_t n = 0;
     const std::size_t room = HitCapacity(hits) == 0 ? 0 : HitCapacity(hits) - 1;
     for (int i = 0; i < FilesPerCategory && n < room; ++i) {
@@ -167,20 +162,7 @@ void Browse(HitList& hits, ViewState& view, const Collection& collection, bool n
     for (std::size_t i = count; i < n; ++i) MarkEnd(hits, i);
 
     hits.hitCount = count;
-    view.shownCount = count;
-    view.totalCount = count;
-    view.currentHit = 1;
     hits.listedNewestFirst = newestFirst;
-}
-
-}  // namespace
-
-void BrowseNewestFirst(HitList& hits, ViewState& view, const Collection& collection) {
-    Browse(hits, view, collection, true);
-}
-
-void BrowseOldestFirst(HitList& hits, ViewState& view, const Collection& collection) {
-    Browse(hits, view, collection, false);
 }
 
 }  // namespace karuno

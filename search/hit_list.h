@@ -10,7 +10,6 @@
 
 #include "collection/collection_files.h"
 #include "search/hit_sink.h"
-#include "search/view_state.h"
 
 namespace karuno {
 
@@ -51,11 +50,11 @@ bool AddHitForCategory(HitList& hits, int category, int fileNumber, int slot, st
 // list: inserting by year one at a time moved the whole list for every hit.
 void AddFileHitsForCategory(HitList& hits, int category, std::span<const FoundRecord> found);
 
-// The whole category, every existing data file in file and slot order
-// (newest first: from file 99 and slot 99 down). The list keeps the length
-// counted at start-up: records of data files added since are not listed, and
-// elements of files removed since hold the end mark.
-void BrowseNewestFirst(HitList& hits, ViewState& view, const Collection& collection);
-void BrowseOldestFirst(HitList& hits, ViewState& view, const Collection& collection);
+// The whole of `category`, every existing data file in file and slot order
+// (newest first: from file 99 and slot 99 down), file by file in the given
+// order of numbers, slot by slot in the same direction. The list keeps the
+// length counted at start-up: records of data files added since are not
+// listed, and elements of files removed since hold the end mark.
+void ListWholeCategory(HitList& hits, const Collection& collection, int category, bool newestFirst);
 
 }  // namespace karuno

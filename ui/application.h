@@ -8,15 +8,15 @@
 #include <string>
 #include <thread>
 
+#include "browse/engine.h"
 #include "collection/categories.h"
 #include "collection/user_interface.h"
 #include "indexing/index_builder.h"
 #include "platform/platform.h"
-#include "search/engine.h"
 #include "ui/list_find.h"
+#include "ui/search_dialog.h"
 #include "ui/title_find.h"
 #include "views/record_matches.h"
-#include "ui/search_dialog.h"
 
 namespace karuno::ui {
 
@@ -68,7 +68,6 @@ public:
     // What the wheel turned over the list short of a whole notch.
     int wheelRemainder = 0;
     // What filled the list, for showing where a record matched.
-    ListQuery listQuery;
     // The find box beside the toolbar.
     ListFind listFind;
     TitleFind titleFind;

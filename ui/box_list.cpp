@@ -24,7 +24,7 @@ void SetColours(DeviceContext dc, bool selected) {
 std::string PaintRow(Application& app, DeviceContext dc, int hitNumber, int y) {
     const int columns = app.metrics.charWidth > 0 ? app.metrics.listWidth / app.metrics.charWidth : 0;
     Engine& engine = app.engine;
-    const RowText row = HitRowText(engine.openData, engine.collection, engine.view.curCategory, hitNumber,
+    const RowText row = HitRowText(engine.openData, engine.collection, engine.curCategory, hitNumber,
                                    HitRecord(engine.hits, hitNumber), columns);
     TextOut(dc, 0, y, row.left);
     TextOut(dc, app.metrics.listWidth - row.rightColumn * app.metrics.charWidth, y, row.right);
@@ -39,7 +39,8 @@ void PaintList(Application& app, WindowHandle window) {
     const ViewState& view = app.engine.view;
     const HitList& hits = app.engine.hits;
     const int lineHeight = app.metrics.lineHeight;
-    const bool categoryKnown = view.curCategory >= 0 && view.curCategory < CategoryTotal;
+    const int category = app.engine.curCategory;
+    const bool categoryKnown = category >= 0 && category < CategoryTotal;
     std::vector<std::string> rows;
     int selected = -1;
     if (categoryKnown && hits.hitCount != 0 && lineHeight > 0) {

@@ -49,7 +49,7 @@ bool ConditionDlgProc(SearchDialogUse& use, WindowHandle dialog, unsigned messag
 }
 
 int RunConditionDialog(Application& app) {
-    const int category = app.engine.view.curCategory;
+    const int category = app.engine.curCategory;
     SearchDialogUse use{resources::ConditionDialog(category), app.lastConditions[static_cast<std::size_t>(category)],
                         [&app, category](WindowHandle dialog) {
                             FillConditionSlots(dialog, category, app.engine.conditions);

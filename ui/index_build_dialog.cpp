@@ -65,7 +65,7 @@ bool MkIndexDlgProc(Application& app, WindowHandle dialog, unsigned message, Wor
 }
 
 int RunIndexBuilder(Application& app, BuildMode mode) {
-    BeginIndexBuild(app.builder, mode, app.engine.view.curCategory);
+    BeginIndexBuild(app.builder, mode, app.engine.curCategory);
     const int result = DialogBox(resources::MkIndexDialogName, app.windows.main,
                                  [&app](WindowHandle dialog, unsigned message, WordParam wordParam,
                                         LongParam longParam) {

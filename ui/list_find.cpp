@@ -1,8 +1,9 @@
 #include "ui/list_find.h"
 
+#include "browse/browse_list.h"
+#include "browse/search_messages.h"
 #include "resources/resource_ids.h"
 #include "search/search_conditions.h"
-#include "search/search_messages.h"
 #include "ui/application.h"
 #include "ui/query_message.h"
 #include "ui/record_view.h"
@@ -39,26 +40,15 @@ void ShowSaved(Application& app, const SavedList& saved) {
     app.engine.hits = saved.hits;
     app.engine.view = saved.view;
     app.engine.view.viewMode = ViewMode::ResultMode;
-    app.listQuery = saved.query;
+    app.engine.listQuery = saved.query;
     ShowList(app);
 }
 
 // The hits of a search, as the whole-text command leaves the list.
 void ShowFound(Application& app, const FindResult& result) {
     LeaveRecordView(app);
-    Engine& engine = app.engine;
-    ViewState& view = engine.view;
-    ClearHitList(engine.hits);
-    for (const FoundRecord& hit : result.hits)
-        AddHitForCategory(engine.hits, view.curCategory, hit.fileNumber, hit.slot, hit.yearKey);
-    view.viewMode = ViewMode::ResultMode;
-    view.topRow = 0;
-    view.selectedRow = 1;
-    view.currentHit = 1;
-    view.shownCount = engine.hits.hitCount;
-    if (result.lastFile >= 0) view.totalCount = static_cast<std::uint16_t>((result.lastFile + 1) * SlotsPerFile);
-    engine.hits.listedNewestFirst = false;
-    app.listQuery = ListQuery{ListQuery::Kind::WholeText, app.listFind.requested, {}};
+    ShowFoundHits(app.engine, result.hits, ListQuery{ListQuery::Kind::WholeText, app.listFind.requested, {}},
+                  result.lastFile);
     ShowList(app);
 }
 
@@ -72,7 +62,7 @@ void OnTyped(Application& app) {
     Engine& engine = app.engine;
     ViewState& view = engine.view;
     if (view.viewMode == ViewMode::TitleMode) return;
-    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, FuzzyOptionId, StrongOptionId, view.curCategory);
+    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, FuzzyOptionId, StrongOptionId, engine.curCategory);
     // Not a query yet (a phrase still open): the list stays as it is.
     if (!typed) return;
     const WholeTextQuery& query = *typed;
@@ -84,7 +74,7 @@ void OnTyped(Application& app) {
         app.FullRepaint();
     }
     if (!find.active) {
-        find.before = SavedList{engine.hits, view, app.listQuery};
+        find.before = SavedList{engine.hits, view, app.engine.listQuery};
         // The folder as this command read it, for every search of the box.
         find.listing = std::make_shared<const CollectionListing>(engine.collection.listing);
         find.active = true;
@@ -96,7 +86,7 @@ void OnTyped(Application& app) {
         return;
     }
     find.requested = query;
-    find.request = find.worker->Start(FindRequest{engine.collection, find.listing, view.curCategory, query});
+    find.request = find.worker->Start(FindRequest{engine.collection, find.listing, engine.curCategory, query});
 }
 
 // Shows the result of the newest search now, waiting for it if need be.
@@ -148,7 +138,7 @@ bool OnListFindKey(Application& app, unsigned key) {
     const ViewState& view = app.engine.view;
     switch (key) {
     case VK_RETURN:
-        if (const auto error = TypedQueryError(find.box, FuzzyOptionId, StrongOptionId, view.curCategory)) {
+        if (const auto error = TypedQueryError(find.box, FuzzyOptionId, StrongOptionId, app.engine.curCategory)) {
             app.ShowMessageBox(QueryErrorText(find.box.Text(), *error), SearchCaption, MessageIcon::Exclamation,
                                MessageButtons::Ok, MessageOwner::MainWindow);
             return true;

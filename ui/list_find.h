@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "browse/view_state.h"
 #include "search/hit_list.h"
-#include "search/view_state.h"
 #include "ui/find_box.h"
 #include "ui/find_worker.h"
 #include "views/record_matches.h"

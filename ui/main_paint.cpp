@@ -61,7 +61,7 @@ void PaintResultMode(Application& app, DeviceContext dc) {
     ShowWindow(app.windows.memoEdit, SW_HIDE);
     ShowWindow(app.windows.boxList, SW_SHOW);
 
-    const int category = view.curCategory;
+    const int category = app.engine.curCategory;
     char text[64];
     std::snprintf(text, sizeof text, CategoryHeading, Categories[category].displayName);
     TextOut(dc, 4, 32, text);

@@ -1,17 +1,17 @@
 #include "ui/main_window.h"
 
+#include "browse/searches.h"
 #include "indexing/index_selection.h"
 #include "resources/resource_ids.h"
 #include "search/candidate_index.h"
-#include "search/searches.h"
 #include "ui/about_box.h"
 #include "ui/box_list.h"
 #include "ui/condition_dialog.h"
 #include "ui/index_build_dialog.h"
 #include "ui/index_dialog.h"
-#include "ui/search_all_dialog.h"
 #include "ui/main_paint.h"
 #include "ui/record_view.h"
+#include "ui/search_all_dialog.h"
 #include "ui/toolbar.h"
 
 namespace karuno::ui {
@@ -38,7 +38,7 @@ void OnCreate(Application& app, WindowHandle window) {
         {FSHIFT, FindNextKey, CmdPreviousMatch},
     };
     SetAccelerators(window, keys);
-    LoadMemoMap(app.engine.memo, app.engine.collection, app.engine.view.curCategory);
+    LoadMemoMap(app.engine.memo, app.engine.collection, app.engine.curCategory);
 }
 
 // The list's scroll range and position after a fill, for a list of `rows`
@@ -69,23 +69,17 @@ void RefillList(Application& app, void (*fill)(Engine&)) {
     if (app.engine.view.viewMode == ViewMode::TitleMode) return;
     if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
     EndListFind(app);
-    app.listQuery = {};
     fill(app.engine);
     ApplyListScrollRange(app);
     app.FullRepaint();
 }
 
-void Search(Application& app, int (*dialog)(Application&), bool (*search)(Engine&, UserInterface&),
-            ListQuery::Kind kind) {
+void Search(Application& app, int (*dialog)(Application&), bool (*search)(Engine&, UserInterface&)) {
     if (app.engine.view.viewMode == ViewMode::TitleMode) return;
     if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
     if (dialog(app) != 1) return;
     EndListFind(app);
-    // The slots as the dialog filled them: the condition search clears them.
-    const SearchConditions& filled = app.engine.conditions;
-    ListQuery query{kind, WholeTextQuery{filled.Slot(0), filled.WholeTextLevel()}, filled};
     if (!search(app.engine, app)) return;
-    app.listQuery = std::move(query);
     ApplyListScrollRange(app);
     app.FullRepaint();
 }
@@ -141,13 +135,10 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         PageOrStep(app, true);
         return;
     case ids::CmdSearch:
-        Search(app, RunConditionDialog, RunConditionSearch, ListQuery::Kind::Condition);
+        Search(app, RunConditionDialog, RunConditionSearch);
         return;
     case ids::CmdToggleOrder:
-        if (app.engine.view.viewMode == ViewMode::ResultMode) {
-            EndListFind(app);
-            app.listQuery = {};
-        }
+        if (app.engine.view.viewMode == ViewMode::ResultMode) EndListFind(app);
         if (ToggleListOrder(app.engine)) {
             ApplyListScrollRange(app);
             app.FullRepaint();
@@ -160,7 +151,7 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         RefillList(app, ListOldestFirst);
         return;
     case ids::CmdSearchAll:
-        Search(app, RunSearchAllDialog, RunWholeTextSearch, ListQuery::Kind::WholeText);
+        Search(app, RunSearchAllDialog, RunWholeTextSearch);
         return;
     case CmdFind:
         if (app.engine.view.viewMode == ViewMode::TitleMode)
@@ -274,8 +265,7 @@ void KeepKeyboardFocus(Application& app) {
 
 void OpenCategory(Application& app, int category) {
     Engine& engine = app.engine;
-    ViewState& view = engine.view;
-    view.curCategory = category;
+    engine.curCategory = category;
     switch (DecideRefresh(engine.collection, category, app)) {
     case RefreshDecision::OpenCategory:
         break;
@@ -287,7 +277,6 @@ void OpenCategory(Application& app, int category) {
     }
     ShowToolbar(app, true);
     EndListFind(app);
-    app.listQuery = {};
     OpenCategoryList(engine, category);
     // A large category's whole-text searches read only the records that can
     // match once its candidate index is made, which is done aside.

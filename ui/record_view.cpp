@@ -14,7 +14,7 @@ namespace {
 // Marks where the search that filled the list matched the record shown.
 void MarkMatches(Application& app, int category, const std::string& text, const std::vector<RecordPiece>& pieces) {
     std::vector<EditMark> marks;
-    for (const ByteStretch& stretch : RecordMatchStretches(category, text, pieces, app.listQuery))
+    for (const ByteStretch& stretch : RecordMatchStretches(category, text, pieces, app.engine.listQuery))
         marks.push_back({static_cast<unsigned>(stretch.begin), static_cast<unsigned>(stretch.end)});
     SendMessage(app.windows.recordEdit, EM_SETMARKS, marks.size(), reinterpret_cast<LongParam>(marks.data()));
     app.recordMarks = static_cast<int>(marks.size());
@@ -42,7 +42,7 @@ void OpenHit(Application& app, int hit) {
 
     const int file = engine.hits.fileNumbers[hit - 1];
     const int slot = engine.hits.slotNumbers[hit - 1];
-    const int category = view.curCategory;
+    const int category = engine.curCategory;
     OpenDataFile(engine.openData, engine.collection, category, file);
     LoadMemoBlock(engine.memo, file);
 

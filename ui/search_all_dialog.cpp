@@ -25,7 +25,7 @@ bool SearchAllDlgProc(SearchDialogUse& use, WindowHandle dialog, unsigned messag
 }
 
 int RunSearchAllDialog(Application& app) {
-    const auto category = static_cast<std::size_t>(app.engine.view.curCategory);
+    const auto category = static_cast<std::size_t>(app.engine.curCategory);
     SearchDialogUse use{resources::SearchAllDialog(), app.lastSearchAll[category],
                         [&app](WindowHandle dialog) { FillSearchAllSlots(dialog, app.engine.conditions); }};
     return DialogBox(resources::SearchAllDialogName, app.windows.main,

@@ -1,8 +1,9 @@
 #include "ui/title_find.h"
 
+#include "browse/browse_list.h"
+#include "browse/search_messages.h"
 #include "search/hit_list.h"
 #include "search/search_conditions.h"
-#include "search/search_messages.h"
 #include "ui/application.h"
 #include "ui/query_message.h"
 #include "views/category_caption.h"
@@ -142,17 +143,7 @@ void ShowTitleFindHits(Application& app, int category) {
     TitleFind& find = app.titleFind;
     find.wanted = false;
     if (!find.active) return;
-    Engine& engine = app.engine;
-    ViewState& view = engine.view;
-    ClearHitList(engine.hits);
-    for (const FoundRecord& hit : find.hits[category])
-        AddHitForCategory(engine.hits, category, hit.fileNumber, hit.slot, hit.yearKey);
-    view.topRow = 0;
-    view.selectedRow = 1;
-    view.currentHit = 1;
-    view.shownCount = engine.hits.hitCount;
-    engine.hits.listedNewestFirst = false;
-    app.listQuery = ListQuery{ListQuery::Kind::WholeText, find.query, {}};
+    ShowFoundHits(app.engine, find.hits[category], ListQuery{ListQuery::Kind::WholeText, find.query, {}});
 }
 
 }  // namespace karuno::ui

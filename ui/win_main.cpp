@@ -1,7 +1,5 @@
 #include "ui/win_main.h"
 
-#include <cstdio>
-
 #include "collection/collection_home.h"
 #include "collection/instance_lock.h"
 
@@ -10,6 +8,7 @@
 #include "ui/box_list.h"
 #include "ui/list_find.h"
 #include "ui/main_window.h"
+#include "views/category_caption.h"
 
 namespace karuno::ui {
 
@@ -21,7 +20,6 @@ constexpr const char* MainClassName = "karuno";
 constexpr const char* ListClassName = "BoxList";
 constexpr const char* MainTitle = "KARUNO for Windows";
 constexpr const char* MemoEditName = "\x83\x81\x83\x82";  // メモ
-constexpr const char* CategoryButtonFormat = "%s (%4d\x8C\x8F)";  // %s (%4d件)
 
 bool RegisterWindowClasses(Application& app) {
     WindowClass main;
@@ -49,10 +47,9 @@ bool RegisterWindowClasses(Application& app) {
 void CreateChildren(Application& app) {
     Windows& w = app.windows;
     for (int i = 0; i < CategoryTotal; ++i) {
-        char caption[32];
-        std::snprintf(caption, sizeof caption, CategoryButtonFormat, Categories[i].displayName,
-                      static_cast<int>(app.engine.collection.categoryCounts[i]));
-        w.categoryButtons[i] = CreateWindow("BUTTON", caption, WS_CHILD | WS_TABSTOP, 0, 0, 0, 0, w.main,
+        const std::string caption =
+            CategoryButtonCaption(i, static_cast<int>(app.engine.collection.categoryCounts[i]));
+        w.categoryButtons[i] = CreateWindow("BUTTON", caption.c_str(), WS_CHILD | WS_TABSTOP, 0, 0, 0, 0, w.main,
                                             MenuHandle{}, Categories[i].buttonId);
     }
     w.recordEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,

@@ -6,20 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "browse/list_query.h"
 #include "matching/match_stretches.h"
-#include "search/record_matcher.h"
-#include "search/search_conditions.h"
 #include "views/record_text.h"
 
 namespace karuno {
-
-// What filled the list, as far as it says where a record matched.
-struct ListQuery {
-    enum class Kind { None, WholeText, Condition };
-    Kind kind = Kind::None;
-    WholeTextQuery wholeText;      // Kind::WholeText
-    SearchConditions conditions;   // Kind::Condition: the slots as the dialog filled them
-};
 
 // The stretches of `text` (a composed record text of `category` with its
 // `pieces`) that made the record a hit, as the search's RecordMatcher finds

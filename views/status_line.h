@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "search/view_state.h"
+#include "browse/view_state.h"
 
 namespace karuno {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "bench/search/silent_ui.h"
+#include "browse/engine.h"
+#include "browse/searches.h"
 #include "collection/memo_store.h"
 #include "matching/fold_text.h"
-#include "search/engine.h"
-#include "search/searches.h"
 #include "text/cp932.h"
 
 namespace {
@@ -36,7 +36,7 @@ struct Way {
 
 void Open(Way& way, const std::string& dir, int category, const std::vector<std::pair<int, std::string>>& conditions) {
     StartEngine(way.engine, dir.back() == '/' ? dir : dir + "/");
-    way.engine.view.curCategory = category;
+    way.engine.curCategory = category;
     LoadMemoMap(way.engine.memo, way.engine.collection, category);
     way.conditions = conditions;
 }

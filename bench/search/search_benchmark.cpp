@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "bench/search/silent_ui.h"
+#include "browse/browse_list.h"
+#include "browse/searches.h"
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
-#include "search/searches.h"
 #include "text/cp932.h"
 #include "tools/generator/collection_generator.h"
 
@@ -36,7 +37,7 @@ std::string MakeDataDir() {
 
 void Start(Engine& engine, const std::string& dir) {
     StartEngine(engine, dir);
-    engine.view.curCategory = Movies;
+    engine.curCategory = Movies;
     LoadMemoMap(engine.memo, engine.collection, Movies);
 }
 
@@ -69,7 +70,7 @@ void ConditionSearch(benchmark::State& state, const std::string& dir,
     SilentUi ui;
     for (auto _ : state) {
         for (const auto& [slot, text] : conditions) engine.conditions.SetSlot(slot, Folded(text).c_str());
-        if (ConditionSearchUsesIndex(engine.collection, engine.view.curCategory, engine.conditions) != expectIndex) state.SkipWithError("unexpected way");
+        if (ConditionSearchUsesIndex(engine.collection, engine.curCategory, engine.conditions) != expectIndex) state.SkipWithError("unexpected way");
         RunConditionSearch(engine, ui);
     }
     state.counters["hits"] = engine.hits.hitCount;
@@ -108,7 +109,7 @@ void BuildTitleIndex(benchmark::State& state, const std::string& dir) {
 void BrowseAll(benchmark::State& state, const std::string& dir) {
     Engine engine;
     Start(engine, dir);
-    for (auto _ : state) BrowseNewestFirst(engine.hits, engine.view, engine.collection);
+    for (auto _ : state) BrowseNewestFirst(engine);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "search/engine.h"
+#include "browse/engine.h"
 #include "search/hit_list.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "views/record_text.h"
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Engine engine;
     StartEngine(engine, dir);
-    engine.view.curCategory = category;
+    engine.curCategory = category;
     PassOverEveryRecord(engine, category, false);
     PassOverEveryRecord(engine, category, true);
     ComposeEveryRowAndRecord(engine, category);

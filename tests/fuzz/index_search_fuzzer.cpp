@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "browse/searches.h"
 #include "collection/index_files.h"
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
-#include "search/searches.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/recording_ui.h"
 
@@ -40,7 +40,7 @@ std::vector<std::pair<int, int>> Search(const std::string& dir, int category, in
                                         bool& throughIndex) {
     Engine engine;
     StartEngine(engine, dir);
-    engine.view.curCategory = category;
+    engine.curCategory = category;
     LoadMemoMap(engine.memo, engine.collection, category);
     engine.conditions.SetSlot(slot, pattern.c_str());
     testing::RecordingUi ui;

@@ -51,7 +51,7 @@ void RunBuild(Engine& engine, BuildMode mode, const IndexPlan& plan, BuildResult
     // A pass is a command of its own: the folder as it is now.
     RereadListing(engine.collection);
     IndexBuilder builder;
-    BeginIndexBuild(builder, mode, engine.view.curCategory);
+    BeginIndexBuild(builder, mode, engine.curCategory);
     while (result.ticks < maxTicks) {
         ++result.ticks;
         result.outcome = IndexBuildTick(builder, engine.collection, plan, result.ui, result.progress);
@@ -211,7 +211,7 @@ TEST(IndexBuilder, StoppedBetweenTicksLeavesTheFinishedFilesComplete) {
     c.WriteDataFile(4, 0);
     c.WriteDataFile(4, 1);
     Engine& e = c.Start(4);
-    e.view.curCategory = 4;
+    e.curCategory = 4;
     BuildResult result;
     // COOK is the fifth category: 14 + 6 + 10 + 10 ticks come before it.
     RunBuild(e, BuildMode::PlanMode, PlanOf({{4, 1}, {4, 2}, {4, 3}}), result, 42);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "collection/data_file_bytes.h"
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
 #include "tests/support/sjis.h"
-#include "collection/data_file_bytes.h"
 
 namespace karuno::testing {
 
@@ -30,7 +30,7 @@ void TestCollection::WriteDataFile(int category, int fileNumber, std::vector<std
 
 Engine& TestCollection::Start(int category) {
     StartEngine(engine, dir.path());
-    engine.view.curCategory = category;
+    engine.curCategory = category;
     engine.view.viewMode = ViewMode::ResultMode;
     LoadMemoMap(engine.memo, engine.collection, category);
     return engine;

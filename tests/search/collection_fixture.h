@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/engine.h"
+#include "browse/engine.h"
 #include "search/hit_sink.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_dir.h"

@@ -2,11 +2,12 @@
 
 #include <random>
 
+#include "browse/browse_list.h"
+#include "browse/searches.h"
 #include "collection/index_files.h"
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
 #include "search/condition_fields.h"
-#include "search/searches.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
 #include "text/sjis_bytes.h"
@@ -33,7 +34,7 @@ TEST(ConditionSearch, WithoutAnyPatternOnlyShowsTheMessage) {
     TestCollection c;
     c.WriteDataFile(0, 0);
     Engine& e = c.Start(0);
-    BrowseNewestFirst(e.hits, e.view, e.collection);
+    BrowseNewestFirst(e);
     e.view.topRow = 30;
     e.view.selectedRow = 35;
     const auto before = Hits(e.hits);
@@ -74,7 +75,7 @@ TEST_P(ConditionSearchWays, TotalCountSequenceForDataFilesZeroOneAndFive) {
     Engine& e = c.Start(5);
     if (WithIndex()) BuildAllIndexes(e, 5);
     c.SetFoldedSlot(0, "filler 1");
-    EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), WithIndex());
+    EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions), WithIndex());
 
     RecordingUi ui;
     c.RecordCounts(ui);
@@ -183,14 +184,14 @@ TEST_P(ConditionSearchWays, TheMemoConditionLooksOnlyAtTheMemo) {
     e.memo.memoBlockFile = 0;
 
     c.SetFoldedSlot(3, "ロック");
-    EXPECT_TRUE(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions)) << "the memo needs no index file";
+    EXPECT_TRUE(ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions)) << "the memo needs no index file";
     ASSERT_TRUE(RunConditionSearch(e, ui));
     EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}, {2, 7}}));
 
     // A condition on the last field line and one on the memo are independent.
     c.SetFoldedSlot(2, "ﾛｯｸ");
     c.SetFoldedSlot(3, "ロック");
-    EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), WithIndex());
+    EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions), WithIndex());
     ASSERT_TRUE(RunConditionSearch(e, ui));
     EXPECT_EQ(Hits(e.hits), (std::vector<std::pair<int, int>>{{0, 1}}));
 }
@@ -296,7 +297,7 @@ TEST(ConditionSearch, ShortOrDamagedIndexFilesSendTheSearchToTheDataFiles) {
         SCOPED_TRACE(testCase.name);
         testing::WriteFileBytes(c.dir.File("COOKIDX1.KRN"), testCase.bytes);
         c.SetFoldedSlot(0, "abc");
-        ASSERT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), testCase.throughIndex);
+        ASSERT_EQ(ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions), testCase.throughIndex);
         RecordingUi ui;
         ASSERT_TRUE(RunConditionSearch(e, ui));
         EXPECT_EQ(Hits(e.hits), testCase.hits);
@@ -389,7 +390,7 @@ TEST(ConditionSearch, IndexWayAndDataWayGiveTheSameHits) {
         StartEngine(byData, plain.path());
         StartEngine(byIndex, indexed.path());
         for (Engine* e : {&byData, &byIndex}) {
-            e->view.curCategory = category;
+            e->curCategory = category;
             LoadMemoMap(e->memo, e->collection, category);
         }
         BuildAllIndexes(byIndex, category);
@@ -401,8 +402,8 @@ TEST(ConditionSearch, IndexWayAndDataWayGiveTheSameHits) {
             drawer.Draw(conditions);
             byData.conditions = conditions;
             byIndex.conditions = conditions;
-            ASSERT_FALSE(ConditionSearchUsesIndex(byData.collection, byData.view.curCategory, byData.conditions));
-            ASSERT_TRUE(ConditionSearchUsesIndex(byIndex.collection, byIndex.view.curCategory, byIndex.conditions));
+            ASSERT_FALSE(ConditionSearchUsesIndex(byData.collection, byData.curCategory, byData.conditions));
+            ASSERT_TRUE(ConditionSearchUsesIndex(byIndex.collection, byIndex.curCategory, byIndex.conditions));
             RecordingUi ui;
             ASSERT_TRUE(RunConditionSearch(byData, ui));
             ASSERT_TRUE(RunConditionSearch(byIndex, ui));

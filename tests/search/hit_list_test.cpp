@@ -4,7 +4,8 @@
 
 #include <random>
 
-#include "search/searches.h"
+#include "browse/browse_list.h"
+#include "browse/searches.h"
 #include "tests/search/collection_fixture.h"
 
 namespace karuno {
@@ -85,7 +86,7 @@ TEST(BrowseOrders, ListFilesZeroOneAndFiveInEitherOrder) {
     e.view.topRow = 4;
     e.view.selectedRow = 7;
 
-    BrowseNewestFirst(e.hits, e.view, e.collection);
+    BrowseNewestFirst(e);
     const auto newest = Hits(e.hits);
     ASSERT_EQ(newest.size(), 300U);
     EXPECT_EQ(newest.front(), std::make_pair(5, 99));
@@ -98,7 +99,7 @@ TEST(BrowseOrders, ListFilesZeroOneAndFiveInEitherOrder) {
     EXPECT_EQ(e.view.topRow, 4);
     EXPECT_EQ(e.view.selectedRow, 7);
 
-    BrowseOldestFirst(e.hits, e.view, e.collection);
+    BrowseOldestFirst(e);
     auto oldest = Hits(e.hits);
     std::reverse(oldest.begin(), oldest.end());
     EXPECT_EQ(oldest, newest);
@@ -110,7 +111,7 @@ TEST(BrowseOrders, CategoryWithoutDataFilesIsEmpty) {
     TestCollection c;
     c.WriteDataFile(1, 0);
     Engine& e = c.Start(0);
-    BrowseNewestFirst(e.hits, e.view, e.collection);
+    BrowseNewestFirst(e);
     EXPECT_EQ(e.hits.hitCount, 0);
     EXPECT_EQ(e.hits.slotNumbers[0], NoRecord);
     EXPECT_EQ(e.view.shownCount, 0);
@@ -128,7 +129,7 @@ TEST(BrowseOrders, KeepTheCountsOfStartUpWhenFilesComeAndGo) {
     // Files added since start-up: the list keeps its length and its end mark.
     for (int f = 2; f < 9; ++f) c.WriteDataFile(0, f);
     RereadListing(e.collection);  // as each command of the program does
-    BrowseNewestFirst(e.hits, e.view, e.collection);
+    BrowseNewestFirst(e);
     EXPECT_EQ(e.hits.hitCount, 200);
     EXPECT_EQ(Hits(e.hits).front(), std::make_pair(8, 99));
     for (int i = 200; i <= 300; ++i) ASSERT_EQ(e.hits.slotNumbers[i], NoRecord) << i;
@@ -136,7 +137,7 @@ TEST(BrowseOrders, KeepTheCountsOfStartUpWhenFilesComeAndGo) {
     // A counted file removed: the elements past the listed ones hold the end mark.
     for (int f = 1; f < 9; ++f) std::remove(c.dir.File("EIGA000" + std::to_string(f) + ".KRN").c_str());
     RereadListing(e.collection);
-    BrowseOldestFirst(e.hits, e.view, e.collection);
+    BrowseOldestFirst(e);
     EXPECT_EQ(e.hits.hitCount, 200);
     EXPECT_EQ(e.hits.slotNumbers[99], 99);
     EXPECT_EQ(e.hits.slotNumbers[100], NoRecord);

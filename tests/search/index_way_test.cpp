@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "browse/searches.h"
 #include "indexing/index_builder.h"
-#include "search/searches.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/child_process.h"
 
@@ -39,7 +39,7 @@ std::pair<std::vector<std::pair<int, int>>, std::vector<std::pair<int, int>>> Bo
         Engine& e = c.engine;
         e.conditions.Clear();
         for (const auto& [slot, pattern] : slots) e.conditions.SetSlot(slot, pattern.c_str());
-        EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions), index);
+        EXPECT_EQ(ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions), index);
         RecordingUi ui;
         EXPECT_TRUE(RunConditionSearch(e, ui));
         (index ? byIndex : byData) = Hits(e.hits);
@@ -139,7 +139,7 @@ TEST(IndexWay, ARefreshThatFailsLeavesNoStaleIndexForTheSearches) {
     const int status = testing::InChild([&] {
         Engine e;
         StartEngine(e, c.dir.path());
-        e.view.curCategory = 5;
+        e.curCategory = 5;
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -204,7 +204,7 @@ TEST(IndexWay, AnIndexFileThatGoesOrChangesDuringTheSearchLeavesItToTheDataFiles
 
         ui.onWaitCursor = [&] { testCase.change(c.dir.File("ZATUIDX1.KRN")); };
         e.conditions.SetSlot(0, "F3S4");
-        ASSERT_TRUE(ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions));
+        ASSERT_TRUE(ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions));
         EXPECT_EQ(Search(e, 0, "F3S4", ui), NamedHits(3, 4));
         EXPECT_FALSE(e.lastSearchThroughIndex);
         EXPECT_EQ(e.view.totalCount, 400) << "the data-file way counted to the last file";
@@ -222,10 +222,10 @@ TEST(IndexWay, AnIndexFileThatCannotBeReadLeavesItToTheDataFiles) {
     const int status = testing::AsUnprivilegedUser([&] {
         Engine e;
         StartEngine(e, c.dir.path());
-        e.view.curCategory = 5;
+        e.curCategory = 5;
         RecordingUi ui;
         e.conditions.SetSlot(0, "F1S2");
-        const bool choseIndex = ConditionSearchUsesIndex(e.collection, e.view.curCategory, e.conditions);
+        const bool choseIndex = ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions);
         const bool found = Search(e, 0, "F1S2", ui) == NamedHits(1, 2);
         return !choseIndex && found && !e.lastSearchThroughIndex ? 0 : 1;
     });

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/searches.h"
+#include "browse/searches.h"
 #include "search/whole_text_search.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "search/searches.h"
+#include "browse/browse_list.h"
+#include "browse/searches.h"
 #include "search/whole_text_search.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
@@ -100,7 +101,7 @@ TEST(WholeTextSearch, EmptyPatternOnlyShowsTheMessage) {
     TestCollection c;
     c.WriteDataFile(5, 0);
     Engine& e = c.Start(5);
-    BrowseNewestFirst(e.hits, e.view, e.collection);
+    BrowseNewestFirst(e);
     e.conditions.SetFuzzyFlag(true);
     RecordingUi ui;
     EXPECT_FALSE(RunWholeTextSearch(e, ui));

@@ -52,7 +52,7 @@ TEST_F(CategoryOpenTest, NoKeepsTheTitleScreen) {
     EXPECT_EQ(asked[0].caption, Sjis("映　画"));
     EXPECT_EQ(asked[0].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(View().viewMode, ViewMode::TitleMode);
-    EXPECT_EQ(View().curCategory, 0);
+    EXPECT_EQ(app->engine.curCategory, 0);
     for (WindowHandle button : app->windows.toolbarButtons) EXPECT_FALSE(IsWindowVisible(button));
     EXPECT_EQ(IndexCountLine(), "100");
 }

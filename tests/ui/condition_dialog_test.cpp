@@ -74,7 +74,7 @@ protected:
     }
     // Runs the condition dialog of `category` with `user` acting inside it.
     int RunCondition(int category, const std::function<void(WindowHandle)>& user) {
-        View().curCategory = category;
+        app->engine.curCategory = category;
         SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) { user(dialog); });
         return ui::RunConditionDialog(*app);
     }

@@ -73,7 +73,7 @@ TEST_F(DesktopInputTest, TitleScreenIsWorkedWithTheKeyboard) {
     Press(Qt::Key_Tab);
     Press(Qt::Key_Return);
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
-    EXPECT_EQ(View().curCategory, 1);
+    EXPECT_EQ(app->engine.curCategory, 1);
     EXPECT_EQ(FocusedCategoryButton(), -1) << "the keys belong to the main window in the list";
 
     Press(Qt::Key_Escape);
@@ -87,7 +87,7 @@ TEST_F(DesktopInputTest, TitleScreenIsWorkedWithTheKeyboard) {
     EXPECT_EQ(FocusedCategoryButton(), 0);
     Press(Qt::Key_Space);
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
-    EXPECT_EQ(View().curCategory, 0);
+    EXPECT_EQ(app->engine.curCategory, 0);
 }
 
 TEST_F(DesktopInputTest, RecordViewKeysActFromTheMemoAndTheRecordText) {

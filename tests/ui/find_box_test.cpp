@@ -15,16 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "browse/searches.h"
+#include "collection/data_file_bytes.h"
 #include "platform/dialogs.h"
 #include "platform/inspect.h"
 #include "resources/condition_layouts.h"
 #include "resources/resource_ids.h"
 #include "search/query.h"
-#include "search/searches.h"
-#include "tests/support/sjis.h"
 #include "tests/support/fold_levels.h"
+#include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
-#include "collection/data_file_bytes.h"
 #include "ui/record_view.h"
 
 namespace karuno::testing {

@@ -92,7 +92,7 @@ TEST_F(FractionalScaleTest, TextBoxBordersAndTextAreWhole) {
     const std::string typed = Sjis("漢gj");
     for (int category = 0; category < CategoryTotal; ++category) {
         SCOPED_TRACE(category);
-        View().curCategory = category;
+        app->engine.curCategory = category;
         SetDialogHandler([&](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
             for (const DialogControl& control : dialogTemplate.controls)
                 if (control.className == "EDIT") SetDlgItemText(dialog, control.id, typed);

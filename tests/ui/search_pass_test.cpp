@@ -1,6 +1,6 @@
 // Nothing makes the list read rows while a search passes over the data
 // files: the repaints a search asks for paint the main window alone.
-#include "search/searches.h"
+#include "browse/searches.h"
 #include "tests/ui/program_fixture.h"
 
 namespace karuno::testing {

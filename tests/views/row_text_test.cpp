@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "search/engine.h"
+#include "browse/engine.h"
+#include "collection/data_file_bytes.h"
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
-#include "collection/data_file_bytes.h"
 
 namespace karuno {
 namespace {
@@ -101,7 +101,7 @@ TEST(RowText, ARecordThatCannotBeReadShowsItsNumberAndSerial) {
     datafile::WriteDataFile(dir.File("ZATU0000.KRN"), records, {.gap = {}, .fieldOverrides = {{3, "99999999"}}});
     Engine engine;
     StartEngine(engine, dir.path());
-    engine.view.curCategory = 5;
+    engine.curCategory = 5;
     AppendHit(engine.hits, 0, 2);
     AppendHit(engine.hits, 0, 3);
     AppendHit(engine.hits, 7, 41);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/engine.h"
+#include "browse/engine.h"
 #include "tools/krn/context.h"
 
 namespace karuno::krn {

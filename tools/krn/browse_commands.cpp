@@ -1,9 +1,10 @@
 // scan, list and show: the title screen, the result list and the record view.
 #include <span>
 
-#include "search/searches.h"
+#include "browse/searches.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/machine_rows.h"
+#include "views/category_caption.h"
 #include "views/record_text.h"
 #include "views/row_text.h"
 
@@ -34,7 +35,7 @@ namespace {
 
 // A hit as a machine row: where it is, its year key, its title and its row.
 std::vector<Cell> HitCells(Engine& engine, int file, int slot, const std::string& row) {
-    const int category = engine.view.curCategory;
+    const int category = engine.curCategory;
     RecordLines record;
     if (SeekRecordText(engine.openData, slot)) record = ReadRecordLines(category, engine.openData.dataStream, 0);
     record.fields.resize(static_cast<std::size_t>(Categories[category].fieldCount));
@@ -59,7 +60,7 @@ void PrintHitRows(const Context& context, Engine& engine, int columns) {
         const int file = hits.fileNumbers[i];
         const int slot = hits.slotNumbers[i];
         const int hit = static_cast<int>(i) + 1;
-        const RowText row = HitRowText(engine.openData, engine.collection, engine.view.curCategory, hit,
+        const RowText row = HitRowText(engine.openData, engine.collection, engine.curCategory, hit,
                                        HitRecord(hits, hit), columns);
         const std::string laid = LaidRow(row.left, row.right, row.rightColumn, columns);
         if (format == RowFormat::Text)
@@ -86,9 +87,7 @@ int RunScan(Context& context) {
                            Cell::Number(records), Cell::Number(records / SlotsPerFile)});
             continue;
         }
-        char caption[64];
-        std::snprintf(caption, sizeof caption, "%s (%4d\x8C\x8F)", Categories[c].displayName, records);  // 件
-        context.PrintLine(caption);
+        context.PrintLine(CategoryButtonCaption(c, records));
     }
     return ExitDone;
 }

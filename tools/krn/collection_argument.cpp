@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "browse/searches.h"
 #include "collection/collection_files.h"
 #include "collection/collection_home.h"
-#include "search/searches.h"
 #include "tools/krn/argument_parsing.h"
 #include "tools/krn/command_table.h"
 
@@ -109,7 +109,7 @@ void OpenCategory(Engine& engine, const std::string& dir, int category, const Co
 
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position) {
     const RecordRef ref = ParseSerial(context.args.At(position, "FFSS"));
-    const int category = engine.view.curCategory;
+    const int category = engine.curCategory;
     if (!DataFileExists(engine.collection, category, ref.fileNumber))
         throw UsageError{FileName(DataFilePath(engine.collection.dataDir, category, ref.fileNumber)) +
                          " is not in " + engine.collection.dataDir + ": no record " +

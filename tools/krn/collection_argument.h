@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "search/engine.h"
+#include "browse/engine.h"
 #include "tools/krn/context.h"
 
 namespace karuno::krn {

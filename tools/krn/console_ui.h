@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "browse/engine.h"
 #include "collection/user_interface.h"
-#include "search/engine.h"
 #include "tools/krn/context.h"
 
 namespace karuno::krn {

@@ -56,7 +56,7 @@ int Build(const Context& context, Engine& engine, BuildMode mode, int category, 
 }  // namespace
 
 int RefreshIndexFiles(const Context& context, Engine& engine, int category) {
-    engine.view.curCategory = category;
+    engine.curCategory = category;
     return Build(context, engine, BuildMode::RefreshMode, category, IndexPlan{});
 }
 
@@ -137,7 +137,7 @@ int RunIndex(Context& context) {
     if (action != "status" && context.args.Value(Flag::RowFormat))
         throw UsageError{"--format belongs to krn index status"};
     const int category = ParseCategory(context, context.args.At(1, "CATEGORY"));
-    engine.view.curCategory = category;
+    engine.curCategory = category;
     if (action == "refresh") {
         context.args.ExpectCount(2, 2);
         return RefreshIndexFiles(context, engine, category);

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <vector>
 
+#include "browse/searches.h"
 #include "collection/index_files.h"
 #include "search/candidate_index.h"
 #include "search/condition_fields.h"
 #include "search/query.h"
 #include "search/record_matcher.h"
-#include "search/searches.h"
 #include "text/cp932.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
@@ -65,7 +65,7 @@ std::vector<bool> TickedBoxes(const CategoryField& field, const std::string& sji
 
 // Fills the slot of one FIELD=TEXT condition.
 void SetCondition(const Context& context, Engine& engine, std::string_view shownField, const std::string& value) {
-    const int category = engine.view.curCategory;
+    const int category = engine.curCategory;
     const std::string field = context.ToSjis(shownField, "the field name");
     const int slot = ResolveField(category, field, shownField);
     if (engine.conditions.HasPattern(slot))
@@ -131,7 +131,7 @@ void SetConditions(Context& context, Engine& engine) {
                      positional[i].substr(equals + 1));
     }
     if (auto memo = context.args.Value(Flag::Memo)) {
-        const int memoSlot = Categories[engine.view.curCategory].fieldCount;
+        const int memoSlot = Categories[engine.curCategory].fieldCount;
         if (engine.conditions.HasPattern(memoSlot)) throw UsageError{"the memo condition is given twice"};
         const std::string pattern = Folded(context.ToSjis(*memo, "the memo condition"));
         RequireSlotRoom(pattern, "the memo condition");
@@ -193,7 +193,7 @@ int RunSearch(Context& context) {
     ListWidth(context);  // a bad --width fails before the search runs
     SetConditions(context, engine);
 
-    const int category = engine.view.curCategory;
+    const int category = engine.curCategory;
     if (const IndexTrust trust = CheckIndexTrust(engine.collection, category); trust.doubt != IndexDoubt::None) {
         const std::string prefix = Categories[category].prefix;
         context.Note("the index files of " + prefix + " are stale (" + DescribeIndexDoubt(trust) +

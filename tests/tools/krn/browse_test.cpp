@@ -1,9 +1,9 @@
 // scan, list, show, the line filters and the command line itself.
 #include <span>
 
+#include "browse/searches.h"
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
-#include "search/searches.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
 #include "views/record_text.h"
@@ -24,7 +24,7 @@ TEST_F(KrnBrowse, ScanPrintsTheTitleScreenCaptions) {
 // The rows the result list composes for the hit list of `engine`.
 std::vector<std::string> WindowRows(Engine& engine, int columns) {
     std::vector<std::string> rows;
-    const int category = engine.view.curCategory;
+    const int category = engine.curCategory;
     for (std::size_t i = 0; i < engine.hits.hitCount; ++i) {
         const int file = engine.hits.fileNumbers[i];
         const int slot = engine.hits.slotNumbers[i];

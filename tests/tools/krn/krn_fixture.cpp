@@ -78,7 +78,7 @@ void KrnCollection::SetUp() {
 
 void KrnCollection::OpenEngine(Engine& engine, int category) const {
     StartEngine(engine, dir.path());
-    engine.view.curCategory = category;
+    engine.curCategory = category;
     LoadMemoMap(engine.memo, engine.collection, category);
 }
 

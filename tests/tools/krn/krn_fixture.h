@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "search/engine.h"
+#include "browse/engine.h"
 #include "tests/support/temp_dir.h"
 #include "tools/generator/collection_generator.h"
 

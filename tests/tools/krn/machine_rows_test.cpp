@@ -3,7 +3,7 @@
 // is 0x5C, in both encodings.
 #include <filesystem>
 
-#include "search/searches.h"
+#include "browse/searches.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
@@ -32,7 +32,7 @@ const std::string TsvRowsScript =
 // The rows the engine's hit list should give, in the same form.
 std::vector<std::string> ExpectedRows(Engine& engine, const std::vector<std::string>& textRows) {
     std::vector<std::string> rows;
-    const int category = engine.view.curCategory;
+    const int category = engine.curCategory;
     for (std::size_t i = 0; i < engine.hits.hitCount; ++i) {
         const int file = engine.hits.fileNumbers[i];
         const int slot = engine.hits.slotNumbers[i];

@@ -1,10 +1,10 @@
 // search and grep against the engine's own searches.
+#include "browse/searches.h"
+#include "matching/fold_text.h"
 #include "search/condition_fields.h"
-#include "search/searches.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sjis.h"
 #include "tests/tools/krn/krn_fixture.h"
-#include "matching/fold_text.h"
 
 namespace karuno::testing {
 namespace {
@@ -26,7 +26,7 @@ std::vector<std::string> EngineSearch(Engine& engine, const std::vector<DialogEn
             pattern = Sjis(entry.text);
             FoldText(pattern.data(), pattern.c_str());
         } else {
-            const CategoryField* field = FieldOfSlot(engine.view.curCategory, entry.slot);
+            const CategoryField* field = FieldOfSlot(engine.curCategory, entry.slot);
             std::vector<bool> ticked(field->words.size(), false);
             for (std::size_t i = 0; i < field->words.size(); ++i)
                 for (const auto& word : entry.ticked) ticked[i] = ticked[i] || Sjis(word) == field->words[i].stored;

@@ -4,9 +4,9 @@
 // record mode, and afterwards sets the list's scroll range from the hits
 // shown and repaints the main window in full.
 
+#include "browse/engine.h"
 #include "collection/user_interface.h"
 #include "search/condition_search.h"
-#include "search/engine.h"
 #include "search/whole_text_search.h"
 
 namespace karuno {

@@ -1,11 +1,12 @@
 // The condition search command (条件検索) on the slots its dialog filled:
 // the window's list filled by SearchByConditions, the status line
 // repainted as the search goes on.
-#include "search/condition_search.h"
-#include "search/listed_hits.h"
+#include "browse/browse_list.h"
+#include "browse/listed_hits.h"
+#include "browse/search_messages.h"
+#include "browse/searches.h"
 #include "collection/read_failures.h"
-#include "search/search_messages.h"
-#include "search/searches.h"
+#include "search/condition_search.h"
 
 namespace karuno {
 
@@ -40,21 +41,19 @@ bool RunConditionSearch(Engine& engine, UserInterface& ui) {
         return false;
     }
     ViewState& view = engine.view;
-    view.viewMode = ViewMode::ResultMode;
-    view.topRow = 0;
-    view.selectedRow = 1;
-    view.currentHit = 1;
+    ShowFromTop(view);
     CloseDataFile(engine.openData);
     ClearHitList(engine.hits);
     ui.ShowWaitCursor();
 
     ListedConditionHits listed(engine, ui);
     engine.lastSearchThroughIndex =
-        SearchByConditions(engine.collection, view.curCategory, engine.conditions, engine.memo, listed);
+        SearchByConditions(engine.collection, engine.curCategory, engine.conditions, engine.memo, listed);
 
     view.shownCount = engine.hits.hitCount;
     view.viewMode = ViewMode::ResultMode;
     engine.hits.listedNewestFirst = false;
+    engine.listQuery = ListQuery{ListQuery::Kind::Condition, {}, engine.conditions};
     // The list holds what could be read; the user learns that it is not all.
     ShowReadFailure(ui);
     engine.conditions.Clear();

@@ -3,8 +3,8 @@
 // the list commands keep them. A full list takes no more hits, but the
 // pass goes on to count the records it went through.
 
+#include "browse/engine.h"
 #include "collection/user_interface.h"
-#include "search/engine.h"
 #include "search/hit_sink.h"
 
 namespace karuno {
@@ -15,7 +15,7 @@ public:
     ListedHits(Engine& engine, UserInterface& ui) : engine_(engine), ui_(ui) {}
 
     bool Add(const FoundRecord& hit) override {
-        AddHitForCategory(engine_.hits, engine_.view.curCategory, hit.fileNumber, hit.slot, hit.yearKey);
+        AddHitForCategory(engine_.hits, engine_.curCategory, hit.fileNumber, hit.slot, hit.yearKey);
         return true;
     }
 

@@ -1,4 +1,4 @@
-#include "search/engine.h"
+#include "browse/engine.h"
 
 namespace karuno {
 
@@ -7,6 +7,8 @@ void StartEngine(Engine& engine, const std::string& dataDir) {
     ScanCollection(engine.collection);
     AllocateHitList(engine.hits, engine.collection.maxRecords);
     engine.hits.listedNewestFirst = true;
+    engine.curCategory = 0;
+    engine.listQuery = {};
     engine.view = ViewState{};
     engine.conditions.Clear();
     engine.lastSearchThroughIndex = false;

@@ -9,7 +9,6 @@ enum class ViewMode : int { TitleMode = 0, ResultMode = 1, RecordMode = 2 };
 
 struct ViewState {
     ViewMode viewMode = ViewMode::TitleMode;
-    int curCategory = 0;         // category being browsed, 0..5
     std::int16_t selectedRow = 0;  // 1-based hit highlighted in the list
     std::int16_t topRow = 0;       // hits above the list's first row
     std::uint16_t currentHit = 0;  // 1-based hit shown in the record view

@@ -1,24 +1,31 @@
 #pragma once
 // The single instance of every piece of the engine's shared state, owned by
-// the application object (and by each test afresh).
+// the application object (and by each test afresh), with the list the user
+// steps through.
 
+#include "browse/list_query.h"
+#include "browse/view_state.h"
 #include "collection/collection_files.h"
 #include "collection/data_file.h"
 #include "collection/memo_store.h"
 #include "search/hit_list.h"
 #include "search/search_conditions.h"
-#include "search/view_state.h"
 
 namespace karuno {
 
 struct Engine {
     Collection collection;
-    ViewState view;
     OpenDataFileState openData;
     MemoStore memo;
-    HitList hits;
     SearchConditions conditions;
     bool lastSearchThroughIndex = false;  // the last condition search read the index files
+
+    // The list the user steps through: the category browsed (0..5), its
+    // hits, what filled them, and how the windows show them.
+    int curCategory = 0;
+    HitList hits;
+    ListQuery listQuery;
+    ViewState view;
 };
 
 // Start-up of the engine: collection.dataDir, the scan, the hit list's arrays.

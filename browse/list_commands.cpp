@@ -1,35 +1,33 @@
 // The list commands: a category opened, or listed whole in either order.
-#include "search/searches.h"
+#include "browse/browse_list.h"
+#include "browse/searches.h"
 
 namespace karuno {
 
 void OpenCategoryList(Engine& engine, int category) {
-    ViewState& view = engine.view;
-    view.curCategory = category;
-    view.viewMode = ViewMode::ResultMode;
+    engine.curCategory = category;
     LoadMemoMap(engine.memo, engine.collection, category);
-    view.topRow = 0;
-    view.selectedRow = 1;
-    BrowseNewestFirst(engine.hits, view, engine.collection);
+    ShowFromTop(engine.view);
+    BrowseNewestFirst(engine);
 }
 
 bool ToggleListOrder(Engine& engine) {
     if (engine.view.viewMode != ViewMode::ResultMode) return false;
     if (engine.hits.listedNewestFirst)
-        BrowseOldestFirst(engine.hits, engine.view, engine.collection);
+        BrowseOldestFirst(engine);
     else
-        BrowseNewestFirst(engine.hits, engine.view, engine.collection);
+        BrowseNewestFirst(engine);
     return true;
 }
 
 void ListNewestFirst(Engine& engine) {
     engine.view.viewMode = ViewMode::ResultMode;
-    BrowseNewestFirst(engine.hits, engine.view, engine.collection);
+    BrowseNewestFirst(engine);
 }
 
 void ListOldestFirst(Engine& engine) {
     engine.view.viewMode = ViewMode::ResultMode;
-    BrowseOldestFirst(engine.hits, engine.view, engine.collection);
+    BrowseOldestFirst(engine);
 }
 
 }  // namespace karuno

@@ -1,9 +1,10 @@
 // The whole-text search command (すべてのコメントを検索): the window's list
 // filled by SearchWholeText, repainted after every data file.
-#include "search/listed_hits.h"
+#include "browse/browse_list.h"
+#include "browse/listed_hits.h"
+#include "browse/search_messages.h"
+#include "browse/searches.h"
 #include "collection/read_failures.h"
-#include "search/search_messages.h"
-#include "search/searches.h"
 #include "search/whole_text_search.h"
 
 #include <vector>
@@ -23,7 +24,7 @@ public:
         return true;
     }
     bool FileDone(int fileNumber) override {
-        AddFileHitsForCategory(engine_.hits, engine_.view.curCategory, fileHits_);
+        AddFileHitsForCategory(engine_.hits, engine_.curCategory, fileHits_);
         fileHits_.clear();
         engine_.view.shownCount = engine_.hits.hitCount;
         engine_.view.totalCount = static_cast<std::uint16_t>((fileNumber + 1) * SlotsPerFile);
@@ -56,18 +57,16 @@ void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& 
 
     ViewState& view = engine.view;
     ClearHitList(engine.hits);
-    view.viewMode = ViewMode::ResultMode;
-    view.topRow = 0;
-    view.selectedRow = 1;
-    view.currentHit = 1;
+    ShowFromTop(view);
     ui.RepaintMainWindow(true);
 
     // Which data files exist, from the collection's listing.
     ShownHitList shown(engine, ui);
-    SearchWholeText(engine.collection, engine.collection.listing, view.curCategory, query, shown, indexUse);
+    SearchWholeText(engine.collection, engine.collection.listing, engine.curCategory, query, shown, indexUse);
     // Also right when the category has no data file at all: the list is empty.
     view.shownCount = engine.hits.hitCount;
     engine.hits.listedNewestFirst = false;
+    engine.listQuery = ListQuery{ListQuery::Kind::WholeText, query, {}};
     // The list holds what could be read; the user learns that it is not all.
     ShowReadFailure(ui);
 }
