@@ -3,7 +3,8 @@
 # given number of seconds on a copy of its seed corpus (tests/fuzz/corpus/),
 # so that the inputs a run finds stay out of the repository.
 #   scripts/fuzz.sh SECONDS [TARGET...]   (targets: data_file memo_file
-#                                          index_search matching machine_rows;
+#                                          index_search matching machine_rows
+#                                          import_csv;
 #                                          default all)
 # A crash, a broken invariant, a hang (20 s for one input) or more than
 # 2 GB of memory fails the run; its input is kept in build-fuzz/findings/.
@@ -11,7 +12,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
-targets=${*:-data_file memo_file index_search matching machine_rows}
+targets=${*:-data_file memo_file index_search matching machine_rows import_csv}
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 

@@ -24,6 +24,7 @@
 #include "collection/data_file.h"
 #include "collection/memo_store.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/run_krn.h"
 #include "collection/data_file_bytes.h"
 #include "tools/krn/krn.h"
 
@@ -206,13 +207,10 @@ void CheckCsv(std::string_view out, Encoding encoding, std::size_t rows) {
 
 std::string RunKrn(std::vector<std::string> args, bool sjis) {
     if (sjis) args.push_back("--sjis");
-    std::istringstream in;
-    std::ostringstream out, err;
-    krn::Streams streams{in, out, err, false};
-    const int code = krn::RunKrn(args, streams);
-    if (code != krn::ExitDone) std::fprintf(stderr, "%s", err.str().c_str());
-    FUZZ_REQUIRE(code == krn::ExitDone);
-    return out.str();
+    const fuzzing::KrnRun run = fuzzing::RunKrn(args);
+    if (run.code != krn::ExitDone) std::fprintf(stderr, "%s", run.err.c_str());
+    FUZZ_REQUIRE(run.code == krn::ExitDone);
+    return run.out;
 }
 
 }  // namespace

@@ -104,20 +104,27 @@ const std::vector<Subcommand> Table = {
          "byte for byte (use --sjis on both sides for texts that UTF-8 cannot carry).",
          {Flag::ExportFormat, Flag::Keys, Flag::ExportOutput}},
         {"import", RunImport,
-         {"import csv FILE CATEGORY [--preset PRESET] [--map FIELD=COLUMN,...] [-o DIR] [--dry-run] [--skip-bad]"},
+         {"import csv FILE CATEGORY [--preset PRESET] [--map FIELD=COLUMN,...] [-o DIR] [--dry-run] [--skip-bad] "
+          "[--update] [--shelf SHELF,...] [--strict] [--encoding ENCODING]"},
          "records from a CSV file",
-         "Makes new data files of CATEGORY from the rows of a CSV file (RFC 4180: quoted fields may hold "
-         "commas, quotes and line breaks; UTF-8 with or without a byte order mark; a FILE of - is "
-         "standard input), as pack writes them, under the collection's writer lock. The first line "
-         "names the columns. The preset says which columns go where; --map names more or others. The "
-         "rating becomes the first comment line (Rating: 4.5/5), the review the rest of the comment.\n\n"
-         "A character that code page 932 cannot hold is replaced by its NFKC form when that has one "
-         "(ﬁ becomes fi; a note names each). A row is refused, with its line number, for a "
-         "character without such a form, a line break in a field, a line beginning with --- or a "
-         "record too long for a data file; then nothing is written, unless --skip-bad is given. "
-         "--dry-run prints the records as pack would read them and every refused row, and writes "
+         "Records of CATEGORY from the rows of a CSV file (RFC 4180: quoted fields may hold commas, quotes "
+         "and line breaks; UTF-8 with or without a byte order mark, or code page 932 with --encoding; CR LF, "
+         "LF or CR line ends; a FILE of - is standard input), written under the collection's writer lock "
+         "into the free slots of the category's last data file first, then into new data files. The first "
+         "line names the columns. The preset says which columns go where (see IMPORT); --map names more or "
+         "others. The rating becomes the first comment line (Rating: 4.5/5), the review the rest of the "
+         "comment, a memo column the record's memo (cut to 58 bytes at a character, with a note).\n\n"
+         "A row that is in the category already is left out (the same) or named (changed; --update "
+         "replaces the record in its place). A character that code page 932 cannot hold is replaced by its "
+         "NFKC form or its Latin-ASCII transliteration, or left out, each named in a note. A row is "
+         "refused, with its line number, for a column count other than the header's, a CR alone outside "
+         "quotes, a rating that is no number or off the preset's scale, a line break in a field, a line "
+         "beginning with --- or a record too long for a data file; then nothing is written, unless "
+         "--skip-bad is given. --dry-run prints the records that would be written as pack would read "
+         "them, says which rows are new, the same or changed and names every refused row, and writes "
          "nothing (exit 2 when a row is refused).",
-         {Flag::Preset, Flag::Map, Flag::Output, Flag::DryRun, Flag::SkipBad}},
+         {Flag::Preset, Flag::Map, Flag::Output, Flag::DryRun, Flag::SkipBad, Flag::Shelf, Flag::Update, Flag::Strict,
+          Flag::Encoding}},
 };
 
 }  // namespace

@@ -6,10 +6,16 @@ namespace karuno::krn {
 
 namespace {
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+// Whether the lines of `text` end with a lone CR: it holds a CR and no LF.
+bool EndsLinesWithCr(std::string_view text) {
+    return text.find('\r') != std::string_view::npos && text.find('\n') == std::string_view::npos;
+}
 }  // namespace
 
 std::vector<CsvRow> ReadCsv(std::string_view text) {
     if (text.starts_with(Utf8Bom)) text.remove_prefix(Utf8Bom.size());
+    const char lineEnd = EndsLinesWithCr(text) ? '\r' : '\n';
     std::vector<CsvRow> rows;
     CsvRow row;
     std::string field;
@@ -25,7 +31,7 @@ std::vector<CsvRow> ReadCsv(std::string_view text) {
     const auto endRow = [&] {
         endField();
         // A blank line is no row.
-        if (!(row.fields.size() == 1 && row.fields[0].empty())) rows.push_back(std::move(row));
+        if (!(row.fields.size() == 1 && row.fields[0].empty() && row.problem.empty())) rows.push_back(std::move(row));
         row = CsvRow{};
         row.line = line;
     };
@@ -40,7 +46,7 @@ std::vector<CsvRow> ReadCsv(std::string_view text) {
                     quoted = false;
                 }
             } else {
-                if (c == '\n') ++line;
+                if (c == lineEnd) ++line;
                 field += c;
             }
             continue;
@@ -49,10 +55,17 @@ std::vector<CsvRow> ReadCsv(std::string_view text) {
             quoted = wasQuoted = true;
         } else if (c == ',') {
             endField();
-        } else if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-            if (c == '\r') ++i;
+        } else if (c == lineEnd || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            if (c == '\r' && lineEnd == '\n') ++i;
             ++line;
             endRow();
+        } else if (c == '\r') {
+            // A CR alone in a file of LF lines: a line break no quotes allow,
+            // which a reader might take for the row's end or for a break in
+            // the field. The row is refused rather than guessed at.
+            if (row.problem.empty())
+                row.problem = "a CR alone outside quotes (a line break inside a field must be quoted)";
+            field += c;
         } else if (wasQuoted) {
             throw UsageError{"line " + std::to_string(line) + ": text after the closing quote of a field"};
         } else {
@@ -60,7 +73,7 @@ std::vector<CsvRow> ReadCsv(std::string_view text) {
         }
     }
     if (quoted) throw UsageError{"line " + std::to_string(row.line) + ": a quoted field is never closed"};
-    if (!field.empty() || wasQuoted || !row.fields.empty()) endRow();
+    if (!field.empty() || wasQuoted || !row.fields.empty() || !row.problem.empty()) endRow();
     return rows;
 }
 

@@ -60,17 +60,32 @@ constexpr FlagDef Defs[] = {
          "markdown: the folder the record files are written into (made when missing); without it the "
          "current folder."},
         {Flag::Preset, "--preset", 0, "PRESET", "letterboxd|goodreads|generic",
-         "Which columns go where: letterboxd (Name, Year, Rating, Review), goodreads (Title, Author, "
-         "Publisher, Year Published, My Rating, My Review) or generic (default: columns named by a "
-         "field's ASCII key or label, comment, rating). See IMPORT."},
+         "Which columns go where: letterboxd (diary.csv, reviews.csv, watched.csv and ratings.csv, each "
+         "told by its header), goodreads (the library export) or generic (columns named by a field's "
+         "ASCII key or label, comment, rating, memo, tags). Without it a file whose header is one of "
+         "these exports is taken by its preset, any other as generic. See IMPORT."},
         {Flag::Map, "--map", 0, "FIELD=COLUMN,...", "",
-         "Columns for fields, over the preset's: FIELD is a field's ASCII key, label or line, comment "
-         "or rating; COLUMN a header name or a column number from 1."},
+         "Columns for fields, over the preset's: FIELD is a field's ASCII key, label or line, comment, "
+         "rating, memo or tags; COLUMN a header name or a column number from 1."},
         {Flag::DryRun, "--dry-run", 'n', "", "",
-         "Write nothing: print the records as pack would read them, and every row that cannot be "
+         "Write nothing: print the records that would be written as pack would read them, say which "
+         "rows are new, the same as a record there or changed, and name every row that cannot be "
          "imported."},
         {Flag::SkipBad, "--skip-bad", 0, "", "",
          "Import the rows that can be, and name those that cannot, instead of writing nothing."},
+        {Flag::Shelf, "--shelf", 0, "SHELF,...", "",
+         "goodreads: import the books on these exclusive shelves (read, to-read, currently-reading, or "
+         "one of your own); without it every shelf but to-read and currently-reading."},
+        {Flag::Update, "--update", 0, "", "",
+         "A row whose record is in the category already (the same ID line, or the same title and year "
+         "where the row has no ID) but with other fields, comment or memo replaces it in its place; "
+         "without it such a row is left out and named."},
+        {Flag::Strict, "--strict", 0, "", "",
+         "Refuse a row with a character that code page 932 has no form for, instead of leaving the "
+         "character out."},
+        {Flag::Encoding, "--encoding", 0, "ENCODING", "utf-8|sjis|auto",
+         "The CSV file's encoding: utf-8 (default), sjis (code page 932, as a spreadsheet saves it on a "
+         "Japanese system) or auto (UTF-8 when it is valid UTF-8, else code page 932 when it is that)."},
 };
 
 }  // namespace

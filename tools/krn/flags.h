@@ -34,6 +34,10 @@ enum class Flag {
     Map,
     DryRun,
     SkipBad,
+    Shelf,
+    Update,
+    Strict,
+    Encoding,
 };
 
 struct FlagDef {

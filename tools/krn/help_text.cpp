@@ -46,17 +46,31 @@ constexpr std::string_view ExportKeysText =
     "these keys (field line, key, label):";
 
 constexpr std::string_view ImportText =
-    "import csv reads the header line for the names of the columns (any case). The presets:\n\n"
-    "letterboxd (a diary, ratings or reviews export of Letterboxd, into EIGA): Name to title, Year to "
-    "the year field, Rating and Review to the comment.\n\n"
-    "goodreads (the library export of Goodreads, into BOOK): Title, Author, Publisher, Year "
-    "Published (else Original Publication Year) to the year field, My Rating (0 is no rating) and "
-    "My Review (<br/> is a line break) to the comment.\n\n"
-    "generic (the default): each column named by a field's ASCII key (EXPORT KEYS), its label or "
-    "year, and the columns comment (or コメント) and rating. A CSV that export --format csv --keys ascii wrote "
-    "comes back as it was (serial and memo are not read).\n\n"
+    "import csv reads the header line for the names of the columns (any case). Each preset knows the "
+    "exact header of its files and is taken for them without --preset; docs/krn.md shows each as a "
+    "table:\n\n"
+    "letterboxd (diary.csv, reviews.csv, watched.csv, ratings.csv of a Letterboxd export, into EIGA): "
+    "Name to title, Year to the year field, Letterboxd URI to the ID line, Tags that are genre words "
+    "to the genre line; Rating (0.5 to 5), Watched Date, Date, Rewatch, the other Tags and Review to "
+    "the comment.\n\n"
+    "goodreads (the library export of Goodreads, into BOOK): Title, Author and Additional Authors, "
+    "Publisher, Original Publication Year (else Year Published) to the publication line, ISBN13 (else "
+    "ISBN, else goodreads:Book Id) to the ID line, Private Notes to the memo; My Rating (0 is no "
+    "rating), Date Read, Date Added, Read Count, Exclusive Shelf, Binding, Number of Pages, Book Id, "
+    "Bookshelves and My Review (<br/> is a line break) to the comment. Books on to-read and "
+    "currently-reading are left out unless --shelf names them.\n\n"
+    "generic (for any other header): each column named by a field's ASCII key (EXPORT KEYS), its "
+    "label or year, and the columns comment (or コメント), rating, memo (or メモ) and tags. A CSV that "
+    "export --format csv --keys ascii wrote comes back as it was, memos too (serial is not read).\n\n"
     "--map title=Film,year=3 names the columns of fields over the preset's, by header name or "
-    "number from 1. Columns no field takes are left out.";
+    "number from 1. The other columns of a generic file are named in a note.\n\n"
+    "A row whose record is there already (the same ID line, or title and year for a row without an ID) "
+    "is left out, or replaced in its place with --update, so that this month's export can follow last "
+    "month's. A character that code page 932 has no form for is replaced by its NFKC form or its "
+    "Latin-ASCII transliteration (é as e), or left out (emoji), each named in a note with its line; "
+    "--strict refuses the row instead. A row whose column count is not the header's, that holds a CR "
+    "alone outside quotes, or whose rating is no number or outside the preset's scale is refused with "
+    "its line.";
 
 // What each example does, and the script.
 struct Example {

@@ -1,245 +1,43 @@
 // import csv: records from the CSV exports of web services and
-// spreadsheets, written as new data files by pack.
+// spreadsheets, written through the collection's data-file writer.
 //
-// Each row becomes one record: the mapped columns fill field lines, the
-// rating and the review fill the comment. Every row is checked before
-// anything is written, and nothing is written unless every row can be
-// (or --skip-bad is given): a row is refused for a character that code
-// page 932 cannot hold even in its NFKC form, a line break in a field, a
-// line that would read as the record's end, or a record too long for a
-// data file.
+// Each row becomes one record (tools/krn/import_rows.h): the mapped
+// columns fill field lines, the rating, the other kept columns and the
+// review fill the comment, a memo column the record's memo. Every row is
+// checked before anything is written, and nothing is written unless every
+// row can be (or --skip-bad is given).
+//
+// Re-importing is safe: a row whose record is in the category already (the
+// same ID line; the same title and year for a row without an ID) is left
+// out when it is the same, and replaces the record in its place with
+// --update when it changed. New records fill the free slots of the
+// category's last data file first, then new data files; one commit of the
+// writer puts them all in place under the writer lock.
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
+#include "collection/category_fields.h"
 #include "collection/collection_home.h"
-#include "collection/data_file.h"
+#include "collection/data_file_bytes.h"
+#include "collection/data_file_writer.h"
+#include "collection/index_files.h"
+#include "collection/memo_store.h"
 #include "text/cp932.h"
-#include "tools/krn/command_table.h"
+#include "text/sjis_bytes.h"
 #include "tools/krn/commands.h"
-#include "tools/krn/csv_reader.h"
-#include "tools/krn/field_names.h"
 #include "tools/krn/file_bytes.h"
-#include "tools/krn/nfkc_fallback.h"
+#include "tools/krn/import_presets.h"
+#include "tools/krn/import_rows.h"
+#include "tools/krn/raw_data_file.h"
 
 namespace karuno::krn {
 
 namespace {
-
-// What a column fills: a field line, the comment or the rating line that
-// begins the comment.
-constexpr int CommentTarget = -1;
-constexpr int RatingTarget = -2;
-// A preset's column for the category's year field, whatever its key.
-constexpr std::string_view YearKey = "year";
-
-struct PresetColumn {
-    std::string_view field;                // ASCII key, "year", "comment" or "rating"
-    std::vector<std::string_view> headers; // the first one present is taken
-};
-
-struct Preset {
-    std::string_view name;
-    std::vector<PresetColumn> columns;
-    bool htmlBreaks = false;  // <br/> in texts is a line break (goodreads' reviews)
-};
-
-const std::vector<Preset>& Presets() {
-    static const std::vector<Preset> presets = {
-            {"letterboxd",
-             {{"title", {"Name"}}, {"year", {"Year"}}, {"rating", {"Rating"}}, {"comment", {"Review"}}}},
-            {"goodreads",
-             {{"title", {"Title"}},
-              {"author", {"Author"}},
-              {"publisher", {"Publisher"}},
-              {"year", {"Year Published", "Original Publication Year"}},
-              {"rating", {"My Rating"}},
-              {"comment", {"My Review"}}},
-             true},
-            {"generic", {}},
-    };
-    return presets;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-std::string Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return std::string(text);
-}
-
-// The column of the header called `name` (any case), or of the column
-// number `name` from 1; nothing when there is none.
-std::optional<std::size_t> ColumnOf(const std::vector<std::string>& header, std::string_view name) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (Lower(Trimmed(header[i])) == Lower(Trimmed(name))) return i;
-    std::size_t number = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-    if (error == std::errc() && end == name.data() + name.size() && number >= 1 && number <= header.size())
-        return number - 1;
-    return std::nullopt;
-}
-
-// The target a field name stands for in `category`: a field line, the
-// comment or the rating; nothing for a name that is none of them.
-std::optional<int> TargetOf(const Context& context, int category, std::string_view name) {
-    const std::string lower = Lower(Trimmed(name));
-    if (lower == "comment" || lower == "コメント") return CommentTarget;
-    if (lower == "rating") return RatingTarget;
-    if (lower == YearKey && Categories[category].yearField != NoYearField) return Categories[category].yearField;
-    const auto sjis = context.sjis ? std::optional<std::string>(Trimmed(name)) : Utf8ToCp932(Trimmed(name));
-    if (!sjis || sjis->empty()) return std::nullopt;
-    try {
-        return ResolveField(category, *sjis, name);
-    } catch (const UsageError&) {
-        return std::nullopt;
-    }
-}
-
-// Column for each target: the preset's, generic's by header names, then --map.
-std::vector<std::pair<int, std::size_t>> ColumnMap(const Context& context, int category, const Preset& preset,
-                                                   const std::vector<std::string>& header) {
-    std::vector<std::pair<int, std::size_t>> map;
-    const auto set = [&](int target, std::size_t column) {
-        std::erase_if(map, [&](const auto& entry) { return entry.first == target; });
-        map.emplace_back(target, column);
-    };
-    if (preset.name == "generic") {
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (auto target = TargetOf(context, category, header[i])) set(*target, i);
-    }
-    for (const PresetColumn& column : preset.columns) {
-        const auto target = TargetOf(context, category, column.field);
-        if (!target) continue;  // the category has no such field
-        for (std::string_view name : column.headers)
-            if (auto at = ColumnOf(header, name)) {
-                set(*target, *at);
-                break;
-            }
-    }
-    if (auto given = context.args.Value(Flag::Map)) {
-        std::string_view rest = *given;
-        while (!rest.empty()) {
-            const std::size_t comma = rest.find(',');
-            const std::string_view pair = rest.substr(0, comma);
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-            const std::size_t equals = pair.find('=');
-            if (equals == std::string_view::npos)
-                throw UsageError{"--map takes FIELD=COLUMN pairs, not \"" + std::string(pair) + "\""};
-            const auto target = TargetOf(context, category, pair.substr(0, equals));
-            if (!target)
-                throw UsageError{"--map: \"" + std::string(pair.substr(0, equals)) + "\" is no field of " +
-                                 Categories[category].prefix + " (nor comment or rating)"};
-            const auto column = ColumnOf(header, pair.substr(equals + 1));
-            if (!column)
-                throw UsageError{"--map: the CSV has no column \"" + std::string(pair.substr(equals + 1)) + "\""};
-            set(*target, *column);
-        }
-    }
-    if (map.empty())
-        throw UsageError{"no column of the CSV goes to a field of " + std::string(Categories[category].prefix) +
-                         ": name them in the header (title, year, comment, ...) or give --map"};
-    return map;
-}
-
-std::string WithLineBreaks(std::string text, bool htmlBreaks) {
-    if (htmlBreaks)
-        for (std::string_view tag : {"<br/>", "<br />", "<br>"})
-            for (std::size_t at; (at = text.find(tag)) != std::string::npos;) text.replace(at, tag.size(), "\n");
-    std::string lines;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i] == '\r' ? '\n' : text[i];
-    return lines;
-}
-
-// One row made into its record, or why it cannot be.
-struct ImportedRow {
-    int line = 0;
-    std::vector<std::string> lines;  // Shift-JIS: the field lines, then (after an empty one) the comment's
-    std::vector<std::string> replaced;
-    std::string refusal;
-};
-
-ImportedRow ImportRow(const Context& context, int category, const Preset& preset,
-                      const std::vector<std::pair<int, std::size_t>>& map, const CsvRow& row) {
-    ImportedRow imported;
-    imported.line = row.line;
-    const int fieldCount = Categories[category].fieldCount;
-    std::vector<std::string> fields(static_cast<std::size_t>(fieldCount));
-    std::string rating, comment;
-    for (const auto& [target, column] : map) {
-        const std::string value = column < row.fields.size() ? row.fields[column] : std::string();
-        if (target == CommentTarget) comment = value;
-        else if (target == RatingTarget) rating = Trimmed(value);
-        else fields[static_cast<std::size_t>(target)] = value;
-    }
-    const auto refuse = [&](std::string why) {
-        imported.refusal = std::move(why);
-        imported.lines.clear();
-        return imported;
-    };
-    // Each text into code page 932, with NFKC where needed.
-    const auto fit = [&](const std::string& utf8, const std::string& what) -> std::optional<std::string> {
-        if (context.sjis) return utf8;
-        if (const auto bad = FirstInvalidUtf8(utf8)) {
-            imported.refusal = what + ": invalid UTF-8 at byte " + std::to_string(*bad + 1);
-            return std::nullopt;
-        }
-        Cp932Fit fitted = FitToCp932(utf8);
-        if (!fitted.sjis) {
-            imported.refusal = what + " holds " + fitted.refused + ", which code page 932 cannot hold, nor its NFKC form";
-            return std::nullopt;
-        }
-        for (std::string& replaced : fitted.replaced) imported.replaced.push_back(what + ": " + replaced);
-        return fitted.sjis;
-    };
-    for (int i = 0; i < fieldCount; ++i) {
-        const std::string what = "field " + std::string(AsciiFieldKey(category, i));
-        const std::string& value = fields[static_cast<std::size_t>(i)];
-        if (value.find_first_of("\r\n") != std::string::npos) return refuse(what + " holds a line break");
-        auto sjis = fit(value, what);
-        if (!sjis) return refuse(imported.refusal);
-        if (sjis->starts_with("---")) return refuse(what + " begins with ---, which ends a record");
-        imported.lines.push_back(std::move(*sjis));
-    }
-    std::string commentText;
-    if (!rating.empty() && rating != "0") commentText = "Rating: " + rating + "/5";
-    const std::string review = WithLineBreaks(comment, preset.htmlBreaks);
-    if (!review.empty()) commentText += (commentText.empty() ? "" : "\n") + review;
-    if (!commentText.empty()) {
-        imported.lines.emplace_back();
-        std::size_t start = 0;
-        while (start <= commentText.size()) {
-            const std::size_t end = std::min(commentText.find('\n', start), commentText.size());
-            auto sjis = fit(commentText.substr(start, end - start), "the comment");
-            if (!sjis) return refuse(imported.refusal);
-            if (sjis->starts_with("---")) return refuse("a line of the comment begins with ---, which ends a record");
-            imported.lines.push_back(std::move(*sjis));
-            start = end + 1;
-        }
-    }
-    std::size_t bytes = 5;  // the end line, "---" and CR LF
-    for (const std::string& line : imported.lines) {
-        if (line.find_first_of(std::string("\0\x1A", 2)) != std::string::npos)
-            return refuse("a NUL or 0x1A byte, which data files cannot hold");
-        bytes += line.size() + 2;
-    }
-    if (bytes >= static_cast<std::size_t>(WindowSize))
-        return refuse("the record is " + std::to_string(bytes) + " bytes; a record must stay below " +
-                      std::to_string(WindowSize));
-    return imported;
-}
 
 std::string ReadWhole(const Context& context, const std::string& path) {
     if (path == "-") return {std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>()};
@@ -248,6 +46,122 @@ std::string ReadWhole(const Context& context, const std::string& path) {
     return bytes;
 }
 
+// Whether `bytes` read as code page 932: every byte a character of its own
+// or a lead byte followed by a trail byte.
+bool ReadsAsCp932(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        if (!IsCp932LeadByte(byte)) continue;
+        if (i + 1 == bytes.size() || !IsTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) return false;
+        ++i;
+    }
+    return true;
+}
+
+// Whether the CSV is code page 932: --sjis, --encoding sjis, or auto and
+// not UTF-8. A file that is not UTF-8 but reads as code page 932 is
+// refused with the way to take it.
+bool CsvIsSjis(const Context& context, const std::string& path, std::string_view bytes) {
+    const std::string encoding = context.args.Value(Flag::Encoding).value_or(context.sjis ? "sjis" : "utf-8");
+    if (encoding == "sjis") return true;
+    const auto bad = FirstInvalidUtf8(bytes);
+    if (!bad) return false;
+    if (ReadsAsCp932(bytes)) {
+        if (encoding == "auto") {
+            context.Note(path + " is not UTF-8; it is read as code page 932 (Shift-JIS)");
+            return true;
+        }
+        throw UsageError{path + ": invalid UTF-8 at byte " + std::to_string(*bad + 1) +
+                         "; the file reads as code page 932 (Shift-JIS), as a spreadsheet saves it on a Japanese "
+                         "system: add --encoding sjis (or --encoding auto); nothing was written"};
+    }
+    return false;  // each row names its own bad bytes
+}
+
+int FieldWithKey(int category, std::string_view key) {
+    for (const CategoryField& field : CategoryFields(category))
+        if (field.slot < Categories[category].fieldCount && std::string_view(field.asciiKey) == key) return field.slot;
+    return -1;
+}
+
+// What says that a row and a record are the same note: the ID line, or
+// where that is empty the title and the year.
+std::string Identity(int category, const std::vector<std::string>& fields) {
+    const auto at = [&](int line) { return line >= 0 && static_cast<std::size_t>(line) < fields.size() ? fields[static_cast<std::size_t>(line)] : std::string(); };
+    const std::string id = at(FieldWithKey(category, "id"));
+    if (!id.empty()) return "id\n" + id;
+    return "title\n" + at(0) + "\n" + at(Categories[category].yearField);
+}
+
+struct ExistingRecord {
+    RecordRef ref;
+    std::string text;  // as the data file holds it
+    std::string memo;
+};
+
+// The records of the category now, by identity; the empty slots of each
+// data file are counted in `emptySlots`.
+std::map<std::string, ExistingRecord> ExistingRecords(const Engine& engine, int category,
+                                                      std::map<int, int>& emptySlots) {
+    std::map<std::string, ExistingRecord> records;
+    MemoStore memo;
+    LoadMemoMap(memo, engine.collection, category);
+    for (int file = 0; file < FilesPerCategory; ++file) {
+        const auto path = engine.collection.listing.Find(DataFilePath(engine.collection.dataDir, category, file));
+        if (!path) continue;
+        RawDataFile data;
+        if (!ReadRawDataFile(*path, data)) throw UsageError{SystemError(*path, errno) + "; nothing was written"};
+        LoadMemoBlock(memo, file);
+        for (int slot = 0; slot < SlotsPerFile; ++slot) {
+            const std::string_view text = data.Record(slot);
+            if (datafile::IsEmptyRecord(text)) {
+                ++emptySlots[file];
+                continue;
+            }
+            std::vector<std::string> fields;
+            for (std::size_t start = 0; fields.size() < static_cast<std::size_t>(Categories[category].fieldCount);) {
+                const std::size_t end = text.find("\r\n", start);
+                if (end == std::string_view::npos) break;
+                fields.emplace_back(text.substr(start, end - start));
+                start = end + 2;
+            }
+            records.try_emplace(Identity(category, fields),
+                                ExistingRecord{{static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(slot)},
+                                               std::string(text), std::string(MemoEntry(memo, slot))});
+        }
+    }
+    return records;
+}
+
+std::string Serial(RecordRef ref) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d%02d", ref.fileNumber, ref.slot);
+    return text;
+}
+
+// The shelves a goodreads row may be on to be imported.
+bool TakesShelf(const Context& context, const std::string& shelf) {
+    if (const auto given = context.args.Value(Flag::Shelf)) {
+        std::string_view rest = *given;
+        while (true) {
+            const std::size_t comma = rest.find(',');
+            if (rest.substr(0, comma) == shelf) return true;
+            if (comma == std::string_view::npos) return false;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    return shelf != "to-read" && shelf != "currently-reading";
+}
+
+enum class RowState { New, Same, MemoAdded, Changed };
+
+struct PlannedRow {
+    const ImportedRow* row;
+    RowState state = RowState::New;
+    const ExistingRecord* existing = nullptr;
+    RecordRef placed{};
+};
+
 }  // namespace
 
 int RunImport(Context& context) {
@@ -255,71 +169,224 @@ int RunImport(Context& context) {
     if (context.args.At(0, "FORMAT") != "csv")
         throw UsageError{"import reads csv only, not \"" + context.args.At(0, "FORMAT") + "\""};
     const std::string path = context.args.At(1, "FILE");
+    const std::string shownPath = path == "-" ? "standard input" : path;
     const int category = ParseCategory(context, context.args.At(2, "CATEGORY"));
-    const std::string presetName = context.args.Value(Flag::Preset).value_or("generic");
-    const Preset& preset = *std::find_if(Presets().begin(), Presets().end(),
-                                         [&](const Preset& p) { return p.name == presetName; });
 
+    const std::string bytes = ReadWhole(context, path);
+    RowOptions options;
+    options.csvSjis = CsvIsSjis(context, shownPath, bytes);
+    options.noForm = context.args.Has(Flag::Strict) ? NoForm::Refuse : NoForm::LeaveOut;
     const std::vector<CsvRow> rows = [&] {
         try {
-            return ReadCsv(ReadWhole(context, path));
+            return ReadCsv(bytes);
         } catch (const UsageError& error) {
-            throw UsageError{path + ": " + error.message + "; nothing was written"};
+            throw UsageError{shownPath + ": " + error.message + "; nothing was written"};
         }
     }();
-    if (rows.size() < 2) throw UsageError{path + ": no rows under the header line"};
-    const auto map = ColumnMap(context, category, preset, rows[0].fields);
+    if (rows.size() < 2) throw UsageError{shownPath + ": no rows under the header line"};
+    const std::vector<std::string>& header = rows[0].fields;
 
+    // The preset: the one named, told by the header where the family has
+    // several files; without --preset, the export the header is, or generic.
+    const std::optional<std::string> presetName = context.args.Value(Flag::Preset);
+    const Preset* preset = PresetOfHeader(presetName.value_or(""), header);
+    if (preset == nullptr) preset = presetName ? PresetNamed(*presetName) : &GenericPreset();
+    else if (!presetName && !preset->file.empty())
+        context.Note(shownPath + " has the header of " + std::string(preset->name) + "'s " +
+                     std::string(preset->file) + ": taken with --preset " + std::string(preset->name));
+    std::vector<std::string> unused;
+    const std::vector<MappedColumn> map = MapColumns(context, category, *preset, header, options.csvSjis, unused);
+    for (const std::string& name : unused)
+        context.Note(shownPath + ": the column \"" + name + "\" goes to no field (--map FIELD=\"" + name + "\" takes it)");
+
+    // Every row checked before anything is written.
     std::vector<ImportedRow> imported;
-    int refused = 0;
+    int refused = 0, blank = 0, shelved = 0;
+    const bool skipping = context.args.Has(Flag::SkipBad) || context.args.Has(Flag::DryRun);
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        imported.push_back(ImportRow(context, category, preset, map, rows[i]));
-        const ImportedRow& row = imported.back();
-        for (const std::string& replaced : row.replaced)
-            context.Note(path + ", line " + std::to_string(row.line) + ": " + replaced + " (its NFKC form)");
+        ImportedRow row = ImportRow(category, *preset, map, header.size(), rows[i], options);
+        const std::string where = shownPath + ", line " + std::to_string(row.line);
         if (!row.refusal.empty()) {
             ++refused;
-            context.io.err << "krn import: " << path << ", line " << row.line << ": " << row.refusal
-                           << (context.args.Has(Flag::SkipBad) || context.args.Has(Flag::DryRun) ? " (skipped)" : "")
-                           << '\n';
+            context.io.err << "krn import: " << where << ": " << row.refusal << (skipping ? " (skipped)" : "") << '\n';
+            continue;
         }
+        if (!preset->shelfColumn.empty() && !TakesShelf(context, row.shelf)) {
+            ++shelved;
+            continue;
+        }
+        if (row.blank) {
+            ++blank;
+            continue;
+        }
+        for (const std::string& note : row.notes) context.Note(where + ": " + note);
+        imported.push_back(std::move(row));
     }
-    // The records as pack reads them.
-    std::string source;
-    std::size_t records = 0;
+    if (shelved > 0)
+        context.Note(std::to_string(shelved) + " rows on the shelves to-read and currently-reading (or another not "
+                     "named by --shelf) are left out");
+    if (blank > 0)
+        context.Note(std::to_string(blank) + " rows hold no field and no comment (a memo alone makes no record) and "
+                     "are left out");
+
+    const auto out = context.args.Value(Flag::Output);
+    const std::string outDir = out ? *out : DefaultCollectionDir(context);
+    const bool dryRun = context.args.Has(Flag::DryRun);
+    Engine engine;
+    const bool folderThere = [&] {
+        std::error_code error;
+        return std::filesystem::is_directory(outDir, error);
+    }();
+    if (folderThere) StartEngine(engine, CollectionDir(outDir));
+
+    // New, the same as a record there, or changed.
+    std::map<int, int> emptySlots;
+    const std::map<std::string, ExistingRecord> existing =
+            folderThere ? ExistingRecords(engine, category, emptySlots) : std::map<std::string, ExistingRecord>{};
+    const bool update = context.args.Has(Flag::Update);
+    std::vector<PlannedRow> planned;
+    int same = 0, changed = 0, memosAdded = 0;
     for (const ImportedRow& row : imported) {
-        if (!row.refusal.empty()) continue;
-        for (const std::string& line : row.lines) source += line + "\n";
-        source += "---\n";
-        ++records;
+        PlannedRow plan{&row};
+        const auto found = existing.find(Identity(category, std::vector<std::string>(row.lines.begin(), row.lines.begin() + static_cast<std::ptrdiff_t>(row.fieldLines))));
+        if (found != existing.end()) {
+            plan.existing = &found->second;
+            plan.placed = found->second.ref;
+            const bool sameText = found->second.text == row.RecordText();
+            const bool sameMemo = row.memo.empty() || row.memo == found->second.memo;
+            plan.state = sameText && sameMemo ? RowState::Same
+                         : sameText && found->second.memo.empty() ? RowState::MemoAdded
+                                                                  : RowState::Changed;
+            const std::string where = shownPath + ", line " + std::to_string(row.line) + ": ";
+            if (plan.state == RowState::Same) {
+                ++same;
+                if (dryRun) context.Note(where + "the same as " + Serial(plan.placed));
+            } else if (plan.state == RowState::MemoAdded) {
+                ++memosAdded;
+                context.Note(where + "the same as " + Serial(plan.placed) + ", which gets the row's memo");
+            } else {
+                ++changed;
+                context.Note(where + (update ? "replaces " : "changed from ") + Serial(plan.placed) +
+                             (update ? "" : " (left out; --update replaces it)"));
+            }
+        }
+        planned.push_back(plan);
     }
-    if (context.args.Has(Flag::DryRun)) {
-        context.io.out << context.Printed(source);
-        context.Note(std::to_string(records) + " records would be written, " + std::to_string(refused) +
-                     " rows cannot be; nothing was written (--dry-run)");
+    const auto count = [&](RowState state) {
+        return std::count_if(planned.begin(), planned.end(), [&](const PlannedRow& p) { return p.state == state; });
+    };
+    const std::string summary = std::to_string(count(RowState::New)) + " new, " + std::to_string(same + memosAdded) +
+                                " the same, " + std::to_string(changed) + " changed";
+
+    if (dryRun) {
+        for (const PlannedRow& plan : planned)
+            if (plan.state == RowState::New || (update && plan.state == RowState::Changed))
+                context.io.out << context.Printed(plan.row->PackSource());
+        context.Note(summary + (refused > 0 ? ", " + std::to_string(refused) + " cannot be imported" : "") +
+                     "; nothing was written (--dry-run)");
         return refused == 0 ? ExitDone : ExitUsage;
     }
     if (refused > 0 && !context.args.Has(Flag::SkipBad))
-        throw UsageError{std::to_string(refused) + " of " + std::to_string(imported.size()) +
+        throw UsageError{std::to_string(refused) + " of " + std::to_string(rows.size() - 1) +
                          " rows cannot be imported; nothing was written (--skip-bad writes the others)"};
-    if (records == 0) throw UsageError{"no row can be imported; nothing was written"};
 
-    // pack writes the new data files from the Shift-JIS text, as it writes
-    // its own, under the collection's writer lock.
-    const auto out = context.args.Value(Flag::Output);
-    const std::string outDir = out ? *out : DefaultCollectionDir(context);
     if (std::string error; !CreateCollectionDir(outDir, error)) throw UsageError{error};
-    std::istringstream packInput(source);
-    Streams packStreams{packInput, context.io.out, context.io.err, context.io.terminal};
-    Context pack{packStreams,
-                 Args({std::string(Categories[category].prefix), "-", "-o", outDir}, FindSubcommand("pack"))};
-    pack.sjis = true;
-    pack.quiet = context.quiet;
-    pack.verbose = context.verbose;
-    pack.command = FindSubcommand("pack");
-    const int code = RunPack(pack);
-    if (refused > 0) context.Note(std::to_string(refused) + " rows were skipped (--skip-bad)");
-    return code;
+    if (!folderThere) StartEngine(engine, CollectionDir(outDir));
+    const Collection& collection = engine.collection;
+    const bool hadIndexFiles = [&] {
+        for (int f = 1; f <= Categories[category].slotCount; ++f)
+            if (FindCollectionFile(IndexFilePath(collection.dataDir, category, f))) return true;
+        return false;
+    }();
+
+    // One change of the writer: the changed records in their places, the
+    // new ones into free slots, all put in place by one commit.
+    std::map<int, int> added, replaced;
+    int lastFileBefore = -1;
+    for (int n = FilesPerCategory - 1; n >= 0 && lastFileBefore < 0; --n)
+        if (DataFileExists(collection, category, n)) lastFileBefore = n;
+    bool anyChange = false;
+    {
+        DataFileChange change(collection.dataDir, category);
+        if (!change.IsHeld()) throw UsageError{change.Problem() + "; nothing was written"};
+        for (PlannedRow& plan : planned) {
+            if (plan.state == RowState::New) {
+                const auto ref = change.Add(plan.row->RecordText());
+                if (!ref)
+                    throw UsageError{shownPath + ", line " + std::to_string(plan.row->line) + ": " + change.Problem() +
+                                     "; nothing was written"};
+                plan.placed = *ref;
+                ++added[ref->fileNumber];
+                anyChange = true;
+            } else if (plan.state == RowState::Changed && update) {
+                const StageOutcome outcome = change.Put(plan.placed, plan.existing->text, plan.row->RecordText());
+                if (outcome != StageOutcome::Staged)
+                    throw UsageError{shownPath + ", line " + std::to_string(plan.row->line) + ": record " +
+                                     Serial(plan.placed) + ": " +
+                                     (outcome == StageOutcome::RecordChanged ? "another writer changed it meanwhile"
+                                                                             : change.Problem()) +
+                                     "; nothing was written"};
+                ++replaced[plan.placed.fileNumber];
+                anyChange = true;
+            }
+        }
+        if (anyChange && !change.Commit()) throw UsageError{change.Problem() + "; nothing was written"};
+    }
+    for (int file = 0; file < FilesPerCategory; ++file) {
+        const int adds = added.count(file) ? added[file] : 0;
+        const int updates = replaced.count(file) ? replaced[file] : 0;
+        if (adds == 0 && updates == 0) continue;
+        const std::string name = FileName(DataFilePath(collection.dataDir, category, file));
+        context.io.out << name << ": ";
+        if (file > lastFileBefore) {
+            context.io.out << adds << " records";
+            if (adds < SlotsPerFile) context.io.out << " and " << SlotsPerFile - adds << " empty ones";
+        } else {
+            const int left = (emptySlots.count(file) ? emptySlots[file] : 0) - adds;
+            std::string parts;
+            if (adds > 0) parts = std::to_string(adds) + " records added";
+            if (updates > 0) parts += (parts.empty() ? "" : ", ") + std::to_string(updates) + " records replaced";
+            context.io.out << parts;
+            if (adds > 0 && left > 0) context.io.out << " and " << left << " empty ones left";
+        }
+        context.io.out << '\n';
+    }
+
+    // The memos, each through the memo writer (which takes the lock itself).
+    MemoStore memo;
+    LoadMemoMap(memo, collection, category);
+    ConsoleUi ui(context);
+    ui.SetSubject(memo.memoPath);
+    int memoFailures = 0, oldMemos = 0;
+    for (const PlannedRow& plan : planned) {
+        const bool written = plan.state == RowState::New || plan.state == RowState::MemoAdded ||
+                             (plan.state == RowState::Changed && update);
+        if (!written) continue;
+        LoadMemoBlock(memo, plan.placed.fileNumber);
+        const std::string_view old = MemoEntry(memo, plan.placed.slot);
+        if (plan.row->memo.empty()) {
+            if (plan.state == RowState::New && !old.empty()) ++oldMemos;
+            continue;
+        }
+        if (old == plan.row->memo) continue;
+        const int before = ui.MessagesShown();
+        errno = 0;
+        SaveMemo(memo, ui, plan.placed.slot, plan.row->memo, true);
+        if (ui.MessagesShown() != before) ++memoFailures;
+    }
+    if (oldMemos > 0)
+        context.Note(FileName(memo.memoPath) + " holds memos of " + std::to_string(oldMemos) +
+                     " empty slots the new records took; they show on the new records");
+    context.Note(summary + (update ? "" : changed > 0 ? " (left out)" : "") +
+                 (refused > 0 ? "; " + std::to_string(refused) + " rows were skipped (--skip-bad)" : ""));
+    if (anyChange && hadIndexFiles)
+        context.Note(std::string("the index files of ") + Categories[category].prefix +
+                     " no longer match; the program offers to refresh them (or: krn index DIR refresh " +
+                     Categories[category].prefix + ")");
+    if (memoFailures > 0)
+        throw UsageError{std::to_string(memoFailures) + " memos could not be stored; the records are written, and "
+                         "the same import again stores the memos"};
+    return ExitDone;
 }
 
 }  // namespace karuno::krn

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <map>
 
 #include "tests/support/temp_dir.h"
 #include "tests/tools/krn/krn_fixture.h"
 #include "tools/krn/args.h"
 #include "tools/krn/csv_reader.h"
+#include "collection/categories.h"
 
 namespace karuno::testing {
 namespace {
@@ -37,6 +40,27 @@ TEST(CsvReader, QuotesCommasLineBreaksAndByteOrderMark) {
     }
 }
 
+using Record = std::map<std::string, std::string>;
+
+// The records of `category` in `collection` as export --format csv --keys
+// ascii gives them, each by its columns; records without a title and a
+// memo left out.
+std::vector<Record> ExportedRecords(const std::string& collection, const std::string& category) {
+    const KrnResult exported = Krn({"export", collection, category, "--format", "csv", "--keys", "ascii"});
+    EXPECT_EQ(exported.code, 0) << exported.err;
+    const std::vector<CsvRow> rows = ReadCsv(exported.out);
+    std::vector<Record> records;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        Record record;
+        for (std::size_t c = 0; c < rows[0].fields.size() && c < rows[i].fields.size(); ++c)
+            record[rows[0].fields[c]] = rows[i].fields[c];
+        bool empty = true;
+        for (const auto& [key, value] : record) empty = empty && (key == "serial" || value.empty());
+        if (!empty) records.push_back(record);
+    }
+    return records;
+}
+
 class KrnImport : public ::testing::Test {
 protected:
     std::string Csv(const std::string& name, const std::string& text) {
@@ -46,6 +70,11 @@ protected:
     }
     std::string Collection() const { return dir.File("coll/"); }
     bool Written() const { return std::filesystem::exists(dir.File("coll/EIGA0000.KRN")); }
+    KrnResult Import(const std::string& csv, const std::string& category, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"import", "csv", csv, category, "-o", Collection()};
+        args.insert(args.end(), more.begin(), more.end());
+        return Krn(args);
+    }
     TempDir dir;
 };
 
@@ -96,8 +125,9 @@ TEST_F(KrnImport, LetterboxdRatingAndReviewMakeTheComment) {
     const KrnResult dry = Krn({"import", "csv", csv, "EIGA", "--preset", "letterboxd", "-o", Collection(), "--dry-run"});
     EXPECT_EQ(dry.code, 0) << dry.err;
     EXPECT_FALSE(Written()) << "--dry-run writes nothing";
-    EXPECT_EQ(dry.out, "fish\n\n\n\n\n\n2000\n\n\n\n\n\n\n\nRating: 4.5/5\nGood.\nReally.\n---\n"
-                       "Plain\n\n\n\n\n\n1999\n\n\n\n\n\n\n---\n");
+    EXPECT_EQ(dry.out, "fish\n\n\n\n\n\n2000\n\n\n\n\n\nhttps://boxd.it/1\n\nRating: 4.5/5\nLogged: 2024-01-01\n"
+                       "Good.\nReally.\n---\n"
+                       "Plain\n\n\n\n\n\n1999\n\n\n\n\n\nhttps://boxd.it/2\n\nLogged: 2024-01-02\n---\n");
     EXPECT_NE(dry.err.find("krn: note: " + csv + ", line 2: field title: 'ﬁ' (U+FB01) as 'fi' (its NFKC form)"),
               std::string::npos)
             << dry.err;
@@ -112,14 +142,14 @@ TEST_F(KrnImport, ARefusedRowWritesNothingUnlessSkipped) {
     const std::string csv = Csv("bad.csv",
             "title,year,comment\n"
             "ok,2001,\n"
-            "Amélie,2001,\n"
+            "over,2001,,more\n"
             "\"two\nlines\",2002,\n"
             "fine,2003,\"---\"\n");
     const KrnResult refused = Krn({"import", "csv", csv, "EIGA", "-o", Collection()});
     EXPECT_EQ(refused.code, 2);
     EXPECT_FALSE(Written());
     for (const std::string& part :
-         {csv + ", line 3: field title holds 'é' (U+00E9), which code page 932 cannot hold, nor its NFKC form",
+         {csv + ", line 3: 4 columns; the header has 3",
           csv + ", line 4: field title holds a line break",
           csv + ", line 6: a line of the comment begins with ---",
           std::string("3 of 4 rows cannot be imported; nothing was written")})
@@ -143,6 +173,232 @@ TEST_F(KrnImport, ARefusedRowWritesNothingUnlessSkipped) {
         const KrnResult result = Krn(args);
         EXPECT_EQ(result.code, 2);
         EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    }
+}
+
+
+// A memo column is the record's memo, stored through the memo writer: it
+// used to be written past the record's field lines (a crash).
+TEST_F(KrnImport, AMemoColumnBecomesTheRecordsMemo) {
+    const std::string long59 = std::string(28, 'x') + "\xE3\x81\x82" /* あ */ + std::string(30, 'y');  // 60 bytes in 932
+    const std::string csv = Csv("m.csv", "title,memo,Private Notes\nA,b,n1\nB,\"" + long59 + "\",n2\n");
+    for (const auto& [more, memoOfA] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+                 {{}, "b"}, {{"--map", "memo=Private Notes"}, "n1"}}) {
+        std::filesystem::remove_all(Collection());
+        const KrnResult imported = Import(csv, "BOOK", more);
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        const std::vector<Record> records = ExportedRecords(Collection(), "BOOK");
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].at("title"), "A");
+        EXPECT_EQ(records[0].at("memo"), memoOfA);
+        if (more.empty()) {
+            EXPECT_EQ(records[1].at("memo"), std::string(28, 'x') + "\xE3\x81\x82" + std::string(28, 'y'))
+                    << "cut at 58 bytes, at a character";
+            EXPECT_NE(imported.err.find("line 3: the memo is cut to 58 of its 60 bytes"), std::string::npos)
+                    << imported.err;
+        }
+    }
+    const KrnResult dry = Krn({"import", "csv", csv, "BOOK", "-n", "-o", dir.File("none")});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+}
+
+// Every category's records, memos with them, come back from their CSV export.
+TEST_F(KrnCollection, ExportedCsvImportsBackWithTheMemos) {
+    for (int category = 0; category < CategoryTotal; ++category) {
+        const std::string prefix = Categories[category].prefix;
+        SCOPED_TRACE(prefix);
+        ASSERT_EQ(Krn({"memo", dir.path(), prefix, "0102", "メモ " + prefix}).code, 0);
+        const KrnResult exported = Krn({"export", dir.path(), prefix, "--format", "csv", "--keys", "ascii"});
+        ASSERT_EQ(exported.code, 0) << exported.err;
+        const std::string csv = dir.File(prefix + ".csv");
+        WriteFileBytes(csv, exported.out);
+        const std::string copy = dir.File("copy-" + prefix);
+        const KrnResult imported = Krn({"import", "csv", csv, prefix, "-o", copy});
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        std::vector<Record> before = ExportedRecords(dir.path(), prefix), after = ExportedRecords(copy, prefix);
+        for (auto* records : {&before, &after})
+            for (Record& record : *records) record.erase("serial");
+        EXPECT_EQ(before.size(), after.size());
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](const Record& r) { return r.at("memo") == "メモ " + prefix; }), 1);
+    }
+}
+
+// Each of Letterboxd's files is told by its header and taken whole;
+// importing them again adds nothing.
+TEST_F(KrnImport, LetterboxdFilesAreTakenWholeAndOnce) {
+    struct File {
+        std::string name, text;
+        std::vector<std::pair<std::string, std::string>> expected;  // column -> value of its record
+    };
+    const std::vector<File> files = {
+            {"diary.csv",
+             "Date,Name,Year,Letterboxd URI,Rating,Rewatch,Tags,Watched Date\n"
+             "2024-01-05,Amélie,2001,https://boxd.it/d1,4.5,Yes,\"ＳＦ, paris\",2024-01-04\n",
+             {{"title", "Amelie"}, {"year", "2001"}, {"id", "https://boxd.it/d1"}, {"genre", "ＳＦ"},
+              {"comment", "Rating: 4.5/5\nWatched: 2024-01-04\nLogged: 2024-01-05\nRewatch: Yes\nTags: paris"}}},
+            {"reviews.csv",
+             "Date,Name,Year,Letterboxd URI,Rating,Rewatch,Review,Tags,Watched Date\n"
+             "2024-02-01,WALL·E,2008,https://boxd.it/r1,5,,\"Robots, love.\nTwice.\",,2024-01-31\n",
+             {{"title", "WALL・E"}, {"comment", "Rating: 5/5\nWatched: 2024-01-31\nLogged: 2024-02-01\nRobots, love.\nTwice."}}},
+            {"watched.csv", "Date,Name,Year,Letterboxd URI\n2023-05-05,七人の侍,1954,https://boxd.it/w1\n",
+             {{"title", "七人の侍"}, {"id", "https://boxd.it/w1"}, {"comment", "Watched: 2023-05-05"}}},
+            {"ratings.csv", "Date,Name,Year,Letterboxd URI,Rating\n2023-06-06,Tōkyō Story,1953,https://boxd.it/t1,0.5\n",
+             {{"title", "Tokyo Story"}, {"comment", "Rating: 0.5/5\nRated: 2023-06-06"}}},
+    };
+    for (const File& file : files) {
+        const KrnResult imported = Import(Csv(file.name, file.text), "EIGA");
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        EXPECT_EQ(imported.out, file.name == "diary.csv" ? "EIGA0000.KRN: 1 records and 99 empty ones\n"
+                                                          : "EIGA0000.KRN: 1 records added and " +
+                                                                    std::to_string(99 - (&file - files.data())) +
+                                                                    " empty ones left\n")
+                << "each file's record takes the next free slot of the one data file";
+        EXPECT_NE(imported.err.find("the header of letterboxd's " + file.name), std::string::npos) << imported.err;
+    }
+    const std::vector<Record> records = ExportedRecords(Collection(), "EIGA");
+    ASSERT_EQ(records.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (const auto& [column, value] : files[i].expected) EXPECT_EQ(records[i].at(column), value) << files[i].name;
+
+    for (const File& file : files) {
+        const KrnResult again = Import(dir.File(file.name), "EIGA");
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(again.out, "") << "nothing is written";
+        EXPECT_NE(again.err.find("0 new, 1 the same, 0 changed"), std::string::npos) << again.err;
+    }
+    EXPECT_EQ(ExportedRecords(Collection(), "EIGA").size(), files.size());
+}
+
+// Goodreads' library export: ISBNs unwrapped, the year of the book, the
+// shelves a reader has not read left out, private notes as the memo.
+TEST_F(KrnImport, GoodreadsLibraryExportKeepsWhatAReaderKeeps) {
+    const std::string header =
+            "Book Id,Title,Author,Author l-f,Additional Authors,ISBN,ISBN13,My Rating,Average Rating,Publisher,"
+            "Binding,Number of Pages,Year Published,Original Publication Year,Date Read,Date Added,Bookshelves,"
+            "Bookshelves with positions,Exclusive Shelf,My Review,Spoiler,Private Notes,Read Count,Owned Copies\n";
+    const std::string csv = Csv("goodreads_library_export.csv",
+            header +
+            "2767052,\"The Hunger Games\",Suzanne Collins,\"Collins, Suzanne\",,\"=\"\"0439023483\"\"\","
+            "\"=\"\"9780439023481\"\"\",4,4.33,Scholastic Press,Hardcover,374,2008,2008,2024/01/02,2023/12/01,"
+            "\"favorites, ｍｉｓｔｅｒｙ\",\"favorites (#1)\",read,\"Tense.<br/>Loved it.\",,my copy,2,0\n"
+            "1,Cien años de soledad,Gabriel García Márquez,,Gregory Rabassa,=\"\",=\"\",0,4.1,Sudamericana,,,"
+            "1967,,,,,,read,,,,1,0\n"
+            "2,Later,Someone,,,=\"\",=\"\",0,3,P,,,2020,2019,,,to-read,,to-read,,,,0,0\n");
+    const KrnResult imported = Import(csv, "BOOK");
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_NE(imported.err.find("1 rows on the shelves to-read"), std::string::npos) << imported.err;
+    std::vector<Record> records = ExportedRecords(Collection(), "BOOK");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].at("title"), "The Hunger Games");
+    EXPECT_EQ(records[0].at("id"), "9780439023481");
+    EXPECT_EQ(records[0].at("published"), "2008");
+    EXPECT_EQ(records[0].at("publisher"), "Scholastic Press");
+    EXPECT_EQ(records[0].at("genre"), "") << "no shelf is a genre word of 書籍";
+    EXPECT_EQ(records[0].at("memo"), "my copy");
+    EXPECT_EQ(records[0].at("comment"),
+              "Rating: 4/5\nRead: 2024/01/02\nAdded: 2023/12/01\nRead count: 2\nShelf: read\nBinding: Hardcover\n"
+              "Pages: 374\nBook Id: 2767052\nTags: favorites, ｍｉｓｔｅｒｙ\nTense.\nLoved it.");
+    EXPECT_EQ(records[1].at("title"), "Cien anos de soledad");
+    EXPECT_EQ(records[1].at("author"), "Gabriel Garcia Marquez, Gregory Rabassa");
+    EXPECT_EQ(records[1].at("published"), "1967") << "Year Published where the original year is empty";
+    EXPECT_EQ(records[1].at("id"), "goodreads:1") << "no ISBN: the Book Id";
+
+    const KrnResult shelved = Import(csv, "BOOK", {"--shelf", "to-read"});
+    ASSERT_EQ(shelved.code, 0) << shelved.err;
+    records = ExportedRecords(Collection(), "BOOK");
+    ASSERT_EQ(records.size(), 3u) << "the books read are there already; the one to read is added";
+    EXPECT_EQ(records[2].at("published"), "2019");
+}
+
+// A row changed since the last import is named, and replaces its record in
+// its place only with --update; a dry run says which rows are which.
+TEST_F(KrnImport, ReimportSaysNewSameChangedAndUpdatesInPlace) {
+    const std::string first = Csv("a.csv", "title,year,id,comment\nA,2001,x1,one\nB,2002,,two\n");
+    ASSERT_EQ(Import(first, "EIGA").code, 0);
+    const std::string second = Csv("b.csv", "title,year,id,comment\nA,2001,x1,one more\nB,2002,,two\nC,2003,x3,three\n");
+    const KrnResult dry = Import(second, "EIGA", {"--dry-run"});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out, "C\n\n\n\n\n\n2003\n\n\n\n\n\nx3\n\nthree\n---\n") << "the new row alone";
+    for (const std::string part : {"line 2: changed from 0000 (left out; --update replaces it)", "line 3: the same as 0001",
+                                   "1 new, 1 the same, 1 changed"})
+        EXPECT_NE(dry.err.find(part), std::string::npos) << part << "\n" << dry.err;
+    const KrnResult updated = Import(second, "EIGA", {"--update"});
+    ASSERT_EQ(updated.code, 0) << updated.err;
+    EXPECT_EQ(updated.out, "EIGA0000.KRN: 1 records added, 1 records replaced and 97 empty ones left\n");
+    const std::vector<Record> records = ExportedRecords(Collection(), "EIGA");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].at("serial"), "0000");
+    EXPECT_EQ(records[0].at("comment"), "one more");
+    EXPECT_EQ(records[2].at("title"), "C");
+}
+
+// Rows are checked, not guessed at: each refusal names the file and the
+// row's own line. A file of CR line ends is read as such.
+TEST_F(KrnImport, MalformedRowsAreRefusedWithTheirLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+            {"Name,Year,Rating,Review\r\nA,1999,3,x\rB,2000,4,y\r\n", "line 2: a CR alone outside quotes"},
+            {"Name,Year,Rating,Review\nA,1999,3,x,extra\n", "line 2: 5 columns; the header has 4"},
+            {"Name,Year,Rating,Review\nA,1999\n", "line 2: 2 columns; the header has 4"},
+            {"Name,Year,Rating,Review\nA,1999,abc,x\n", "line 2: the rating \"abc\" is no number"},
+            {"Name,Year,Rating,Review\nA,1999,7,x\n", "line 2: the rating 7 is outside 0.5 to 5"},
+            {"Name,Year,Rating,Review\nA,1999,4.2,x\n", "line 2: the rating 4.2 is not a whole step of 0.5"},
+            {"Name,Year,Rating,Review\n\"A\nB\",1999,4,x\nC,2000,9,y\n", "line 4: the rating 9"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        const std::string csv = Csv("c.csv", text);
+        const KrnResult result = Import(csv, "EIGA", {"--preset", "letterboxd"});
+        EXPECT_EQ(result.code, 2);
+        EXPECT_NE(result.err.find(csv + ", " + message), std::string::npos) << result.err;
+        EXPECT_FALSE(Written());
+    }
+    const KrnResult crOnly = Import(Csv("cr.csv", "title,year\rA,1999\rB,2000\r"), "EIGA");
+    ASSERT_EQ(crOnly.code, 0) << crOnly.err;
+    EXPECT_EQ(crOnly.out, "EIGA0000.KRN: 2 records and 98 empty ones\n");
+}
+
+// No row is refused for a letter: NFKC, Latin-ASCII or our own form, each
+// named; what has none is left out with a note, or refused with --strict.
+TEST_F(KrnImport, LettersWithoutACodePage932FormAreReplacedAndNamed) {
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+            {"Am\xC3\xA9lie", "Amelie", "'é' (U+00E9) as 'e' (Latin-ASCII)"},
+            {"WALL·E", "WALL・E", "'·' (U+00B7) as '・' (its nearest form)"},
+            {"Tōkyō", "Tokyo", "'ō' (U+014D) as 'o' (Latin-ASCII)"},
+            {"Ame\xCC\x81lie", "Amelie", "'e\xCC\x81' (U+0065 U+0301) as 'e' (Latin-ASCII)"},  // e and a combining acute
+            {"5 €", "5 EUR", "'€' (U+20AC) as 'EUR' (its nearest form)"},
+            {"½", "1/2", "'½' (U+00BD) as '1/2' (Latin-ASCII)"},
+            {"ﬁsh", "fish", "'ﬁ' (U+FB01) as 'fi' (its NFKC form)"},
+            {"I ♥ it 😀", "I  it ", "'😀' (U+1F600) left out (code page 932 has no form for it)"},
+    };
+    for (const auto& [given, stored, note] : cases) {
+        SCOPED_TRACE(given);
+        const std::string csv = Csv("l.csv", "title\n\"" + given + "\"\n");
+        const KrnResult dry = Krn({"import", "csv", csv, "ZATU", "-n"});
+        EXPECT_EQ(dry.code, 0) << dry.err;
+        EXPECT_EQ(Lines(dry.out).at(0), stored);
+        EXPECT_NE(dry.err.find(csv + ", line 2: field title: " + note), std::string::npos) << dry.err;
+    }
+    const std::string csv = Csv("s.csv", "title\nok 😀\n");
+    const KrnResult strict = Krn({"import", "csv", csv, "ZATU", "-o", Collection(), "--strict"});
+    EXPECT_EQ(strict.code, 2);
+    EXPECT_NE(strict.err.find("line 2: field title holds '😀' (U+1F600), which code page 932 has no form for"),
+              std::string::npos)
+            << strict.err;
+}
+
+// A CSV in code page 932 gets the way to read it, or is read so with
+// --encoding auto.
+TEST_F(KrnImport, AShiftJisCsvIsNamedAsSuch) {
+    const std::string csv = Csv("sjis.csv", "title,comment\r\n\x89\x66\x89\xE6,\x96\xBC\x8D\xEC\r\n");  // 映画,名作
+    const KrnResult refused = Krn({"import", "csv", csv, "ZATU", "-n"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("reads as code page 932 (Shift-JIS)"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--encoding sjis (or --encoding auto)"), std::string::npos) << refused.err;
+    for (const std::string encoding : {"auto", "sjis"}) {
+        const KrnResult taken = Krn({"import", "csv", csv, "ZATU", "-n", "--encoding", encoding});
+        EXPECT_EQ(taken.code, 0) << taken.err;
+        EXPECT_EQ(taken.out, "映画\n\n\n\n名作\n---\n");
     }
 }
 
