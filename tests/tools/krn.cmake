@@ -12,6 +12,7 @@ karuno_add_test(NAME krn_test
     krn/round_trip_test.cpp
     krn/import_test.cpp
     krn/query_all_test.cpp
+    krn/record_commands_test.cpp
   LIBS karuno_krn karuno_generator
 )
 add_dependencies(krn_test krn)

@@ -104,6 +104,12 @@ std::string Args::TakeFirst() {
     return first;
 }
 
+bool Args::TakeLastIf(std::string_view value) {
+    if (positional_.empty() || positional_.back() != value) return false;
+    positional_.pop_back();
+    return true;
+}
+
 void Args::ExpectCount(std::size_t min, std::size_t max) const {
     if (positional_.size() < min) throw UsageError{"too few arguments (see --help)"};
     if (positional_.size() > max)

@@ -37,6 +37,8 @@ public:
     void ExpectCount(std::size_t min, std::size_t max) const;
     // Removes and returns the first positional argument.
     std::string TakeFirst();
+    // Removes the last positional argument when it is `value`; whether it did.
+    bool TakeLastIf(std::string_view value);
 
 private:
     std::set<Flag> flags_;

@@ -86,6 +86,30 @@ const std::vector<Subcommand> Table = {
          "Exit 0 when a line matches, 1 when none does, 2 when a FILE could not be read or a line was "
          "skipped (not valid UTF-8, or a character that code page 932 cannot hold), as with fold.",
          {Flag::Fold}},
+        {"add", RunAdd, {"add [DIR] CATEGORY [-]"},
+         "write a new record",
+         "Opens $VISUAL (or $EDITOR) on a new record of CATEGORY in the form pack reads: a header of "
+         "lines beginning with # that names each field line and the genre words, then one line per "
+         "field, an empty line and the comment, then ---. With - the records are read from standard "
+         "input instead, in the same form (several records may follow each other).\n\n"
+         "Each record takes a free slot: an empty slot of the category's last data file, else a slot "
+         "of a new data file after it. Prints the FFSS of each record added. A text that is not a "
+         "record of the category is refused with its line; what the editor held is kept in a file "
+         "the message names.",
+         {}},
+        {"edit", RunEdit, {"edit [DIR] CATEGORY FFSS [-]"},
+         "change a record",
+         "Opens $VISUAL (or $EDITOR) on the record in the form pack reads, under the same header as "
+         "add; with - the new text is read from standard input. The record is stored only when the "
+         "text changed and is still one record of the category, and only while the data file still "
+         "holds the record as it was read: when another program changed it meanwhile, nothing is "
+         "written and the text is kept in a file the message names.",
+         {}},
+        {"rm", RunRm, {"rm [DIR] CATEGORY FFSS"},
+         "empty a record's slot",
+         "Empties the record's slot (its field lines and comment become empty, as pack fills a file), "
+         "and clears its memo, so that the next record added may take the slot.",
+         {}},
         {"pack", RunPack, {"pack CATEGORY SOURCE... [-o DIR] [--append]"},
          "make data files from plain text",
          "Makes data files in DIR from plain text records (see krn-pack(5)): the field lines in "

@@ -23,6 +23,9 @@ int RunMatch(Context& context);
 int RunPack(Context& context);
 int RunExport(Context& context);
 int RunImport(Context& context);
+int RunAdd(Context& context);
+int RunEdit(Context& context);
+int RunRm(Context& context);
 
 // Rewrites the existing index files of `category`, as the refresh
 // question does; the exit code.

@@ -18,7 +18,7 @@ constexpr std::string_view Title = "the KARUNO collection from the command line"
 
 constexpr std::string_view Description =
     "krn reads and searches the collection of the KARUNO program, and writes to it what the program "
-    "writes (memos, index files), from the command line: the same engine, driven from arguments "
+    "writes (records, memos, index files), from the command line: the same engine, driven from arguments "
     "instead of windows.\n\n"
     "DIR is the collection folder, the one that holds the .KRN files; -C DIR names it for every "
     "subcommand. When it is left out, krn takes the collection the program takes, in this order: "
@@ -102,7 +102,9 @@ constexpr std::string_view EnvironmentText =
     "KARUNO_DIR: the collection folder of every subcommand given no DIR or -C (and of pack without "
     "-o).\n\n"
     "XDG_DATA_HOME: the collection is $XDG_DATA_HOME/karuno unless the program's folder holds data "
-    "files (see DESCRIPTION); a relative path is ignored.";
+    "files (see DESCRIPTION); a relative path is ignored.\n\n"
+    "VISUAL, else EDITOR: the editor add and edit open on a record (a command the shell runs with "
+    "the file after it).";
 
 constexpr std::string_view ExitText =
     "0: done. 1: nothing found (search, grep, match). 2: a mistake to fix, or a failure, said on "

@@ -27,113 +27,13 @@
 #include "collection/data_file_bytes.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/file_bytes.h"
+#include "tools/krn/pack_source.h"
 #include "tools/krn/raw_data_file.h"
 
 namespace karuno::krn {
 
 namespace {
 
-constexpr std::string_view EndLineMark = "---";
-constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-
-struct SourceRecord {
-    std::string source;  // file name as given
-    int number = 0;      // 1-based record number within the source
-    int firstLine = 0;   // 1-based line number of its first line
-    std::string text;    // the record in the data file: CR LF lines and its end line
-};
-
-std::string Where(const SourceRecord& record) {
-    return record.source + ": record " + std::to_string(record.number) + " (line " +
-           std::to_string(record.firstLine) + ")";
-}
-
-// The bytes of a source; "-" is standard input.
-std::string ReadSource(const Context& context, const std::string& path) {
-    std::string bytes;
-    if (path == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>());
-    } else {
-        if (!ReadFileBytes(path, bytes)) throw UsageError{SystemError(path, errno)};
-    }
-    if (bytes.starts_with(Utf8Bom)) bytes.erase(0, Utf8Bom.size());
-    return bytes;
-}
-
-// A record's lines (Shift-JIS) into its data-file text, or a refusal.
-std::string RecordText(int category, const std::vector<std::string>& lines,
-                       const std::vector<int>& lineNumbers, const std::string& endLine,
-                       const SourceRecord& where) {
-    const int fieldCount = Categories[category].fieldCount;
-    const auto fields = static_cast<std::size_t>(fieldCount);
-    if (lines.size() < fields)
-        throw UsageError{Where(where) + ": " + std::to_string(lines.size()) + " field lines; " +
-                         Categories[category].prefix + " records have " + std::to_string(fieldCount) +
-                         " (an empty line for an empty field)"};
-    if (lines.size() > fields && !lines[fields].empty())
-        throw UsageError{Where(where) + ", line " + std::to_string(lineNumbers[fields]) + ": more than " +
-                         std::to_string(fieldCount) +
-                         " field lines; the comment must be set off by an empty line after the fields"};
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == fields) continue;  // the empty line before the comment
-        text += lines[i] + "\r\n";
-    }
-    text += endLine + "\r\n";
-    if (text.size() >= static_cast<std::size_t>(WindowSize))
-        throw UsageError{Where(where) + ": " + std::to_string(text.size()) +
-                         " bytes in the data file; a record must stay below " + std::to_string(WindowSize)};
-    return text;
-}
-
-// Every record of one source, checked.
-void ParseSource(const Context& context, int category, const std::string& path,
-                 std::vector<SourceRecord>& records) {
-    const std::string bytes = ReadSource(context, path);
-    std::vector<std::string> lines;
-    std::vector<int> lineNumbers;
-    SourceRecord current{path, 1, 1, {}};
-    auto finish = [&](const std::string& endLine) {
-        current.text = RecordText(category, lines, lineNumbers, endLine, current);
-        records.push_back(current);
-        ++current.number;
-        lines.clear();
-        lineNumbers.clear();
-    };
-
-    std::size_t start = 0;
-    for (int number = 1; start < bytes.size(); ++number) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-
-        const std::string what = path + ": record " + std::to_string(current.number) + ", line " +
-                                 std::to_string(number);
-        std::string sjis = context.ToSjis(line, what);
-        if (sjis.find_first_of(std::string("\0\x1A\r", 3)) != std::string::npos)
-            throw UsageError{what + ": a NUL, CR or 0x1A byte, which data files cannot hold in a line"};
-        if (lines.empty()) current.firstLine = number;
-        if (sjis.starts_with(EndLineMark)) {
-            finish(sjis);
-            continue;
-        }
-        lines.push_back(std::move(sjis));
-        lineNumbers.push_back(number);
-    }
-    // Blank lines after the last end line are no record.
-    bool blank = true;
-    for (const auto& line : lines) blank = blank && line.empty();
-    if (!blank) finish(std::string(EndLineMark));
-}
-
-// An empty record: empty field lines and the end line.
-std::string EmptyRecord(int category) {
-    std::string text;
-    for (int i = 0; i < Categories[category].fieldCount; ++i) text += "\r\n";
-    return text + std::string(EndLineMark) + "\r\n";
-}
 
 // Writes `bytes` into the temporary file of `out` and syncs it; false with
 // `error` set.
@@ -195,7 +95,7 @@ AppendTarget FindAppendTarget(const Collection& collection, int category) {
                                  .value_or(DataFilePath(collection.dataDir, category, target.number));
     RawDataFile file;
     if (!ReadRawDataFile(path, file)) throw UsageError{SystemError(path, errno) + "; nothing was written"};
-    const std::string empty = EmptyRecord(category);
+    const std::string empty = datafile::EmptyRecordText(category);
     while (target.firstFree > 0 && file.Record(target.firstFree - 1) == empty) --target.firstFree;
     if (target.firstFree < SlotsPerFile)
         target.head = file.bytes.substr(0, static_cast<std::size_t>(file.offsets[static_cast<std::size_t>(target.firstFree)]));
@@ -290,7 +190,7 @@ int RunPack(Context& context) {
     if (appended > 0) {
         std::vector<std::string> texts;
         for (std::size_t i = 0; i < appended; ++i) texts.push_back(records[i].text);
-        while (texts.size() < static_cast<std::size_t>(SlotsPerFile - target.firstFree)) texts.push_back(EmptyRecord(category));
+        while (texts.size() < static_cast<std::size_t>(SlotsPerFile - target.firstFree)) texts.push_back(datafile::EmptyRecordText(category));
         const std::string path = FindCollectionFile(DataFilePath(collection.dataDir, category, target.number))
                                      .value_or(DataFilePath(collection.dataDir, category, target.number));
         std::string error;
@@ -325,7 +225,7 @@ int RunPack(Context& context) {
         for (std::size_t i = appended + f * SlotsPerFile; i < records.size() && texts.size() < SlotsPerFile; ++i)
             texts.push_back(records[i].text);
         const std::size_t filled = texts.size();
-        while (texts.size() < SlotsPerFile) texts.push_back(EmptyRecord(category));
+        while (texts.size() < SlotsPerFile) texts.push_back(datafile::EmptyRecordText(category));
 
         const std::string path = DataFilePath(collection.dataDir, category, number);
         std::string error;

@@ -1,0 +1,156 @@
+// add, edit and rm: records written where they are read.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "collection/data_file_bytes.h"
+#include "collection/data_file_writer.h"
+#include "tests/support/sjis.h"
+#include "tests/tools/krn/krn_fixture.h"
+
+namespace karuno::testing {
+namespace {
+
+using KrnRecords = KrnCollection;
+
+// $VISUAL for the length of a test.
+class Editor {
+public:
+    explicit Editor(const std::string& command) { ::setenv("VISUAL", command.c_str(), 1); }
+    ~Editor() { ::unsetenv("VISUAL"); }
+};
+
+ino_t Inode(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The path the message names after "the text is kept in ".
+std::string KeptFile(const std::string& err) {
+    const std::string mark = "the text is kept in ";
+    const std::size_t at = err.find(mark);
+    if (at == std::string::npos) return {};
+    std::string path = err.substr(at + mark.size());
+    return path.substr(0, path.find_first_of("\n;"));
+}
+
+std::string Record(const TempDir& dir, int category, int file, int slot) {
+    std::string problem;
+    return ReadRecordText(dir.path(), category,
+                          {static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(slot)}, problem)
+        .value_or("?");
+}
+
+constexpr int Cook = 4;
+
+TEST_F(KrnRecords, AddTakesAFreeSlotAndShowsTheRecord) {
+    // An emptied slot of the last data file is taken first, then a new file.
+    ASSERT_EQ(Krn({"rm", dir.path(), "COOK", "0307"}).code, 0);
+    const KrnResult added = Krn({"add", dir.path(), "COOK", "-"},
+                                "カレー\n主菜\nC-1\n\n辛口。\n---\n肉じゃが\n\n\n---\n");
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(added.out, "0307\n0400\n");
+    const KrnResult shown = Krn({"show", dir.path(), "COOK", "0307"});
+    EXPECT_NE(shown.out.find("名称：カレー"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("辛口。"), std::string::npos);
+    EXPECT_EQ(Record(dir, Cook, 4, 0), Sjis("肉じゃが\r\n\r\n\r\n---\r\n"));
+    EXPECT_EQ(Record(dir, Cook, 4, 1), datafile::EmptyRecordText(Cook));
+    const KrnResult listed = Krn({"search", dir.path(), "COOK", "名称=カレー"});
+    EXPECT_NE(listed.out.find("0307"), std::string::npos) << listed.out;
+}
+
+TEST_F(KrnRecords, TextsThatAreNoRecordOfTheCategoryAreRefused) {
+    const std::string before = ReadFileBytes(dir.File("COOK0003.KRN"));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {"too many field lines", {"add", dir.path(), "COOK", "-"}, "a\nb\nc\nd\n---\n", "more than 3 field lines"},
+        {"too few", {"add", dir.path(), "COOK", "-"}, "a\n---\n", "1 field lines"},
+        {"nothing", {"add", dir.path(), "COOK", "-"}, "\n\n\n---\n", "holds no record"},
+        {"two records for one", {"edit", dir.path(), "COOK", "0300", "-"}, "a\n\n\n---\nb\n\n\n---\n", "holds 2 records"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KrnResult result = Krn(c.args, c.input);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("COOK0003.KRN")), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("COOK0004.KRN")));
+}
+
+TEST_F(KrnRecords, EditStoresTheEditorsChangeOnlyWhenThereIsOne) {
+    ASSERT_EQ(Krn({"rm", dir.path(), "COOK", "0305"}).code, 0);
+    ASSERT_EQ(Krn({"add", dir.path(), "COOK", "-"}, "#1 元の題\n主菜\n\n\n一行目\n---\n").out, "0305\n");
+    {
+        Editor unchanged("true");
+        const ino_t inode = Inode(dir.File("COOK0003.KRN"));
+        const KrnResult result = Krn({"edit", dir.path(), "COOK", "0305"});
+        EXPECT_EQ(result.code, 0) << result.err;
+        EXPECT_NE(result.err.find("unchanged"), std::string::npos);
+        EXPECT_EQ(Inode(dir.File("COOK0003.KRN")), inode);
+    }
+    {
+        // The header above the record is left out again; a title that
+        // begins with # is the record's own.
+        Editor changes("sed -i 's/元の題/新しい題/'");
+        const KrnResult result = Krn({"edit", dir.path(), "COOK", "0305"});
+        ASSERT_EQ(result.code, 0) << result.err;
+    }
+    EXPECT_EQ(Record(dir, Cook, 3, 5), Sjis("#1 新しい題\r\n主菜\r\n\r\n一行目\r\n---\r\n"));
+}
+
+// A record changed by another writer while the editor was open is never
+// overwritten, and the user's text is kept in the file the message names.
+TEST_F(KrnRecords, EditNeverOverwritesAChangeMadeWhileTheEditorWasOpen) {
+    const std::string other = "別の手\n\n\n---\n";
+    // The "editor" stores another text through a second krn, then edits its file.
+    Editor racing("f() { printf '" + other + "' | " + std::string(KRN_BINARY) + " edit " + dir.path() +
+                  " COOK 0102 - && sed -i '$s/---/ＵＳＥＲ\\n---/' \"$1\"; }; f");
+    const KrnResult result = Krn({"edit", dir.path(), "COOK", "0102"});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.err.find("COOK 0102 was changed by another writer"), std::string::npos) << result.err;
+    EXPECT_EQ(Record(dir, Cook, 1, 2), Sjis("別の手\r\n\r\n\r\n---\r\n"));
+    const std::string kept = KeptFile(result.err);
+    ASSERT_FALSE(kept.empty()) << result.err;
+    EXPECT_NE(ReadFileBytes(kept).find("ＵＳＥＲ"), std::string::npos);
+    // The kept text can be given again, once the user has looked.
+    EXPECT_EQ(Krn({"edit", dir.path(), "COOK", "0102", "-"}, ReadFileBytes(kept)).code, 0);
+    EXPECT_NE(Record(dir, Cook, 1, 2).find(Sjis("ＵＳＥＲ")), std::string::npos);
+    std::filesystem::remove(kept);
+}
+
+TEST_F(KrnRecords, AnEditorThatFailsOrIsMissingWritesNothing) {
+    const std::string before = ReadFileBytes(dir.File("COOK0000.KRN"));
+    {
+        Editor fails("false");
+        const KrnResult result = Krn({"edit", dir.path(), "COOK", "0001"});
+        EXPECT_EQ(result.code, 2);
+        EXPECT_NE(result.err.find("the editor (false) failed"), std::string::npos) << result.err;
+        std::filesystem::remove(KeptFile(result.err));
+    }
+    ::unsetenv("EDITOR");
+    const KrnResult none = Krn({"add", dir.path(), "COOK"});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_NE(none.err.find("set VISUAL or EDITOR"), std::string::npos) << none.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("COOK0000.KRN")), before);
+}
+
+TEST_F(KrnRecords, RmEmptiesTheSlotAndClearsItsMemo) {
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0004", "よく作る"}).code, 0);
+    const KrnResult removed = Krn({"rm", dir.path(), "COOK", "0004"});
+    ASSERT_EQ(removed.code, 0) << removed.err;
+    EXPECT_TRUE(datafile::IsEmptyRecord(Record(dir, Cook, 0, 4)));
+    EXPECT_EQ(Krn({"memo", dir.path(), "COOK", "0004"}).out, "\n");
+    const KrnResult again = Krn({"rm", dir.path(), "COOK", "0004"});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_NE(again.err.find("holds no record"), std::string::npos) << again.err;
+    EXPECT_EQ(Krn({"rm", dir.path(), "COOK", "0204"}).code, 2);  // no data file 2
+}
+
+}  // namespace
+}  // namespace karuno::testing
