@@ -38,6 +38,23 @@ bool ValueFollows(std::string_view arg, const FlagDef& def) {
 
 }  // namespace
 
+std::vector<std::string> SplitShortOptions(std::vector<std::string> args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") break;
+        if (!IsOption(args[i])) continue;
+        const FlagDef* def = FindFlag(OptionName(args[i]), nullptr);
+        if (def == nullptr) continue;
+        if (!args[i].starts_with("--") && args[i].size() > 2 && def->value.empty()) {
+            std::string rest = "-" + args[i].substr(2);
+            args[i].resize(2);
+            args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(rest));
+        } else if (ValueFollows(args[i], *def)) {
+            ++i;
+        }
+    }
+    return args;
+}
+
 std::size_t SubcommandPosition(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--") return args.size();

@@ -46,6 +46,11 @@ private:
     std::vector<std::string> positional_;
 };
 
+// Short switches given together taken apart, as getopt takes them: -qc is
+// -q -c, and -qoDIR is -q -oDIR (the first option that takes a value ends
+// the cluster with its value). Arguments after -- and option values stay.
+std::vector<std::string> SplitShortOptions(std::vector<std::string> args);
+
 // The position of the subcommand's name in `args`: the first argument that
 // is neither an option nor an option's value; args.size() when there is none.
 std::size_t SubcommandPosition(const std::vector<std::string>& args);

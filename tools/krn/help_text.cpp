@@ -31,7 +31,8 @@ constexpr std::string_view Description =
     "(映画).\n\n"
     "Texts are UTF-8; with --sjis arguments, input and output are code page 932 bytes. An argument or "
     "input line that is not valid UTF-8 is refused with the byte it goes wrong at.\n\n"
-    "Options may stand anywhere before --, also before the subcommand, as --opt value or --opt=value. "
+    "Options may stand anywhere before --, also before the subcommand, as --opt value or --opt=value; "
+    "short switches may go together (-qc is -q -c). "
     "Counts and progress go to standard error only when it is a terminal, or with -v.";
 
 constexpr std::string_view FormatsText =

@@ -20,7 +20,7 @@ const char* KrnVersion() { return KARUNO_VERSION; }
 
 int RunKrn(const std::vector<std::string>& args, Streams& streams) {
     // "krn help [SUBCOMMAND]" is "krn [SUBCOMMAND] --help".
-    std::vector<std::string> line = args;
+    std::vector<std::string> line = SplitShortOptions(args);
     if (!line.empty() && line[0] == "help") {
         line.erase(line.begin());
         line.push_back("--help");

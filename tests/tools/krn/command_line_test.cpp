@@ -43,6 +43,12 @@ TEST_F(KrnForms, ArgumentFormsGiveTheirExitCodesAndMessages) {
         {{"list", d, "--width", "40", "COOK"}, 0, "", rows},
         {{"--width=40", "list", d, "COOK"}, 0, "", rows},
         {{"-q", "--width", "40", "list", d, "COOK"}, 0, "", rows},
+        // Short switches go together; a value ends the cluster; -- ends them all.
+        {{"grep", "-qc", d, "COOK", "肉"}, 0, "", Krn({"grep", "--count", d, "COOK", "肉"}).out},
+        {{"-vqC" + d, "list", "COOK", "--width=40"}, 0, "", rows},
+        {{"-qC", d, "list", "COOK", "--width=40"}, 0, "", rows},
+        {{"list", d, "COOK", "-qx"}, 2, "unknown option -x", std::nullopt},
+        {{"grep", d, "COOK", "--", "-qc"}, 1, "", std::nullopt},
         {{"list", "--", d, "COOK", "--width=40"}, 2, "unexpected argument \"--width=40\"", std::nullopt},
         {{"--sjis", "list", d, "COOK", "--width=40"}, 0, "", Sjis(rows)},
         {{"list", d, "COOK", "--sjis", "--width=40"}, 0, "", Sjis(rows)},
