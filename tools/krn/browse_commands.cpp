@@ -17,7 +17,8 @@ constexpr int MaxListWidth = 4000;
 
 int ListWidth(const Context& context) {
     auto width = context.args.Value(Flag::Width);
-    return width ? ParseNumber(*width, 1, MaxListWidth, "--width") : DefaultListWidth;
+    if (width) return ParseNumber(*width, 1, MaxListWidth, "--width");
+    return context.io.columns > 0 ? std::min(context.io.columns, MaxListWidth) : DefaultListWidth;
 }
 
 std::string LaidRow(const std::string& left, const std::string& right, int rightColumn, int columns) {

@@ -32,8 +32,9 @@ struct Context {
     // Counts ("krn: 39 found in 400 records") and progress are for a person
     // watching: on a terminal, or when asked for with -v; never with -q.
     bool ShowsCounts() const { return !quiet && (io.terminal || verbose); }
-    // Progress rewritten in place on one line: only on a terminal.
-    bool ShowsLiveProgress() const { return !quiet && io.terminal; }
+    // Progress rewritten in place on one line: only on a terminal that
+    // takes escape codes.
+    bool ShowsLiveProgress() const { return !quiet && io.terminal && !io.plainTerminal; }
     // A line on standard error that is no error ("krn: note: ..."); -q drops it.
     void Note(std::string_view text) const;
 };

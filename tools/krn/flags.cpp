@@ -24,8 +24,8 @@ constexpr FlagDef Defs[] = {
          "Print the manual page (man) in roff, or the completion script of bash, zsh or fish, made "
          "from the same table as --help, and stop."},
         {Flag::Width, "--width", 0, "COLUMNS", "",
-         "Lay the rows out as the result list does in a list COLUMNS characters wide (1 to 4000, default "
-         "80)."},
+         "Lay the rows out as the result list does in a list COLUMNS characters wide (1 to 4000; by "
+         "default the terminal's width, or 80 when the output is no terminal)."},
         {Flag::Oldest, "--oldest", 0, "", "", "List oldest first instead of newest first."},
         {Flag::Memo, "--memo", 0, "TEXT", "", "A condition on the memo, as the dialog's memo box."},
         {Flag::Count, "--count", 'c', "", "", "Print the number of hits instead of the hits."},

@@ -1,5 +1,9 @@
 #include "tools/krn/krn.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -17,6 +21,14 @@
 namespace karuno::krn {
 
 const char* KrnVersion() { return KARUNO_VERSION; }
+
+void DescribeTerminal(Streams& streams) {
+    streams.terminal = ::isatty(STDERR_FILENO) == 1;
+    const char* term = std::getenv("TERM");
+    streams.plainTerminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    winsize size {};
+    streams.columns = ::isatty(STDOUT_FILENO) == 1 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
 
 int RunKrn(const std::vector<std::string>& args, Streams& streams) {
     // "krn help [SUBCOMMAND]" is "krn [SUBCOMMAND] --help".

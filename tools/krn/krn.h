@@ -18,7 +18,17 @@ struct Streams {
     std::ostream& out;
     std::ostream& err;
     bool terminal = false;  // standard error is a terminal: counts and progress are shown
+    // The terminal takes no escape codes (TERM=dumb or unset): progress is
+    // written as lines, never redrawn in place.
+    bool plainTerminal = false;
+    // The width of the terminal that standard output is, which the rows
+    // fill unless --width is given; 0 when it is no terminal (80 then).
+    int columns = 0;
 };
+
+// The terminal of the process as Streams describes it: whether standard
+// error is one and takes escape codes, and standard output's width.
+void DescribeTerminal(Streams& streams);
 
 // `args` are the arguments after the program name. Output that fails to be
 // written is the caller's to report (see main.cpp).

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     karuno::krn::FdOutputBuffer output(STDOUT_FILENO);
     std::ostream out(&output);
-    karuno::krn::Streams streams{std::cin, out, std::cerr, isatty(STDERR_FILENO) == 1};
+    karuno::krn::Streams streams{std::cin, out, std::cerr};
+    karuno::krn::DescribeTerminal(streams);
     int code = karuno::krn::RunKrn(args, streams);
     if (!output.Close()) {
         // A reader that went away (| head) is no failure to tell about:

@@ -264,6 +264,37 @@ TEST_F(KrnForms, OnATerminalCountsShowAndProgressIsRedrawnAFewTimesASecondAtMost
     EXPECT_TRUE(build.err.ends_with("\r\x1b[K")) << "and wiped at the end, leaving nothing";
 }
 
+// TERM=dumb: no escape code at all; the builder's progress and the count
+// come as lines.
+TEST_F(KrnForms, APlainTerminalGetsLinesWithoutEscapeCodes) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"grep", dir.path(), "COOK", "肉"}, {"index", dir.path(), "set", "EIGA", "題名", "国", "監督"}}) {
+        const KrnResult result = KrnOnTerminal(args, true);
+        ASSERT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
+        EXPECT_FALSE(result.err.empty()) << "counts and progress are still shown";
+    }
+}
+
+// Rows fill the terminal standard output is; --width wins; not on a
+// terminal they are 80 wide.
+TEST_F(KrnForms, RowsTakeTheTerminalsWidth) {
+    const struct {
+        int columns;
+        std::vector<std::string> extra;
+        std::size_t width;
+    } cases[] = {{0, {}, 80}, {123, {}, 123}, {123, {"--width=40"}, 40}, {9000, {}, 4000}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"list", dir.path(), "COOK"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const KrnResult result = KrnOnTerminal(args, false, c.columns);
+        ASSERT_EQ(result.code, 0) << result.err;
+        const std::string first = Lines(result.out).at(0);
+        EXPECT_EQ(Sjis(first).size(), c.width) << c.columns << ": " << first;  // a column a byte
+    }
+}
+
 TEST_F(KrnForms, AFailedIndexWriteNamesTheFileAndTheReason) {
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);

@@ -8,11 +8,12 @@ namespace karuno::testing {
 
 namespace {
 
-KrnResult Run(const std::vector<std::string>& args, const std::string& input, bool terminal) {
+KrnResult Run(const std::vector<std::string>& args, const std::string& input, bool terminal, bool plain = false,
+              int columns = 0) {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    krn::Streams streams{in, out, err, terminal};
+    krn::Streams streams{in, out, err, terminal, plain, columns};
     KrnResult result;
     result.code = krn::RunKrn(args, streams);
     result.out = out.str();
@@ -24,7 +25,9 @@ KrnResult Run(const std::vector<std::string>& args, const std::string& input, bo
 
 KrnResult Krn(const std::vector<std::string>& args, const std::string& input) { return Run(args, input, false); }
 
-KrnResult KrnOnTerminal(const std::vector<std::string>& args) { return Run(args, "", true); }
+KrnResult KrnOnTerminal(const std::vector<std::string>& args, bool plain, int columns) {
+    return Run(args, "", true, plain, columns);
+}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

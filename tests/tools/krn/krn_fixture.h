@@ -20,8 +20,10 @@ struct KrnResult {
 };
 
 KrnResult Krn(const std::vector<std::string>& args, const std::string& input = "");
-// As Krn, with standard error taken for a terminal.
-KrnResult KrnOnTerminal(const std::vector<std::string>& args);
+// As Krn, with standard error taken for a terminal: a plain one (TERM=dumb)
+// takes no escape codes; `columns` is standard output's terminal width (0:
+// standard output is no terminal).
+KrnResult KrnOnTerminal(const std::vector<std::string>& args, bool plain = false, int columns = 0);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
