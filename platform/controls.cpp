@@ -335,7 +335,9 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
 // dialog) passes the keys it does not use to that window.
 void HandKeysToParent(const WindowRecord& record, QWidget* edit, bool singleLine) {
     const WindowRecord* parent = FindWindowRecord(record.parent);
-    if (parent != nullptr && parent->kind == WindowKind::Painted) new ParentKeys(record.parent, singleLine, edit);
+    const bool readOnly = (record.style & ES_READONLY) != 0;
+    if (parent != nullptr && parent->kind == WindowKind::Painted)
+        new ParentKeys(record.parent, singleLine, readOnly, edit);
 }
 
 QWidget* MakeEdit(WindowRecord& record, const QString& text, QWidget* parent) {

@@ -73,6 +73,8 @@ void FindBox::Focus() const {
     SendMessage(box_, EM_SETSEL, 0, MakeLong(0, 0x7FFF));
 }
 
+void FindBox::ReturnFocus() const { SetFocus(box_); }
+
 std::string FindBox::Text() const { return GetWindowText(box_); }
 
 void FindBox::Clear() const { SetWindowText(box_, ""); }

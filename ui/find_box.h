@@ -34,7 +34,12 @@ public:
 
     bool Owns(int id) const;
     bool HasFocus() const;
+    // Gives the text box the keyboard with its whole text selected, so that
+    // typing replaces it (Ctrl+F).
     void Focus() const;
+    // Gives the keyboard back to the text box as it was left, caret and
+    // selection untouched (after a click on an option).
+    void ReturnFocus() const;
     platform::WindowHandle Box() const { return box_; }
     // What is typed, in code page 932.
     std::string Text() const;

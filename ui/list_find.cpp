@@ -127,7 +127,7 @@ bool OnListFindCommand(Application& app, int id) {
     if (!find.box.Owns(id)) return false;
     // The option changes what the typed text finds; the typing goes on in
     // the text box.
-    if (id == FuzzyOptionId || id == StrongOptionId) find.box.Focus();
+    if (id == FuzzyOptionId || id == StrongOptionId) find.box.ReturnFocus();
     OnTyped(app);
     return true;
 }
@@ -153,9 +153,9 @@ bool OnListFindKey(Application& app, unsigned key) {
         }
         return true;
     case VK_DOWN:
-        if (view.viewMode != ViewMode::ResultMode) return false;
-        SetFocus(app.windows.boxList);
-        return true;
+        // The list takes the keyboard, and this Down moves its selection.
+        if (view.viewMode == ViewMode::ResultMode) SetFocus(app.windows.boxList);
+        return false;
     case VK_ESCAPE:
         StopSearch(find);
         if (!find.active && find.box.Text().empty()) {

@@ -58,11 +58,16 @@ void GoBack(Application& app) {
         view.viewMode = ViewMode::TitleMode;
         ShowToolbar(app, false);
         EndListFind(app);
+        app.FullRepaint();
+        // Back on the title screen at the category the list was of.
+        SetFocus(app.windows.categoryButtons[app.engine.curCategory]);
     } else {
         view.viewMode = ViewMode::ResultMode;
         SaveShownMemo(app);
+        app.FullRepaint();
+        // Back in the list, whose keys then step through it.
+        SetFocus(app.windows.boxList);
     }
-    app.FullRepaint();
 }
 
 void RefillList(Application& app, void (*fill)(Engine&)) {
@@ -255,7 +260,7 @@ void KeepKeyboardFocus(Application& app) {
     bool onCategory = false;
     for (WindowHandle button : w.categoryButtons) onCategory = onCategory || focus == button;
     if (app.engine.view.viewMode == ViewMode::TitleMode) {
-        if (!onCategory && !TitleFindHasFocus(app)) SetFocus(w.categoryButtons[0]);
+        if (!onCategory && !TitleFindHasFocus(app)) SetFocus(w.categoryButtons[app.engine.curCategory]);
         return;
     }
     bool onButton = onCategory;

@@ -75,8 +75,9 @@ void OnTyped(Application& app) {
 }  // namespace
 
 void CreateTitleFind(Application& app) {
-    // Out of the Tab order: Tab and the arrows go from button to button.
-    app.titleFind.box.Create(app.windows.main, TitleFindBoxId, FindBoxName, Options, false);
+    // After the category buttons in the Tab order; the arrows still go from
+    // button to button only.
+    app.titleFind.box.Create(app.windows.main, TitleFindBoxId, FindBoxName, Options);
 }
 
 void PlaceTitleFind(Application& app) {
@@ -96,7 +97,7 @@ bool OnTitleFindCommand(Application& app, int id) {
     TitleFind& find = app.titleFind;
     if (!find.box.Owns(id)) return false;
     find.wanted = true;
-    if (id != TitleFindBoxId) find.box.Focus();
+    if (id != TitleFindBoxId) find.box.ReturnFocus();
     OnTyped(app);
     return true;
 }

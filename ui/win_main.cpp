@@ -52,9 +52,11 @@ void CreateChildren(Application& app) {
         w.categoryButtons[i] = CreateWindow("BUTTON", caption.c_str(), WS_CHILD | WS_TABSTOP, 0, 0, 0, 0, w.main,
                                             MenuHandle{}, Categories[i].buttonId);
     }
-    w.recordEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
+    // WS_TABSTOP: Tab goes between the record's text (to select words for
+    // コピー by keyboard) and the memo.
+    w.recordEdit = CreateWindow("EDIT", "",
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY,
                                 0, 0, 0, 0, w.main, MenuHandle{}, resources::RecordEditId);
-    // WS_TABSTOP: Tab reaches the memo from the record view.
     w.memoEdit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 0, 0, 0, w.main,
                               MenuHandle{}, resources::MemoEditId);
     SetAccessibleName(w.memoEdit, MemoEditName);

@@ -300,8 +300,8 @@ void PushButton::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
-ParentKeys::ParentKeys(WindowHandle parent, bool singleLine, QObject* edit)
-    : QObject(edit), parent_(parent), singleLine_(singleLine) {
+ParentKeys::ParentKeys(WindowHandle parent, bool singleLine, bool readOnly, QObject* edit)
+    : QObject(edit), parent_(parent), singleLine_(singleLine), readOnly_(readOnly) {
     edit->installEventFilter(this);
 }
 
@@ -318,6 +318,10 @@ bool ParentKeys::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (singleLine_) break;
+            return false;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (readOnly_) break;
             return false;
         default: return false;
     }

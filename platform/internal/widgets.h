@@ -118,11 +118,12 @@ protected:
 
 // Hands the keys an edit control has no use for to its parent window as
 // WM_KEYDOWN, so that they act there as if the parent had the focus: Esc
-// and the page keys, and in a single-line edit the up and down arrows and
-// Enter. Keys with Ctrl, Alt or Shift stay with the edit.
+// and the page keys, in a single-line edit the up and down arrows and
+// Enter, and in a read-only text Home and End (a caret there moves nothing
+// a user reads). Keys with Ctrl, Alt or Shift stay with the edit.
 class ParentKeys : public QObject {
 public:
-    ParentKeys(WindowHandle parent, bool singleLine, QObject* edit);
+    ParentKeys(WindowHandle parent, bool singleLine, bool readOnly, QObject* edit);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +131,7 @@ protected:
 private:
     WindowHandle parent_;
     bool singleLine_;
+    bool readOnly_;
 };
 
 // A double click belongs to the widget that got its first press: when that

@@ -1,10 +1,14 @@
 // The keyboard, the wheel and the double click as Qt delivers them to the
 // program's real windows.
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
+#include <string>
 
 #include "platform/inspect.h"
 #include "resources/resource_ids.h"
@@ -32,6 +36,9 @@ protected:
         Settle();
     }
     bool Focused(WindowHandle window) { return QApplication::focusWidget() == WidgetOf(window); }
+    // Whether the keys typed now reach `window` (a painted window's keys
+    // come through its client area).
+    bool HasKeyboard(WindowHandle window) { return GetFocus() == window; }
     int FocusedCategoryButton() {
         for (int i = 0; i < CategoryTotal; ++i)
             if (Focused(app->windows.categoryButtons[i])) return i;
@@ -64,7 +71,9 @@ TEST_F(DesktopInputTest, TitleScreenIsWorkedWithTheKeyboard) {
         {Qt::Key_Down, Qt::NoModifier, 4},  {Qt::Key_Right, Qt::NoModifier, 5},
         {Qt::Key_Up, Qt::NoModifier, 3},    {Qt::Key_Up, Qt::NoModifier, 1},
         {Qt::Key_Up, Qt::NoModifier, 1},    {Qt::Key_Left, Qt::NoModifier, 0},
-        {Qt::Key_Backtab, Qt::ShiftModifier, 5}, {Qt::Key_Tab, Qt::NoModifier, 0},
+        // After the last button Tab reaches the find box's row, then the
+        // first button again.
+        {Qt::Key_Backtab, Qt::ShiftModifier, -1}, {Qt::Key_Tab, Qt::NoModifier, 0},
     };
     for (const Step& step : steps) {
         Press(step.key, step.modifiers);
@@ -78,13 +87,14 @@ TEST_F(DesktopInputTest, TitleScreenIsWorkedWithTheKeyboard) {
 
     Press(Qt::Key_Escape);
     EXPECT_EQ(View().viewMode, ViewMode::TitleMode);
-    EXPECT_EQ(FocusedCategoryButton(), 0);
+    EXPECT_EQ(FocusedCategoryButton(), 1) << "back on the title screen at the category the list was of";
     // Home and End still act on the hidden list while a button has the focus.
     Press(Qt::Key_End);
     EXPECT_EQ(View().selectedRow, 100);
     Press(Qt::Key_Home);
     EXPECT_EQ(View().selectedRow, 1);
-    EXPECT_EQ(FocusedCategoryButton(), 0);
+    EXPECT_EQ(FocusedCategoryButton(), 1);
+    Press(Qt::Key_Left);
     Press(Qt::Key_Space);
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
     EXPECT_EQ(app->engine.curCategory, 0);
@@ -180,6 +190,84 @@ TEST_F(DesktopInputTest, ClickedRowOpensWithTheMemoWholeAndTheCaretAtItsEnd) {
     ASSERT_EQ(View().currentHit, 1);
     Press(Qt::Key_X);
     EXPECT_EQ(GetWindowText(app->windows.memoEdit), "Seen twicex") << "the first key typed is added, not put in the memo's place";
+}
+
+// Where the keyboard goes: each key from each place a user types in, as
+// the help's key table says.
+TEST_F(DesktopInputTest, EachKeyLeavesTheFocusWhereTheHelpSays) {
+    StartShown();
+    const WindowHandle findBox = app->listFind.box.Box();
+    const WindowHandle titleFindBox = app->titleFind.box.Box();
+    const auto openRecord = [&] {
+        OpenCategory(0);
+        Command(resources::CmdOpenRecord, MakeLong(3, 0));
+    };
+    const auto typeIntoFind = [&] {
+        OpenCategory(0);
+        app->listFind.box.Focus();
+        QTest::keyClicks(QApplication::focusWidget(), "zzz");
+        Settle();
+    };
+    struct Case {
+        const char* place;
+        std::function<void()> goThere;
+        Qt::Key key;
+        std::function<bool()> then;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"memo", openRecord, Qt::Key_Escape,
+         [&] { return View().viewMode == ViewMode::ResultMode && HasKeyboard(app->windows.boxList); },
+         "the list, with the keyboard"},
+        {"record text", [&] { openRecord(); SetFocus(app->windows.recordEdit); }, Qt::Key_Escape,
+         [&] { return View().viewMode == ViewMode::ResultMode && HasKeyboard(app->windows.boxList); },
+         "the list, with the keyboard"},
+        {"record text", [&] { openRecord(); SetFocus(app->windows.recordEdit); }, Qt::Key_End,
+         [&] { return View().selectedRow == View().shownCount && HasKeyboard(app->windows.recordEdit); },
+         "the last row of the list selected"},
+        {"memo", openRecord, Qt::Key_Tab, [&] { return HasKeyboard(findBox); }, "the find box"},
+        {"record text", [&] { openRecord(); SetFocus(app->windows.recordEdit); }, Qt::Key_Tab,
+         [&] { return HasKeyboard(app->windows.memoEdit); }, "the memo"},
+        {"find box with text", typeIntoFind, Qt::Key_Escape,
+         [&] { return HasKeyboard(findBox) && app->listFind.box.Text().empty(); }, "the box, emptied"},
+        {"emptied find box", [&] { typeIntoFind(); Press(Qt::Key_Escape); }, Qt::Key_Escape,
+         [&] { return HasKeyboard(app->windows.boxList); }, "the list"},
+        {"find box", [&] { OpenCategory(0); app->listFind.box.Focus(); }, Qt::Key_Down,
+         [&] { return HasKeyboard(app->windows.boxList) && View().selectedRow == 2; },
+         "the list, its selection moved down"},
+        {"list", [&] { OpenCategory(1); SetFocus(app->windows.boxList); Press(Qt::Key_Escape); }, Qt::Key_Return,
+         [&] { return View().viewMode == ViewMode::ResultMode && app->engine.curCategory == 1; },
+         "the list of the category it came from"},
+        {"last category button", [&] { SetFocus(app->windows.categoryButtons[5]); }, Qt::Key_Tab,
+         [&] { return HasKeyboard(titleFindBox); }, "the title screen's find box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + ", key " + std::to_string(c.key));
+        Command(resources::CmdBack);
+        Command(resources::CmdBack);
+        Settle();
+        c.goThere();
+        Settle();
+        Press(c.key);
+        EXPECT_TRUE(c.then()) << "expected: " << c.expected;
+    }
+}
+
+TEST_F(DesktopInputTest, TogglingAnOptionKeepsTheQueryAsTyped) {
+    StartShown();
+    OpenCategory(0);
+    app->listFind.box.Focus();
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    Settle();
+    QWidget* strong = nullptr;
+    for (QAbstractButton* button : WidgetOf(app->windows.main)->window()->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->text() == QString::fromUtf8("強")) strong = button;
+    ASSERT_NE(strong, nullptr);
+    QTest::mouseClick(strong, Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(HasKeyboard(app->listFind.box.Box()));
+    QTest::keyClicks(QApplication::focusWidget(), "d");
+    EXPECT_EQ(app->listFind.box.Text(), "abcd") << "typing after the click goes on with the query";
 }
 
 }  // namespace
