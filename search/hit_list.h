@@ -44,10 +44,11 @@ std::uint16_t RecordYearKey(int category, std::span<const char> record);
 // category with a yearField, else at the end (AppendHit). False, and nothing
 // added, when the list is full.
 bool AddHitForCategory(HitList& hits, int category, int fileNumber, int slot, std::uint16_t yearKey);
-// The hits of one data file at once, in the order found, placed exactly as
-// AddHitForCategory of each in turn would place them (those that find the
-// list full left out), but sorted among themselves and merged with the
-// list: inserting by year one at a time moved the whole list for every hit.
+// Hits at once (a data file's, or a whole search's), in the order found,
+// placed exactly as AddHitForCategory of each in turn would place them
+// (those that find the list full left out), but sorted among themselves
+// and merged with the list: inserting by year one at a time moved the
+// whole list for every hit.
 void AddFileHitsForCategory(HitList& hits, int category, std::span<const FoundRecord> found);
 
 // The whole of `category`, every existing data file in file and slot order

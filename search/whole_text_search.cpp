@@ -173,6 +173,15 @@ ByteCounts FirstCounts(Pass& pass) {
     return CountsFromRanks();
 }
 
+// Whether some data file of the pass has no section at all, so that the
+// pass makes one.
+bool SectionsMissing(const Pass& pass) {
+    for (int f = 0; f < FilesPerCategory; ++f)
+        if (!pass.cache.Holds(f) && pass.listing.Find(DataFilePath(pass.collection.dataDir, pass.category, f)))
+            return true;
+    return false;
+}
+
 // Hands one file's outcome to the cache and the sink; false when the sink
 // stopped the search.
 bool Deliver(int f, const FileOutcome& out, std::optional<CandidateCacheUpdate>& update, HitSink& sink) {
@@ -249,9 +258,13 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     if (pass.making) update.emplace(collection, listing, category, *folder, pass.cache);
 
     // A large category on up to all cores, the hits still in file and slot
-    // order; a small one on this thread.
+    // order; a small one on this thread. Making sections costs many times
+    // a scan (every record folded whole, every byte pair noted), so a
+    // search that makes some goes on all cores from the index's own size.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cores > 1 && CategoryBytes(collection, listing, category) > ThreadedSearchThreshold) {
+    const std::int64_t threadedFrom =
+        pass.making && SectionsMissing(pass) ? CandidateIndexThreshold : ThreadedSearchThreshold;
+    if (cores > 1 && CategoryBytes(collection, listing, category) > threadedFrom) {
         if (!SearchOnThreads(pass, std::min(cores, static_cast<unsigned>(FilesPerCategory)), update, sink))
             return false;
     } else {
