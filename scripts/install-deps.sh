@@ -4,12 +4,13 @@
 # test suites, benchmarks and checks need (scripts/test.sh asks for those).
 # Uses sudo when not run as root.
 set -eu
-packages="cmake g++ make pkg-config qt6-base-dev libgl-dev libicu-dev libmigemo-dev cmigemo-common fonts-ipafont-gothic fontconfig"
+packages="cmake g++ make pkg-config qt6-base-dev libgl-dev libicu-dev libmigemo-dev cmigemo-common libcpp-httplib-dev fonts-ipafont-gothic fontconfig"
 if [ "${1:-}" = --tests ]; then
   packages="$packages libgtest-dev libgmock-dev googletest
     libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev
     libsm-dev libice-dev dbus-daemon at-spi2-core
-    strace appstream desktop-file-utils clang libclang-rt-14-dev zsh fish"
+    strace appstream desktop-file-utils clang libclang-rt-14-dev zsh fish
+    chromium chromium-driver wrk"
 fi
 missing=""
 for p in $packages; do

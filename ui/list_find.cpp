@@ -5,7 +5,7 @@
 #include "resources/resource_ids.h"
 #include "search/search_conditions.h"
 #include "ui/application.h"
-#include "ui/query_message.h"
+#include "views/query_message.h"
 #include "ui/record_view.h"
 #include "ui/toolbar.h"
 

@@ -5,7 +5,7 @@
 #include "search/hit_list.h"
 #include "search/search_conditions.h"
 #include "ui/application.h"
-#include "ui/query_message.h"
+#include "views/query_message.h"
 #include "views/category_caption.h"
 
 namespace karuno::ui {

@@ -149,6 +149,17 @@ const std::vector<Subcommand> Table = {
          "nothing (exit 2 when a row is refused).",
          {Flag::Preset, Flag::Map, Flag::Output, Flag::DryRun, Flag::SkipBad, Flag::Shelf, Flag::Update, Flag::Strict,
           Flag::Encoding}},
+        {"serve", RunServe, {"serve [DIR] [--listen ADDR:PORT] [--token]"},
+         "a read-only web view of the collection",
+         "Serves the collection as web pages, read-only, until SIGTERM or Ctrl+C: the categories with "
+         "their counts, each category newest first, every record with its memo, and a search box that "
+         "takes the query language of grep --query with あいまい検索 and あいまい検索（強）, its "
+         "results shown as one types.\n\n"
+         "Only GET and HEAD are answered (every other method gets 405); nothing is written. On an "
+         "address other than a loopback one every request must carry the token of the printed link "
+         "(with a QR code of it when qrencode is installed and standard output is a terminal).\n\n"
+         "Exit 2 when the address cannot be taken (the port in use).",
+         {Flag::Listen, Flag::Token}},
 };
 
 }  // namespace

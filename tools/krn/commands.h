@@ -26,6 +26,7 @@ int RunImport(Context& context);
 int RunAdd(Context& context);
 int RunEdit(Context& context);
 int RunRm(Context& context);
+int RunServe(Context& context);
 
 // Rewrites the existing index files of `category`, as the refresh
 // question does; the exit code.

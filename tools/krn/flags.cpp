@@ -86,6 +86,13 @@ constexpr FlagDef Defs[] = {
         {Flag::Encoding, "--encoding", 0, "ENCODING", "utf-8|sjis|auto",
          "The CSV file's encoding: utf-8 (default), sjis (code page 932, as a spreadsheet saves it on a "
          "Japanese system) or auto (UTF-8 when it is valid UTF-8, else code page 932 when it is that)."},
+        {Flag::Listen, "--listen", 0, "ADDR:PORT", "",
+         "The address and port to serve on (default 127.0.0.1:8080; [::1]:8080 for IPv6; port 0 takes a "
+         "free one). An address other than a loopback one asks for the token: see --token."},
+        {Flag::Token, "--token", 0, "", "",
+         "Ask every request for a token, also on a loopback address (on a machine shared with other "
+         "users): a new one at every start, printed in the link to open, which then keeps it as a "
+         "cookie."},
 };
 
 }  // namespace

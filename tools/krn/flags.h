@@ -38,6 +38,8 @@ enum class Flag {
     Update,
     Strict,
     Encoding,
+    Listen,
+    Token,
 };
 
 struct FlagDef {

@@ -1,8 +1,8 @@
-#include "ui/query_message.h"
+#include "views/query_message.h"
 
 #include "text/cp932.h"
 
-namespace karuno::ui {
+namespace karuno {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::string QueryErrorText(std::string_view text, const QueryError& error) {
     return Utf8ToCp932(utf8).value_or(std::string());
 }
 
-}  // namespace karuno::ui
+}  // namespace karuno

@@ -1,5 +1,5 @@
 #pragma once
-// The message box text for a query the find boxes cannot take, pointing at
+// The text for a query the find boxes and the web view cannot take, pointing at
 // the character it stops at. Shift-JIS.
 
 #include <string>
@@ -7,9 +7,9 @@
 
 #include "search/query.h"
 
-namespace karuno::ui {
+namespace karuno {
 
 // "検索語の 5 文字目: ..." for `error` in the Shift-JIS `text`.
 std::string QueryErrorText(std::string_view text, const QueryError& error);
 
-}  // namespace karuno::ui
+}  // namespace karuno
