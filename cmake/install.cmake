@@ -86,6 +86,8 @@ karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 ${PROJECT_SOURCE_DIR}/
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/man)
 file(GLOB screenshots ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
 karuno_install(FILES ${screenshots} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/screenshots)
+# krn serve as a systemd user service, an example to copy.
+karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/systemd/krn-serve.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/systemd)
 
 list(REMOVE_DUPLICATES KARUNO_INSTALL_FOLDERS)
 file(WRITE ${PROJECT_BINARY_DIR}/install_folders_list.cmake "set(KARUNO_INSTALL_FOLDERS [[${KARUNO_INSTALL_FOLDERS}]])\n")

@@ -189,8 +189,8 @@ std::optional<std::string> WebServer::Bind() {
                    "text/plain");
             return httplib::Server::HandlerResponse::Handled;
         }
-        const std::optional<std::string_view> cookie =
-            CookieValue(request.get_header_value("Cookie"), TokenCookie);
+        const std::string cookies = request.get_header_value("Cookie");
+        const std::optional<std::string_view> cookie = CookieValue(cookies, TokenCookie);
         if (cookie && SameToken(*cookie, settings_.token)) return httplib::Server::HandlerResponse::Unhandled;
         if (request.has_param("t") && SameToken(request.get_param_value("t"), settings_.token)) {
             // The link's token becomes the browser's cookie, and the token
