@@ -135,4 +135,12 @@ std::vector<ByteStretch> WordStretches(std::string_view text, std::string_view w
     return JoinedStretches(std::move(found));
 }
 
+std::vector<ByteStretch> WordSetStretches(std::string_view text, const WordSetSearch& words, FoldLevel level) {
+    const PreparedText prepared = PreparedAt(text, level);
+    std::vector<ByteStretch> found;
+    words.ForEachPlace(prepared.bytes,
+                       [&](std::size_t begin, std::size_t end) { found.push_back(SourceOf(prepared, begin, end)); });
+    return JoinedStretches(std::move(found));
+}
+
 }  // namespace karuno

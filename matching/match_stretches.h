@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matching/fold_level.h"
+#include "matching/word_set_search.h"
 
 namespace karuno {
 
@@ -34,6 +35,10 @@ std::vector<ByteStretch> MatchStretches(std::string_view text, const char* patte
 // Every place of one word (no terms, no range), prepared at `level` as the
 // text is, in `text`.
 std::vector<ByteStretch> WordStretches(std::string_view text, std::string_view word, FoldLevel level);
+
+// Every place of any of the words of `words` (prepared at `level` as the
+// text is) in `text`.
+std::vector<ByteStretch> WordSetStretches(std::string_view text, const WordSetSearch& words, FoldLevel level);
 
 // The stretches sorted, those that touch or overlap joined into one.
 std::vector<ByteStretch> JoinedStretches(std::vector<ByteStretch> stretches);

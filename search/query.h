@@ -7,6 +7,8 @@
 //   ロック|ジャズ      either word (OR binds tighter than AND)
 //   -ライブ            not this word (NOT, before a word, a phrase or an OR)
 //   題名:星            the word in one field (its label or its ASCII key)
+//   romaji:kurosawa    the Japanese words a romaji word stands for (黒澤,
+//                      クロサワ, ...); also before a field (romaji:題名:kuro)
 //
 // Anything else the language might be taken to mean is refused with the
 // place it stands at (parentheses, a comma, a lone | or -, an unclosed
@@ -28,6 +30,7 @@ struct QueryTerm {
     std::size_t at = 0;       // byte of the query where the term (or its field) begins
     std::size_t textAt = 0;   // byte where its text begins
     bool phrase = false;
+    bool romaji = false;  // romaji:WORD, read as the Japanese words it stands for
 };
 
 // Terms of which one must occur; with `negated`, none may.
@@ -59,6 +62,7 @@ enum class QueryProblem {
     UnknownField,      // a name before : that no field of the category goes by
     MemoField,         // the memo: the whole-text search does not read it
     EmptyOnceFolded,   // a term that folding leaves empty (a full stop)
+    NotRomaji,         // romaji: before a word that is no romaji
 };
 
 struct QueryError {

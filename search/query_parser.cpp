@@ -1,14 +1,18 @@
 // The query language's parser: one pass over the characters, a clause at a
 // time (an optional minus, terms joined by bars), clauses between blanks.
 
+#include <cctype>
 #include <cstdint>
 
+#include "matching/romaji_words.h"
 #include "search/query.h"
 #include "text/sjis_bytes.h"
 
 namespace karuno {
 
 namespace {
+
+constexpr std::string_view RomajiMark = "romaji:";
 
 class QueryParser {
 public:
@@ -57,6 +61,19 @@ private:
     bool AtEndOfTerm(std::size_t at) const { return at >= text_.size() || IsBlankAt(at) || Byte(at) == '|'; }
     bool IsColonAt(std::size_t at) const { return Byte(at) == ':' || (Byte(at) == 0x81 && Byte(at + 1) == 0x46); }
 
+    bool StartsWithRomajiMark(std::size_t at) const {
+        if (text_.size() - at < RomajiMark.size()) return false;
+        for (std::size_t k = 0; k < RomajiMark.size(); ++k)
+            if (std::tolower(Byte(at + k)) != RomajiMark[k]) return false;
+        return true;
+    }
+    // Whether the word at `at` is romaji: printable ASCII with a letter.
+    bool IsRomajiWordAt(std::size_t at) const {
+        std::size_t end = at;
+        while (!AtEndOfTerm(end) && Byte(end) != '"') end += Size(end);
+        return IsRomajiTerm(text_.substr(at, end - at));
+    }
+
     void SkipBlanks() {
         while (pos_ < text_.size() && IsBlankAt(pos_)) pos_ += Size(pos_);
     }
@@ -74,6 +91,12 @@ private:
     std::optional<QueryTerm> Term() {
         QueryTerm term;
         term.at = pos_;
+        // romaji: before a word (or before its field) reads it as romaji.
+        if (StartsWithRomajiMark(pos_)) {
+            term.romaji = true;
+            pos_ += RomajiMark.size();
+            if (AtEndOfTerm(pos_)) return Problem(QueryProblem::EmptyField, pos_ - 1);
+        }
         if (Byte(pos_) != '"') {
             // A colon inside the first word names a field.
             for (std::size_t at = pos_; !AtEndOfTerm(at) && Byte(at) != '"'; at += Size(at)) {
@@ -87,6 +110,7 @@ private:
             }
         }
         term.textAt = pos_;
+        if (term.romaji && (Byte(pos_) == '"' || !IsRomajiWordAt(pos_))) return Problem(QueryProblem::NotRomaji, pos_);
         if (Byte(pos_) == '"') {
             const std::size_t open = pos_;
             std::size_t at = pos_ + 1;
@@ -151,6 +175,7 @@ std::string QueryProblemText(QueryProblem problem) {
         return "no field goes by this name; to look for a colon, put the word in quotes (\"12:30\")";
     case QueryProblem::MemoField: return "the memo is not searched by the whole-text search";
     case QueryProblem::EmptyOnceFolded: return "nothing of this word is left once it is folded";
+    case QueryProblem::NotRomaji: return "romaji: stands before a word of ASCII letters (romaji:kurosawa)";
     }
     return "";
 }

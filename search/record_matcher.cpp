@@ -47,6 +47,20 @@ void RecordMatcher::AddWord(Clause& clause, const std::string& word, int line) {
     term.line = line;
 }
 
+void RecordMatcher::AddWords(Clause& clause, const std::string& word, const std::vector<std::string>* others,
+                             int line) {
+    if (others == nullptr) return AddWord(clause, word, line);
+    // The term and the words it stands for, all looked for in one pass.
+    std::vector<std::string> words{word};
+    for (const std::string& other : *others)
+        if (std::string prepared = WholeTextPattern(other, level_); !prepared.empty())
+            words.push_back(std::move(prepared));
+    Term& term = clause.alternatives.emplace_back();
+    term.bytes = Keep(word);
+    term.words = std::make_shared<const WordSetSearch>(words);
+    term.line = line;
+}
+
 std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery& query, int category,
                                                            bool unknownFieldsMatchNothing) {
     RecordMatcher matcher;
@@ -75,11 +89,7 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
                 clause.alternatives.emplace_back().never = true;
                 return true;
             }
-            matcher.AddWord(clause, std::string(term), -1);
-            if (const std::vector<std::string>* others = AlternativesOf(query.alternatives, term))
-                for (const std::string& other : *others)
-                    if (std::string word = WholeTextPattern(other, query.level); !word.empty())
-                        matcher.AddWord(clause, word, -1);
+            matcher.AddWords(clause, std::string(term), AlternativesOf(query.alternatives, term), -1);
             return true;
         });
         return matcher;
@@ -101,11 +111,7 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
             }
             const std::string word = WholeTextPattern(term.text, query.level);
             if (word.empty()) return QueryError{QueryProblem::EmptyOnceFolded, term.textAt};
-            matcher.AddWord(made, word, line);
-            if (const std::vector<std::string>* others = AlternativesOf(query.alternatives, term.text))
-                for (const std::string& other : *others)
-                    if (std::string prepared = WholeTextPattern(other, query.level); !prepared.empty())
-                        matcher.AddWord(made, prepared, line);
+            matcher.AddWords(made, word, AlternativesOf(query.alternatives, term.text), line);
         }
     }
     return matcher;
@@ -174,6 +180,7 @@ bool RecordMatcher::Found(const Term& term, std::string_view record) {
     }
     // Prepared texts are held in strings, so they end in a NUL.
     if (term.pattern) return MatchPattern(prepared.data(), term.bytes.data());
+    if (term.words) return term.words->Contains(prepared);
     return PreparedPattern::Contains(prepared, term.word);
 }
 
@@ -216,6 +223,7 @@ std::vector<ByteStretch> RecordMatcher::Stretches(std::string_view text) const {
                 region = text.substr(from, to - from);
             }
             const std::vector<ByteStretch> here = term.pattern ? MatchStretches(region, term.bytes.data(), level_)
+                                                  : term.words ? WordSetStretches(region, *term.words, level_)
                                                                : WordStretches(region, term.bytes, level_);
             for (const ByteStretch& stretch : here) found.push_back({start + stretch.begin, start + stretch.end});
         }

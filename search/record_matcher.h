@@ -9,7 +9,9 @@
 //
 // A term may stand for several words: the words given for it in
 // WholeTextQuery::alternatives (as a reading of a romaji word gives them)
-// are looked for beside it, and a record holding any of them holds the term.
+// are looked for together with it, in one pass over the prepared record
+// (WordSetSearch), and a record holding any of them holds the term; its
+// stretches are those of the words found.
 
 #include <cstddef>
 #include <map>
@@ -26,6 +28,7 @@
 #include "matching/match_pattern.h"
 #include "matching/match_stretches.h"
 #include "matching/strong_search.h"
+#include "matching/word_set_search.h"
 #include "search/query.h"
 #include "search/search_conditions.h"
 
@@ -104,6 +107,9 @@ private:
         int line = -1;           // -1: the whole record
         bool never = false;
         PreparedPattern::Term word{};
+        // The words a term stands for, itself among them (a romaji word's
+        // readings): looked for together in one pass over the record.
+        std::shared_ptr<const WordSetSearch> words;
     };
     struct Clause {
         std::vector<Term> alternatives;
@@ -118,6 +124,8 @@ private:
     void MakePlainSearch(const ByteCounts& counts);
     const std::string& Keep(std::string bytes);
     void AddWord(Clause& clause, const std::string& word, int line);
+    // The word, prepared already, and the `others` it stands for (as typed).
+    void AddWords(Clause& clause, const std::string& word, const std::vector<std::string>* others, int line);
     std::string_view Prepared(std::string_view text, std::string& buffer) const;
     bool Found(const Term& term, std::string_view record);
 

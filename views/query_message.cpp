@@ -21,6 +21,7 @@ const char* ProblemText(QueryProblem problem) {
     case QueryProblem::UnknownField: return "この分野にその項目はありません。: を探すときは \" \" で囲みます。";
     case QueryProblem::MemoField: return "メモはこの検索では探せません。";
     case QueryProblem::EmptyOnceFolded: return "この語はそろえると何も残りません。";
+    case QueryProblem::NotRomaji: return "romaji: の後にはローマ字の語を書いて下さい (romaji:kurosawa)。";
     }
     return "";
 }

@@ -17,7 +17,7 @@ using testing::Sjis;
 using testing::Utf8;
 
 // A parsed query written out: clauses between blanks, NOT as -, OR as |,
-// a field as field:, a phrase in quotes.
+// a field as field:, a phrase in quotes, a romaji word after ~.
 std::string Shown(const Query& query) {
     std::string shown;
     for (const QueryClause& clause : query.clauses) {
@@ -26,6 +26,7 @@ std::string Shown(const Query& query) {
         for (std::size_t k = 0; k < clause.alternatives.size(); ++k) {
             const QueryTerm& term = clause.alternatives[k];
             if (k > 0) shown += "|";
+            if (term.romaji) shown += "~";
             if (!term.field.empty()) shown += "[" + Utf8(term.field) + "]";
             shown += term.phrase ? "\"" + Utf8(term.text) + "\"" : Utf8(term.text);
         }
@@ -56,6 +57,12 @@ TEST(QueryGrammar, ReadsEachFormOfTheLanguage) {
         {"X-MEN 1990-1995", "X-MEN & 1990-1995"},  // a minus inside a word is the word's
         {"時刻:12:30", "[時刻]12:30"},            // only the first colon names a field
         {"表示", "表示"},                          // 0x5C as a second byte is no sign
+        {"romaji:kurosawa -ロック", "~kurosawa & -ロック"},
+        {"Romaji:Kuro|romaji:shiro", "~Kuro|~shiro"},
+        {"-romaji:rokku", "-~rokku"},
+        {"romaji:題名:kuro", "~[題名]kuro"},
+        {"romaji:bi-ru", "~bi-ru"},
+        {"romajikana:x", "[romajikana]x"},  // the mark is the whole name before the colon
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
@@ -90,6 +97,10 @@ TEST(QueryGrammar, RefusesWhatItDoesNotKnowAtTheCharacter) {
         {"題名:", QueryProblem::EmptyField, 3},
         {"題名: 星", QueryProblem::EmptyField, 3},
         {":星", QueryProblem::UnknownField, 1},
+        {"romaji:", QueryProblem::EmptyField, 7},
+        {"romaji:ロック", QueryProblem::NotRomaji, 8},
+        {"romaji:\"kuro sawa\"", QueryProblem::NotRomaji, 8},
+        {"romaji:題名:黒", QueryProblem::NotRomaji, 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);

@@ -36,7 +36,7 @@ const std::vector<Subcommand> Table = {
          "雑学, 分類 where its words are boxes of the category), each after its caption with its count.\n\n"
          "Exit 1 when nothing is found.",
          {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
-        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--query] [--count] [--width COLUMNS] [--format FORMAT]"},
+        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--query] [--romaji] [--count] [--width COLUMNS] [--format FORMAT]"},
          "the whole-text search",
          "The whole-text search over the records' comments; --fuzzy is あいまい検索, --fuzzy=strong "
          "あいまい検索（強）.\n\n"
@@ -48,11 +48,13 @@ const std::vector<Subcommand> Table = {
          "TEXT and the comments are folded as fold shows them (blanks out, width, case, kana size).\n\n"
          "With --query TEXT is a query instead: blanks AND, \"...\" a phrase, A|B OR, -A NOT, "
          "FIELD:WORD a word in one field (題名:星); a sign the query language does not know is refused "
-         "with the character it stands at.\n\n"
+         "with the character it stands at; romaji:WORD reads one word as romaji.\n\n"
+         "With --romaji a word of ASCII letters is romaji too: kurosawa finds 黒澤 and 黒沢, tokyo and "
+         "toukyou find 東京, rokku finds ロック (C/Migemo's readings, at the fold level asked for).\n\n"
          "ALL for CATEGORY searches every category, one after the other: each category's caption with "
          "its count (映　画 (  12件)), then its hits (with --count the captions alone).\n\n"
          "Exit 1 when nothing is found.",
-         {Flag::Fuzzy, Flag::Query, Flag::Count, Flag::Width, Flag::RowFormat}},
+         {Flag::Fuzzy, Flag::Query, Flag::Romaji, Flag::Count, Flag::Width, Flag::RowFormat}},
         {"index", RunIndex,
          {"index [DIR] set CATEGORY [FIELD...]", "index [DIR] refresh CATEGORY",
           "index [DIR] status [--format FORMAT]"},

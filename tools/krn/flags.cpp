@@ -38,6 +38,11 @@ constexpr FlagDef Defs[] = {
         {Flag::Query, "--query", 0, "", "",
          "TEXT is a query: blanks AND, \"...\" a phrase, A|B OR, -A NOT, FIELD:WORD a word in one field "
          "(題名:星, title:星). See QUERIES in docs/krn.md."},
+        {Flag::Romaji, "--romaji", 0, "", "",
+         "Read each word of ASCII letters as romaji: it finds the Japanese words it stands for, as C/Migemo's "
+         "dictionary gives them (kurosawa: 黒澤, 黒沢, クロサワ, くろさわ; rokku: ロック), and itself. A word "
+         "still being typed finds what it may begin (kur: 黒澤, 車). Needs the dictionary of the package "
+         "cmigemo-common (KARUNO_MIGEMO_DICT names another). In a --query, romaji:WORD reads one word so."},
         {Flag::Strong, "--strong", 0, "", "", "Fold as あいまい検索（強） does (see --fuzzy=strong)."},
         {Flag::Fold, "--fold", 0, "", "", "Fold both the pattern and the lines before matching."},
         {Flag::Output, "--output", 'o', "DIR", "",

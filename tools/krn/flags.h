@@ -23,6 +23,7 @@ enum class Flag {
     Fuzzy,
     Strong,
     Query,
+    Romaji,
     Fold,
     Output,
     Append,

@@ -88,6 +88,10 @@ constexpr Example Examples[] = {
      "krn export EIGA --keys ascii | jq -r 'select(.title != \"\") | .director' | sort | uniq -c | sort -rn | head"},
     {"Records that mention rain in their comment, as serial and title:",
      "krn grep EIGA 雨 --format tsv | tail -n +2 | cut -f3,5"},
+    {"Kurosawa's films typed in romaji (黒澤, 黒沢, クロサワ), without the rock ones:",
+     "krn grep EIGA 'romaji:kurosawa -ロック' --query --fuzzy"},
+    {"How many records in each category speak of Tokyo (東京, とうきょう, トーキョー):",
+     "krn grep ALL tokyo --romaji --fuzzy -c"},
     {"Whether a film is in the collection, by the exit code alone:",
      "krn search EIGA 題名=七人の侍 -c >/dev/null && echo yes"},
     {"A Letterboxd diary looked at, then brought in:",
@@ -105,7 +109,10 @@ constexpr std::string_view EnvironmentText =
     "XDG_DATA_HOME: the collection is $XDG_DATA_HOME/karuno unless the program's folder holds data "
     "files (see DESCRIPTION); a relative path is ignored.\n\n"
     "VISUAL, else EDITOR: the editor add and edit open on a record (a command the shell runs with "
-    "the file after it).";
+    "the file after it).\n\n"
+    "KARUNO_MIGEMO_DICT: the romaji dictionary of grep --romaji and romaji:WORD (C/Migemo's "
+    "migemo-dict in code page 932, with its .dat tables beside it); without it "
+    "/usr/share/cmigemo/cp932/migemo-dict, of the package cmigemo-common.";
 
 constexpr std::string_view ExitText =
     "0: done. 1: nothing found (search, grep, match). 2: a mistake to fix, or a failure, said on "

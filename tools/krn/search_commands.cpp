@@ -1,5 +1,6 @@
 // search and grep: the condition search and the whole-text search, with the
 // slots filled as the condition dialogs fill them.
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "search/condition_fields.h"
 #include "search/query.h"
 #include "search/record_matcher.h"
+#include "search/romaji_terms.h"
 #include "text/cp932.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/field_names.h"
@@ -224,6 +226,14 @@ int RunGrep(Context& context) {
             throw UsageError{"TEXT is empty once blanks are taken out: give a word to look for"};
         RequireSlotRoom(query.pattern, "TEXT");
     }
+    const bool romaji = context.args.Has(Flag::Romaji);
+    std::unique_ptr<RomajiWords> readings;
+    if (AsksForRomaji(query, romaji)) {
+        std::string problem;
+        readings = RomajiWords::Open(RomajiDictionaryPath(), &problem);
+        if (readings == nullptr) throw UsageError{"romaji cannot be read: " + problem};
+        query.alternatives = RomajiAlternatives(query, romaji, *readings);
+    }
     ListWidth(context);  // a bad --width fails before the search runs
     if (all && context.args.Value(Flag::RowFormat).value_or("text") != "text")
         throw UsageError{"grep ALL prints text rows, category by category; for jsonl or tsv search one category"};
@@ -239,7 +249,7 @@ int RunGrep(Context& context) {
             CategoryBytes(engine.collection, engine.collection.listing, category) > CandidateIndexThreshold
                 ? CandidateIndexUse::MakeIndex
                 : CandidateIndexUse::ReadIndex;
-        if (!all && !query.query && !strong) {
+        if (!all && !query.query && !strong && query.alternatives.empty()) {
             // The command as the window runs it, through the slots.
             SetWholeTextPattern(engine.conditions, text, fuzzy);
             RunWholeTextSearch(engine, ui, indexUse);

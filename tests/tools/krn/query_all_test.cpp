@@ -40,6 +40,10 @@ TEST_F(KrnQuery, QueriesFindWhatTheirTermsSay) {
         {{"ZATU", "ろっく", "--fuzzy=strong"}, {"0000", "0002"}},
         {{"ZATU", "ろっく", "--fuzzy"}, {"0000"}},
         {{"ZATU", "ロック,ジャズ"}, {"0002"}},  // without --query the dialog's grammar
+        {{"ZATU", "rokku", "--romaji"}, {"0000", "0002"}},
+        {{"ZATU", "rokku"}, {}},
+        {{"ZATU", "romaji:jazu -名盤", "--query"}, {"0002"}},
+        {{"ZATU", "jazu,rokku", "--romaji", "--fuzzy"}, {"0002"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
@@ -59,6 +63,22 @@ TEST_F(KrnQuery, AWrongQueryIsShownWithTheCharacterItStopsAt) {
     // ALL takes a field that some category has.
     EXPECT_EQ(Grep({"ALL", "監督:黒澤", "--query"}).code, 1);
     EXPECT_EQ(Grep({"ZATU", "ろっく", "--fuzzy=weak"}).code, 2);
+}
+
+TEST_F(KrnQuery, RomajiCountsInEveryCategoryAndNeedsItsDictionary) {
+    EXPECT_EQ(Grep({"ALL", "rokku", "--romaji", "-c"}).out,
+              "映　画 (   1件)\n音　楽 (   0件)\n書　籍 (   0件)\n探　訪 (   0件)\n料　理 (   0件)\n"
+              "雑　学 (   2件)\n");
+    ::setenv("KARUNO_MIGEMO_DICT", (dir.path() + "/no-dictionary").c_str(), 1);
+    const KrnResult missing = Grep({"ZATU", "rokku", "--romaji"});
+    const KrnResult marked = Grep({"ZATU", "romaji:rokku", "--query"});
+    const KrnResult plain = Grep({"ZATU", "ロック"});
+    ::unsetenv("KARUNO_MIGEMO_DICT");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("cmigemo-common"), std::string::npos) << missing.err;
+    EXPECT_EQ(marked.code, 2);
+    // Nothing else needs it.
+    EXPECT_EQ(plain.code, 0) << plain.err;
 }
 
 TEST_F(KrnQuery, AllSearchesEveryCategoryInTurn) {
