@@ -13,9 +13,8 @@
 #include "collection/user_interface.h"
 #include "indexing/index_builder.h"
 #include "platform/platform.h"
-#include "ui/list_find.h"
 #include "ui/search_dialog.h"
-#include "ui/title_find.h"
+#include "ui/find_state.h"
 #include "views/record_matches.h"
 
 namespace karuno::ui {

@@ -1,11 +1,10 @@
 #include "ui/list_find.h"
 
 #include "browse/browse_list.h"
-#include "browse/search_messages.h"
 #include "resources/resource_ids.h"
 #include "search/search_conditions.h"
 #include "ui/application.h"
-#include "views/query_message.h"
+#include "ui/find_search.h"
 #include "ui/record_view.h"
 #include "ui/toolbar.h"
 
@@ -17,9 +16,6 @@ namespace {
 
 constexpr const char* FindBoxName =
     "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67\x82\xF0\x8C\x9F\x8D\xF5";  // すべてのコメントを検索
-constexpr const char* FuzzyCaption = "\x82\xA0\x82\xA2\x82\xDC\x82\xA2\x8C\x9F\x8D\xF5";       // あいまい検索
-constexpr const char* StrongCaption = "\x8B\xAD";  // 強
-constexpr FindOption Options[] = {{FuzzyCaption, FuzzyOptionId}, {StrongCaption, StrongOptionId}};
 constexpr int BoxCells = 24;  // the text box's width in characters
 constexpr int GapAfterToolbar = 8;
 
@@ -47,14 +43,10 @@ void ShowSaved(Application& app, const SavedList& saved) {
 // The hits of a search, as the whole-text command leaves the list.
 void ShowFound(Application& app, const FindResult& result) {
     LeaveRecordView(app);
-    ShowFoundHits(app.engine, result.hits, ListQuery{ListQuery::Kind::WholeText, app.listFind.requested, {}},
-                  result.lastFile);
+    Engine& engine = app.engine;
+    ShowFoundHits(engine, result.hits[static_cast<std::size_t>(engine.curCategory)],
+                  ListQuery{ListQuery::Kind::WholeText, app.listFind.search.requested, {}}, result.lastFile);
     ShowList(app);
-}
-
-void StopSearch(ListFind& find) {
-    find.worker->Cancel();
-    find.request = 0;
 }
 
 void OnTyped(Application& app) {
@@ -81,32 +73,27 @@ void OnTyped(Application& app) {
     }
     if (!query.query) {
         // Emptied: the list as it was, until something is typed again.
-        StopSearch(find);
+        StopFindSearch(find.search);
         ShowSaved(app, find.before);
         return;
     }
-    find.requested = query;
-    find.request = find.worker->Start(FindRequest{engine.collection, find.listing, engine.curCategory, query});
+    StartFindSearch(find.search, FindRequest{engine.collection, find.listing, engine.curCategory, query});
 }
 
 // Shows the result of the newest search now, waiting for it if need be.
 void FinishSearch(Application& app) {
-    ListFind& find = app.listFind;
-    if (find.request == 0) return;
-    const std::optional<FindResult> result = find.worker->WaitFor(find.request);
-    find.request = 0;
-    if (result) ShowFound(app, *result);
+    if (const std::optional<FindResult> result = WaitForFoundResult(app.listFind.search)) ShowFound(app, *result);
 }
 
 }  // namespace
 
 void CreateListFind(Application& app) {
     ListFind& find = app.listFind;
-    find.box.Create(app.windows.main, FindBoxId, FindBoxName, Options);
+    find.box.Create(app.windows.main, FindBoxId, FindBoxName, FoldOptions(FuzzyOptionId, StrongOptionId));
     // As in the whole-text dialog: what a slot cannot hold is refused, with
     // a beep, never cut off without a sign.
     SendMessage(find.box.Box(), EM_LIMITTEXT, PatternMax);
-    find.worker = std::make_unique<FindWorker>(app.windows.main, WM_FINDDONE);
+    CreateFindSearch(find.search, app.windows.main, WM_FINDDONE);
 }
 
 void PlaceListFind(Application& app) {
@@ -138,11 +125,7 @@ bool OnListFindKey(Application& app, unsigned key) {
     const ViewState& view = app.engine.view;
     switch (key) {
     case VK_RETURN:
-        if (const auto error = TypedQueryError(find.box, FuzzyOptionId, StrongOptionId, app.engine.curCategory)) {
-            app.ShowMessageBox(QueryErrorText(find.box.Text(), *error), SearchCaption, MessageIcon::Exclamation,
-                               MessageButtons::Ok, MessageOwner::MainWindow);
-            return true;
-        }
+        if (RefuseTypedQuery(app, find.box, FuzzyOptionId, StrongOptionId, app.engine.curCategory)) return true;
         // Nothing found by the box: Enter acts on the list as ever.
         if (!find.active) return false;
         FinishSearch(app);
@@ -157,7 +140,7 @@ bool OnListFindKey(Application& app, unsigned key) {
         if (view.viewMode == ViewMode::ResultMode) SetFocus(app.windows.boxList);
         return false;
     case VK_ESCAPE:
-        StopSearch(find);
+        StopFindSearch(find.search);
         if (!find.active && find.box.Text().empty()) {
             // An empty box is left for the list.
             SetFocus(view.viewMode == ViewMode::ResultMode ? app.windows.boxList : app.windows.main);
@@ -176,12 +159,7 @@ bool OnListFindKey(Application& app, unsigned key) {
 }
 
 void OnListFindDone(Application& app, unsigned request) {
-    ListFind& find = app.listFind;
-    if (request != find.request) return;
-    const std::optional<FindResult> result = find.worker->Take(request);
-    if (!result) return;
-    find.request = 0;
-    ShowFound(app, *result);
+    if (const std::optional<FindResult> result = TakeFoundResult(app.listFind.search, request)) ShowFound(app, *result);
 }
 
 void FocusListFind(Application& app) {
@@ -191,7 +169,7 @@ void FocusListFind(Application& app) {
 
 void EndListFind(Application& app) {
     ListFind& find = app.listFind;
-    StopSearch(find);
+    StopFindSearch(find.search);
     find.box.Clear();
     find.active = false;
     find.listing.reset();

@@ -5,48 +5,11 @@
 // hit 1, Down goes to the list, Esc empties the box and brings back the list
 // as it was before the first keystroke.
 
-#include <memory>
-
-#include "browse/view_state.h"
-#include "search/hit_list.h"
-#include "ui/find_box.h"
-#include "ui/find_worker.h"
-#include "views/record_matches.h"
+#include "ui/find_state.h"
 
 namespace karuno::ui {
 
 class Application;
-
-// The worker's message that a search has ended: wordParam the request.
-inline constexpr unsigned WM_FINDDONE = platform::WM_USER + 1;
-
-// Ids of the find box's children (no command or child of the menu, the
-// toolbar or the dialogs has them).
-inline constexpr int FindBoxId = 220;
-inline constexpr int FuzzyOptionId = 221;
-// あいまい検索（強）: the strong fold (it implies あいまい検索).
-inline constexpr int StrongOptionId = 226;
-// The accelerator command of Ctrl+F.
-inline constexpr int CmdFind = 222;
-
-// A list as the find box found it, to be brought back.
-struct SavedList {
-    HitList hits;
-    ViewState view;
-    ListQuery query;
-};
-
-struct ListFind {
-    FindBox box;
-    std::unique_ptr<FindWorker> worker;
-    // The list shows what the box found, and `before` the list it replaced.
-    bool active = false;
-    SavedList before;
-    // The newest request of the worker; 0 when none waits.
-    unsigned request = 0;
-    WholeTextQuery requested;
-    std::shared_ptr<const CollectionListing> listing;
-};
 
 // With the main window, after the toolbar.
 void CreateListFind(Application& app);

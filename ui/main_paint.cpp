@@ -9,6 +9,7 @@
 #include "ui/menu_state.h"
 #include "ui/toolbar.h"
 #include "views/status_line.h"
+#include "ui/title_find.h"
 
 namespace karuno::ui {
 

@@ -13,6 +13,8 @@
 #include "ui/record_view.h"
 #include "ui/search_all_dialog.h"
 #include "ui/toolbar.h"
+#include "ui/title_find.h"
+#include "ui/list_find.h"
 
 namespace karuno::ui {
 
@@ -325,6 +327,9 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
         return OnClose(app);
     case WM_FINDDONE:
         OnListFindDone(app, static_cast<unsigned>(wordParam));
+        return 0;
+    case WM_TITLEFINDDONE:
+        OnTitleFindDone(app, static_cast<unsigned>(wordParam));
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -1,11 +1,10 @@
 #include "ui/title_find.h"
 
 #include "browse/browse_list.h"
-#include "browse/search_messages.h"
 #include "search/hit_list.h"
 #include "search/search_conditions.h"
 #include "ui/application.h"
-#include "views/query_message.h"
+#include "ui/find_search.h"
 #include "views/category_caption.h"
 
 namespace karuno::ui {
@@ -16,23 +15,7 @@ namespace {
 
 constexpr const char* FindBoxName =
     "\x91\x53\x82\xC4\x82\xCC\x95\xAA\x96\xEC\x82\xF0\x8C\x9F\x8D\xF5";                   // 全ての分野を検索
-constexpr const char* FuzzyCaption = "\x82\xA0\x82\xA2\x82\xDC\x82\xA2\x8C\x9F\x8D\xF5";  // あいまい検索
-constexpr const char* StrongCaption = "\x8B\xAD";                                         // 強
-constexpr FindOption Options[] = {{FuzzyCaption, TitleFuzzyOptionId}, {StrongCaption, TitleStrongOptionId}};
 constexpr int BoxCells = 30;
-
-// The hits of one category, in file and slot order.
-class CollectedHits final : public HitSink {
-public:
-    explicit CollectedHits(std::vector<FoundRecord>& hits) : hits_(hits) {}
-    bool Add(const FoundRecord& hit) override {
-        hits_.push_back(hit);
-        return true;
-    }
-
-private:
-    std::vector<FoundRecord>& hits_;
-};
 
 void ShowCounts(Application& app) {
     const TitleFind& find = app.titleFind;
@@ -45,6 +28,7 @@ void ShowCounts(Application& app) {
 
 void Stop(Application& app) {
     TitleFind& find = app.titleFind;
+    StopFindSearch(find.search);
     find.active = false;
     for (auto& hits : find.hits) hits.clear();
     ShowCounts(app);
@@ -52,7 +36,7 @@ void Stop(Application& app) {
 
 void OnTyped(Application& app) {
     TitleFind& find = app.titleFind;
-    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, TitleFuzzyOptionId, TitleStrongOptionId, -1);
+    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, TitleFuzzyOptionId, TitleStrongOptionId, EveryCategory);
     // Not a query yet (a phrase still open): the counts stay as they are.
     if (!typed) return;
     const WholeTextQuery& query = *typed;
@@ -60,16 +44,23 @@ void OnTyped(Application& app) {
         Stop(app);
         return;
     }
-    app.ShowWaitCursor();
-    const CollectionListing listing(app.engine.collection.dataDir);
-    find.query = query;
-    for (int c = 0; c < CategoryTotal; ++c) {
-        find.hits[c].clear();
-        CollectedHits sink(find.hits[c]);
-        SearchWholeText(app.engine.collection, listing, c, query, sink);
-    }
+    // The folder as it is now, for every category.
+    auto listing = std::make_shared<const CollectionListing>(app.engine.collection.dataDir);
+    StartFindSearch(find.search, FindRequest{app.engine.collection, std::move(listing), EveryCategory, query});
+}
+
+// The counts of what the box found.
+void ShowFound(Application& app, FindResult& result) {
+    TitleFind& find = app.titleFind;
+    find.query = find.search.requested;
+    find.hits = std::move(result.hits);
     find.active = true;
     ShowCounts(app);
+}
+
+// Shows the result of the newest search now, waiting for it if need be.
+void FinishSearch(Application& app) {
+    if (std::optional<FindResult> result = WaitForFoundResult(app.titleFind.search)) ShowFound(app, *result);
 }
 
 }  // namespace
@@ -77,7 +68,9 @@ void OnTyped(Application& app) {
 void CreateTitleFind(Application& app) {
     // After the category buttons in the Tab order; the arrows still go from
     // button to button only.
-    app.titleFind.box.Create(app.windows.main, TitleFindBoxId, FindBoxName, Options);
+    app.titleFind.box.Create(app.windows.main, TitleFindBoxId, FindBoxName,
+                             FoldOptions(TitleFuzzyOptionId, TitleStrongOptionId));
+    CreateFindSearch(app.titleFind.search, app.windows.main, WM_TITLEFINDDONE);
 }
 
 void PlaceTitleFind(Application& app) {
@@ -116,11 +109,8 @@ bool OnTitleFindKey(Application& app, unsigned key) {
         Stop(app);
         return true;
     case VK_RETURN:
-        if (const auto error = TypedQueryError(find.box, TitleFuzzyOptionId, TitleStrongOptionId, -1)) {
-            app.ShowMessageBox(QueryErrorText(find.box.Text(), *error), SearchCaption, MessageIcon::Exclamation,
-                               MessageButtons::Ok, MessageOwner::MainWindow);
-            return true;
-        }
+        if (RefuseTypedQuery(app, find.box, TitleFuzzyOptionId, TitleStrongOptionId, EveryCategory)) return true;
+        FinishSearch(app);
         // The first category with a hit opens, as a click on its button.
         for (int c = 0; c < CategoryTotal; ++c) {
             if (!find.active || find.hits[c].empty()) continue;
@@ -133,6 +123,10 @@ bool OnTitleFindKey(Application& app, unsigned key) {
     }
 }
 
+void OnTitleFindDone(Application& app, unsigned request) {
+    if (std::optional<FindResult> result = TakeFoundResult(app.titleFind.search, request)) ShowFound(app, *result);
+}
+
 void FocusTitleFind(Application& app) {
     app.titleFind.wanted = true;
     app.titleFind.box.Focus();
@@ -143,6 +137,7 @@ bool TitleFindHasFocus(const Application& app) { return app.titleFind.wanted && 
 void ShowTitleFindHits(Application& app, int category) {
     TitleFind& find = app.titleFind;
     find.wanted = false;
+    FinishSearch(app);
     if (!find.active) return;
     ShowFoundHits(app.engine, find.hits[category], ListQuery{ListQuery::Kind::WholeText, find.query, {}});
 }

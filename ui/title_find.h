@@ -5,34 +5,15 @@
 // ("映　画 (  12件)"). Opening a category then shows its hits, already
 // searched. Esc empties the box and brings back the collection's counts.
 
-#include <array>
-#include <vector>
-
-#include "collection/categories.h"
-#include "search/hit_sink.h"
-#include "search/whole_text_search.h"
-#include "ui/find_box.h"
+#include "ui/find_state.h"
 
 namespace karuno::ui {
 
 class Application;
 
-inline constexpr int TitleFindBoxId = 227;
-inline constexpr int TitleFuzzyOptionId = 228;
-inline constexpr int TitleStrongOptionId = 229;
-
-struct TitleFind {
-    FindBox box;
-    // The buttons show what the box found, `hits` of each category.
-    bool active = false;
-    // The user went to the box (Ctrl+F, typing): the title screen leaves
-    // the keyboard focus there instead of on a button.
-    bool wanted = false;
-    WholeTextQuery query;
-    std::array<std::vector<FoundRecord>, CategoryTotal> hits;
-};
-
 void CreateTitleFind(Application& app);
+// WM_TITLEFINDDONE.
+void OnTitleFindDone(Application& app, unsigned request);
 // On the title screen: lays the box out above the buttons and shows it;
 // hidden in the other modes.
 void PlaceTitleFind(Application& app);

@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "ui/box_list.h"
 #include "ui/list_find.h"
+#include "ui/title_find.h"
 #include "ui/main_window.h"
 #include "views/category_caption.h"
 

@@ -10,9 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "browse/searches.h"
@@ -72,7 +70,7 @@ protected:
     // Types into the box as the user does, then lets the search end.
     void Type(const std::string& utf8) {
         TypeOnly(utf8);
-        WaitForSearch();
+        WaitForFindBoxes();
     }
     // One key press per character, as a keyboard or an input method gives it.
     void TypeOnly(const std::string& utf8) {
@@ -80,13 +78,6 @@ protected:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
             QApplication::sendEvent(Box(), &press);
         }
-    }
-    void WaitForSearch() {
-        for (int round = 0; round < 500 && app->listFind.request != 0; ++round) {
-            Settle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        Settle();
     }
     void Press(Qt::Key key) {
         QTest::keyClick(Box(), key);
@@ -216,7 +207,7 @@ TEST_F(FindBoxTest, ANewerKeystrokeReplacesTheOlderSearch) {
     TypeOnly(first);
     Box()->selectAll();
     TypeOnly(second);
-    WaitForSearch();
+    WaitForFindBoxes();
     const ListShown shown = Shown();
     EXPECT_EQ(shown, WholeTextCommand(second, false));
 }

@@ -1,7 +1,9 @@
 #include "tests/ui/program_fixture.h"
 
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "collection/collection_files.h"
 #include "collection/memo_store.h"
@@ -64,6 +66,15 @@ void ProgramTest::ClickList(int x, int y) {
 }
 
 void ProgramTest::Settle() { DispatchPendingMessages(); }
+
+void ProgramTest::WaitForFindBoxes() {
+    const auto waiting = [&] { return app->listFind.search.request != 0 || app->titleFind.search.request != 0; };
+    for (int round = 0; round < 500 && waiting(); ++round) {
+        Settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Settle();
+}
 
 void ProgramTest::OpenCategory(int category) {
     Command(resources::CmdCategory + category);

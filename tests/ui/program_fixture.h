@@ -37,6 +37,8 @@ protected:
     void ClickList(int x, int y);
     // Lets the message loop paint what is invalid.
     void Settle();
+    // Lets the find boxes' searches end and their results be shown.
+    void WaitForFindBoxes();
 
     void OpenCategory(int category);
     void OpenHit(int hit);

@@ -127,7 +127,7 @@ bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDi
     }
     QElapsedTimer timer;
     timer.start();
-    while (app.listFind.request != 0 && timer.elapsed() < 5000) {
+    while (app.listFind.search.request != 0 && timer.elapsed() < 5000) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         DispatchPendingMessages();
     }

@@ -36,7 +36,7 @@ protected:
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
             QApplication::sendEvent(Box(), &press);
         }
-        Settle();
+        WaitForFindBoxes();
     }
     int Found(int category, const std::string& utf8) {
         const CollectionListing listing(app->engine.collection.dataDir);

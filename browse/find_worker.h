@@ -1,12 +1,15 @@
 #pragma once
-// The find box's searches, off the window's thread: one worker thread runs
-// the whole-text search of the newest request; a newer request stops an
-// older search at its next record, so that typing never waits for one.
-// When a search has gone through the category, the worker posts a message
-// to a window, and the window takes the result on its own thread.
+// The find boxes' searches, off the window's thread: one worker thread
+// runs the whole-text search of the newest request, in one category or in
+// every category; a newer request stops an older search at its next
+// record, so that typing never waits for one. When a search has gone
+// through, the worker calls its owner's callback (on the worker's thread)
+// with the request's number, and the owner takes the result on its own.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,30 +17,32 @@
 #include <thread>
 #include <vector>
 
+#include "collection/categories.h"
 #include "collection/collection_files.h"
-#include "platform/platform.h"
 #include "search/hit_sink.h"
 #include "search/whole_text_search.h"
 
-namespace karuno::ui {
+namespace karuno {
+
+inline constexpr int EveryCategory = -1;
 
 struct FindRequest {
     Collection collection;  // a copy: the window's may change meanwhile
     std::shared_ptr<const CollectionListing> listing;
-    int category = 0;
+    int category = 0;  // or EveryCategory
     WholeTextQuery query;
 };
 
 struct FindResult {
-    std::vector<FoundRecord> hits;  // in file and slot order
-    int lastFile = -1;              // the last data file gone through, -1 for none
+    // The hits of each category searched, in file and slot order.
+    std::array<std::vector<FoundRecord>, CategoryTotal> hits;
+    int lastFile = -1;  // of a one-category search: the last data file gone through, -1 for none
 };
 
 class FindWorker {
 public:
-    // When a search has ended, `message` goes to `window` with the request's
-    // number as wordParam.
-    FindWorker(platform::WindowHandle window, unsigned message);
+    // `done` is called with a request's number when its search has ended.
+    explicit FindWorker(std::function<void(unsigned request)> done);
     ~FindWorker();
     FindWorker(const FindWorker&) = delete;
     FindWorker& operator=(const FindWorker&) = delete;
@@ -57,11 +62,10 @@ private:
     class Collector;
     void Run(std::stop_token stop);
 
-    platform::WindowHandle window_;
-    unsigned message_;
+    std::function<void(unsigned)> done_;
     std::mutex mutex_;
     std::condition_variable_any wake_;  // a request came, or the worker is to end
-    std::condition_variable done_;      // a search ended
+    std::condition_variable ended_;     // a search ended
     std::optional<FindRequest> pending_;
     unsigned latest_ = 0;  // the number of the newest request
     // latest_ as the searching thread reads it between records.
@@ -71,4 +75,4 @@ private:
     std::jthread thread_;
 };
 
-}  // namespace karuno::ui
+}  // namespace karuno

@@ -1,35 +1,36 @@
-#include "ui/find_worker.h"
+#include "browse/find_worker.h"
 
-namespace karuno::ui {
+#include <utility>
 
-using namespace platform;
+namespace karuno {
 
-// Collects the hits of one request and stops the search as soon as a newer
-// request has been made.
+// Collects the hits of one category of a request and stops the search as
+// soon as a newer request has been made.
 class FindWorker::Collector final : public HitSink {
 public:
-    Collector(const std::atomic<unsigned>& newest, unsigned number) : newest_(newest), number_(number) {}
+    Collector(const std::atomic<unsigned>& newest, unsigned number, FindResult& result, int category)
+        : result_(result), newest_(newest), number_(number), hits_(result.hits[static_cast<std::size_t>(category)]) {}
 
     bool Add(const FoundRecord& hit) override {
         if (Replaced()) return false;
-        result.hits.push_back(hit);
+        hits_.push_back(hit);
         return true;
     }
     bool FileDone(int fileNumber) override {
-        result.lastFile = fileNumber;
+        result_.lastFile = fileNumber;
         return !Replaced();
     }
     bool Replaced() const { return newest_.load(std::memory_order_relaxed) != number_; }
 
-    FindResult result;
-
 private:
+    FindResult& result_;
     const std::atomic<unsigned>& newest_;
     unsigned number_;
+    std::vector<FoundRecord>& hits_;
 };
 
-FindWorker::FindWorker(WindowHandle window, unsigned message)
-    : window_(window), message_(message), thread_([this](std::stop_token stop) { Run(stop); }) {}
+FindWorker::FindWorker(std::function<void(unsigned request)> done)
+    : done_(std::move(done)), thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 FindWorker::~FindWorker() {
     Cancel();
@@ -53,7 +54,7 @@ void FindWorker::Cancel() {
     newest_.store(latest_);
     pending_.reset();
     finished_.reset();
-    done_.notify_all();
+    ended_.notify_all();
 }
 
 std::optional<FindResult> FindWorker::Take(unsigned number) {
@@ -67,7 +68,7 @@ std::optional<FindResult> FindWorker::Take(unsigned number) {
 std::optional<FindResult> FindWorker::WaitFor(unsigned number) {
     {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return (finished_ && finishedNumber_ == number) || number != latest_; });
+        ended_.wait(lock, [&] { return (finished_ && finishedNumber_ == number) || number != latest_; });
     }
     return Take(number);
 }
@@ -83,17 +84,21 @@ void FindWorker::Run(std::stop_token stop) {
             pending_.reset();
             number = latest_;
         }
-        Collector collector(newest_, number);
-        SearchWholeText(request.collection, *request.listing, request.category, request.query, collector);
+        FindResult result;
+        const bool every = request.category == EveryCategory;
+        for (int c = every ? 0 : request.category; c < (every ? CategoryTotal : request.category + 1); ++c) {
+            Collector collector(newest_, number, result, c);
+            if (!SearchWholeText(request.collection, *request.listing, c, request.query, collector)) break;
+        }
         {
             std::lock_guard lock(mutex_);
             if (number != latest_) continue;
-            finished_ = std::move(collector.result);
+            finished_ = std::move(result);
             finishedNumber_ = number;
-            done_.notify_all();
+            ended_.notify_all();
         }
-        PostMessage(window_, message_, number, 0);
+        done_(number);
     }
 }
 
-}  // namespace karuno::ui
+}  // namespace karuno

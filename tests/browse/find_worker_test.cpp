@@ -1,0 +1,94 @@
+// The find worker: a request in one category or in every category gives
+// what the whole-text search gives there, reported through the callback;
+// a newer request replaces an older one, whose result is never given.
+
+#include "browse/find_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "tests/search/collection_fixture.h"
+#include "tests/support/sjis.h"
+
+namespace karuno {
+namespace {
+
+using testing::CollectingSink;
+using testing::MakeRecord;
+using testing::Sjis;
+
+std::vector<std::pair<int, int>> Found(const std::vector<FoundRecord>& hits) {
+    std::vector<std::pair<int, int>> found;
+    for (const FoundRecord& hit : hits) found.emplace_back(hit.fileNumber, hit.slot);
+    return found;
+}
+
+class FindWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.WriteDataFile(0, 0, {MakeRecord(0, {"t"}, {"ロックの話"})});
+        c.WriteDataFile(5, 1, {MakeRecord(5, {"t"}, {"ジャズ"}), MakeRecord(5, {"t"}, {"ロック"})});
+        c.Start(0);
+    }
+    FindRequest Request(int category, const char* word) {
+        WholeTextQuery query{"", FoldLevel::Stripped};
+        query.query = ParseQuery(Sjis(word)).query;
+        auto listing = std::make_shared<const CollectionListing>(c.engine.collection.listing);
+        return FindRequest{c.engine.collection, std::move(listing), category, query};
+    }
+    std::vector<std::pair<int, int>> Searched(int category, const char* word) {
+        CollectingSink sink;
+        const FindRequest request = Request(category, word);
+        SearchWholeText(request.collection, *request.listing, category, request.query, sink);
+        return sink.found;
+    }
+    // The requests whose searches ended, as the callback told them.
+    std::set<unsigned> Ended() {
+        std::lock_guard lock(mutex);
+        return ended;
+    }
+
+    testing::TestCollection c;
+    std::mutex mutex;
+    std::set<unsigned> ended;
+    FindWorker worker{[this](unsigned request) {
+        std::lock_guard lock(mutex);
+        ended.insert(request);
+    }};
+};
+
+TEST_F(FindWorkerTest, OneCategoryOrEveryCategoryGivesWhatTheSearchGives) {
+    const unsigned one = worker.Start(Request(5, "ロック"));
+    const std::optional<FindResult> inOne = worker.WaitFor(one);
+    ASSERT_TRUE(inOne);
+    EXPECT_EQ(Found(inOne->hits[5]), Searched(5, "ロック"));
+    EXPECT_TRUE(inOne->hits[0].empty());  // not searched
+    EXPECT_EQ(inOne->lastFile, 1);
+
+    const unsigned every = worker.Start(Request(EveryCategory, "ロック"));
+    const std::optional<FindResult> inEvery = worker.WaitFor(every);
+    ASSERT_TRUE(inEvery);
+    for (int category = 0; category < CategoryTotal; ++category)
+        EXPECT_EQ(Found(inEvery->hits[static_cast<std::size_t>(category)]), Searched(category, "ロック")) << category;
+    EXPECT_FALSE(inEvery->hits[0].empty());
+    EXPECT_FALSE(inEvery->hits[5].empty());
+    EXPECT_TRUE(Ended().contains(one) && Ended().contains(every));
+    // A result is given once.
+    EXPECT_FALSE(worker.Take(every));
+}
+
+TEST_F(FindWorkerTest, ANewerRequestReplacesAnOlderOne) {
+    const unsigned older = worker.Start(Request(EveryCategory, "ロック"));
+    const unsigned newer = worker.Start(Request(EveryCategory, "ジャズ"));
+    EXPECT_FALSE(worker.WaitFor(older));
+    const std::optional<FindResult> result = worker.WaitFor(newer);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Found(result->hits[5]), Searched(5, "ジャズ"));
+    EXPECT_FALSE(worker.Take(older));
+}
+
+}  // namespace
+}  // namespace karuno

@@ -1,0 +1,35 @@
+#pragma once
+// What both find boxes do alike: their options, their searches on a find
+// worker, and the message box for Enter on a text that is no query.
+
+#include <array>
+#include <optional>
+
+#include "browse/find_worker.h"
+#include "ui/find_box.h"
+#include "ui/find_state.h"
+
+namespace karuno::ui {
+
+class Application;
+
+// あいまい検索 and 強 with the box's ids.
+std::array<FindOption, 2> FoldOptions(int fuzzyId, int strongId);
+
+// The worker of a box; its ended searches come to `window` as `message`.
+void CreateFindSearch(FindSearch& search, platform::WindowHandle window, unsigned message);
+// Asks for `request` in place of any older one.
+void StartFindSearch(FindSearch& search, FindRequest request);
+// Stops the search asked for, if any.
+void StopFindSearch(FindSearch& search);
+// The result of `request`, when it is the newest and has ended.
+std::optional<FindResult> TakeFoundResult(FindSearch& search, unsigned request);
+// The result of the newest request, waiting for it if need be; nothing when
+// none waits.
+std::optional<FindResult> WaitForFoundResult(FindSearch& search);
+
+// Enter in `box`: when what is typed is no query `category` can take, the
+// message box saying why, and true.
+bool RefuseTypedQuery(Application& app, const FindBox& box, int fuzzyId, int strongId, int category);
+
+}  // namespace karuno::ui
