@@ -36,6 +36,7 @@ void OnCreate(Application& app, WindowHandle window) {
     CreateToolbar(app);
     const Accelerator keys[] = {
         {FCONTROL, 'F', CmdFind},
+        {FCONTROL, 'Q', CmdQuit},
         {0, FindNextKey, CmdNextMatch},
         {FSHIFT, FindNextKey, CmdPreviousMatch},
     };
@@ -171,6 +172,9 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         return;
     case CmdPreviousMatch:
         ShowNextMatch(app, false);
+        return;
+    case CmdQuit:
+        PostMessage(app.windows.main, WM_CLOSE, 0, 0);
         return;
     default:
         if (OnListFindCommand(app, id)) return;

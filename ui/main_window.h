@@ -6,6 +6,10 @@
 
 namespace karuno::ui {
 
+// The accelerator command of Ctrl+Q: the program ends as by its close box,
+// storing the memo being typed.
+inline constexpr int CmdQuit = 225;
+
 platform::MessageResult MainWndProc(Application& app, platform::WindowHandle window, unsigned message,
                                     platform::WordParam wordParam, platform::LongParam longParam);
 

@@ -20,6 +20,8 @@ namespace {
 
 constexpr unsigned KeyReturn = 0xFF0D;
 constexpr unsigned KeyAlt = 0xFFE9;
+constexpr unsigned KeyControl = 0xFFE3;
+constexpr unsigned KeyQ = 0x71;
 
 // The program beside a one-file 映画 collection in a folder of its own.
 class RunningProgram : public ProgramOnX {
@@ -61,6 +63,15 @@ TEST(QuitRequestsTest, EachSignalStoresTheMemoBeingTypedAndEndsNormally) {
         ::kill(static_cast<pid_t>(program.process.processId()), quit.number);
         program.ExpectNormalEndWithMemo(quit.memo);
     }
+}
+
+// Ctrl+Q, typed in the memo box, ends the program as its close box does.
+TEST(QuitRequestsTest, CtrlQStoresTheMemoBeingTypedAndEndsNormally) {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.StartAndTypeMemo("ctrl-q-test"));
+    program.x.Key(KeyQ, {KeyControl});
+    program.x.Sync();
+    program.ExpectNormalEndWithMemo("ctrl-q-test");
 }
 
 // A request that comes while a modal dialog or a message box is up ends
