@@ -21,6 +21,18 @@ int ResolveField(int category, std::string_view sjisName, std::string_view shown
                      "; use a field line 0.." + std::to_string(fieldCount - 1) + " or one of: " + Cp932ToUtf8(known)};
 }
 
+std::vector<std::string> CompletedFieldNames(int category, bool indexed) {
+    std::vector<std::string> names;
+    for (const CategoryField& field : CategoryFields(category)) {
+        if (field.slot >= Categories[category].fieldCount) continue;  // the memo has --memo
+        const char* label = indexed ? field.indexCaption : field.dialogLabel;
+        if (indexed && label == nullptr) continue;
+        if (label != nullptr) names.push_back(Cp932ToUtf8(BareFieldName(label)));
+        if (field.asciiKey != nullptr) names.emplace_back(field.asciiKey);
+    }
+    return names;
+}
+
 std::string_view AsciiFieldKey(int category, int line) { return FieldOfSlot(category, line)->asciiKey; }
 
 std::string FieldKey(int category, int line) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace karuno::krn {
 
@@ -17,6 +18,12 @@ int ResolveField(int category, std::string_view sjisName, std::string_view shown
 // dialog's label without its colon (題名, 年, 国), or "line4" for the 探訪
 // line that no dialog names. Shift-JIS.
 std::string FieldKey(int category, int line);
+
+// The names the shell completions offer for the field lines of `category`,
+// in UTF-8: each line's label (題名, as the condition dialog or, for an
+// index file, the INDEX dialog names it) and its ASCII key (title). With
+// `indexed`, only the lines that have an index file.
+std::vector<std::string> CompletedFieldNames(int category, bool indexed);
 
 // The ASCII key of field line `line` (title, original_title, genre, ...),
 // for exports and rows keyed in ASCII (--keys ascii).

@@ -1,7 +1,8 @@
 #!/bin/bash
 # krn's bash completion, loaded into bash as bash-completion loads it:
 # it completes a subcommand, an option of the subcommand, the choices of an
-# option's value and a category. Where zsh and fish are installed, their
+# option's value (also joined by "="), a category and the category's
+# fields, and offers nothing twice that may be given once. Where zsh and fish are installed, their
 # scripts must parse, and fish's completes too.
 # Usage: completion_test.sh KRN
 set -eu
@@ -38,6 +39,21 @@ expect "MUS_ " krn -C EIGA-notes grep M
 expect "refresh " krn index re
 expect "EIGA-notes " krn -C EI
 expect "bash " krn --generate b
+# A value joined by "=", as typed and as bash splits it off at "=".
+expect "--format=csv " krn export --format=c
+expect "csv " krn export --format = c
+expect "csv jsonl markdown pack " krn export --format =
+expect "--fuzzy=strong " krn grep --fuzzy=
+expect "--collection=EIGA-notes " krn list --collection=EI
+# The fields of the category given, from the fields table: FIELD= for a
+# condition, the indexed fields for index set, any case of the category.
+expect "題名= " krn search EIGA 題
+expect "title= " krn -qC EIGA-notes search eiga ti
+expect "監督 " krn index set EIGA 監
+expect "ｽﾀｯﾌ " krn index EIGA-notes set EIGA ｽ
+# What is given once is not offered again: the literal word, the category.
+expect "BOOK COOK EIGA EIGA-notes MUS_ TAMB ZATU " krn index set ""
+expect "EIGA-notes " krn list EIGA E
 
 if command -v zsh >/dev/null; then
   "$krn" --generate zsh >_krn
@@ -49,5 +65,8 @@ if command -v fish >/dev/null; then
   offered=$(fish -c "source krn.fish; complete -C 'krn gr'; complete -C 'krn list --ol'; complete -C 'krn list EI'" |
     cut -f1 | tr '\n' ' ')
   [ "$offered" = "grep --oldest EIGA EIGA-notes/ " ] || fail "fish offered \"$offered\""
+  offered=$(fish -c "source krn.fish; complete -C 'krn export --format=p'; complete -C 'krn search EIGA 題';
+    complete -C 'krn index set EIGA 監'; complete -C 'krn index set E'" | cut -f1 | tr '\n' ' ')
+  [ "$offered" = "--format=pack 題名= 監督 EIGA EIGA-notes/ " ] || fail "fish offered \"$offered\""
 fi
 echo "completion test: ok"
