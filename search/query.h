@@ -60,7 +60,6 @@ enum class QueryProblem {
     Comma,             // , : blanks join words here
     EmptyField,        // 題名: without a word
     UnknownField,      // a name before : that no field of the category goes by
-    MemoField,         // the memo: the whole-text search does not read it
     EmptyOnceFolded,   // a term that folding leaves empty (a full stop)
     NotRomaji,         // romaji: before a word that is no romaji
 };

@@ -173,7 +173,6 @@ std::string QueryProblemText(QueryProblem problem) {
     case QueryProblem::EmptyField: return "the field has no word after its colon";
     case QueryProblem::UnknownField:
         return "no field goes by this name; to look for a colon, put the word in quotes (\"12:30\")";
-    case QueryProblem::MemoField: return "the memo is not searched by the whole-text search";
     case QueryProblem::EmptyOnceFolded: return "nothing of this word is left once it is folded";
     case QueryProblem::NotRomaji: return "romaji: stands before a word of ASCII letters (romaji:kurosawa)";
     }

@@ -22,6 +22,11 @@ std::pair<std::size_t, std::size_t> LineBounds(std::string_view record, int line
     return {start, end};
 }
 
+// What stands between a record's text and its memo when both are searched
+// as one: a line of its own that no typed word holds, so that no word is
+// found across the two.
+constexpr std::string_view MemoSeparator = "\n\x01\n";
+
 std::string_view RecordLine(std::string_view record, int line) {
     const auto [start, end] = LineBounds(record, line);
     return record.substr(start, end - start);
@@ -65,6 +70,7 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
                                                            bool unknownFieldsMatchNothing) {
     RecordMatcher matcher;
     matcher.level_ = query.level;
+    matcher.withMemos_ = query.withMemos;
     if (!query.query) {
         // A plain pattern: the byte-level searches, unless a term stands for
         // other words too.
@@ -77,6 +83,7 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
             });
         if (!widened) {
             matcher = ForPattern(query.pattern, query.level);
+            matcher.withMemos_ = query.withMemos;
             matcher.plainSearch_ = true;
             matcher.mayChangeText_ = query.level == FoldLevel::Fuzzy || ReadRange(pattern).has_value();
             matcher.indexable_ = query.level != FoldLevel::Strong && !ReadRange(pattern);
@@ -106,8 +113,12 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
                     made.alternatives.emplace_back().never = true;
                     continue;
                 }
-                if (field->slot >= Categories[category].fieldCount) return QueryError{QueryProblem::MemoField, term.at};
-                line = field->slot;
+                if (field->slot >= Categories[category].fieldCount) {
+                    line = MemoLine;
+                    matcher.memoTerms_ = true;
+                } else {
+                    line = field->slot;
+                }
             }
             const std::string word = WholeTextPattern(term.text, query.level);
             if (word.empty()) return QueryError{QueryProblem::EmptyOnceFolded, term.textAt};
@@ -169,7 +180,9 @@ std::string_view RecordMatcher::Prepared(std::string_view text, std::string& buf
 bool RecordMatcher::Found(const Term& term, std::string_view record) {
     if (term.never) return false;
     std::string_view prepared;
-    if (term.line >= 0) {
+    if (term.line == MemoLine) {
+        prepared = Prepared(memo_, line_);
+    } else if (term.line >= 0) {
         prepared = Prepared(RecordLine(record, term.line), line_);
     } else {
         if (!wholeReady_) {
@@ -209,12 +222,27 @@ bool RecordMatcher::Matches(std::string_view text) {
     return Matches(copy_.data(), copy_.size());
 }
 
+bool RecordMatcher::Matches(char* text, std::size_t length, std::string_view memo) {
+    memo_ = memo;
+    bool matched = false;
+    if (withMemos_ && !memo.empty()) {
+        joined_.assign(text, length);
+        joined_ += MemoSeparator;
+        joined_ += memo;
+        matched = Matches(joined_.data(), joined_.size());
+    } else {
+        matched = Matches(text, length);
+    }
+    memo_ = {};
+    return matched;
+}
+
 std::vector<ByteStretch> RecordMatcher::Stretches(std::string_view text) const {
     std::vector<ByteStretch> found;
     for (const Clause& clause : clauses_) {
         if (clause.negated) continue;
         for (const Term& term : clause.alternatives) {
-            if (term.never) continue;
+            if (term.never || term.line == MemoLine) continue;
             std::size_t start = 0;
             std::string_view region = text;
             if (term.line >= 0) {
@@ -226,6 +254,20 @@ std::vector<ByteStretch> RecordMatcher::Stretches(std::string_view text) const {
                                                   : term.words ? WordSetStretches(region, *term.words, level_)
                                                                : WordStretches(region, term.bytes, level_);
             for (const ByteStretch& stretch : here) found.push_back({start + stretch.begin, start + stretch.end});
+        }
+    }
+    return JoinedStretches(std::move(found));
+}
+
+std::vector<ByteStretch> RecordMatcher::MemoStretches(std::string_view memo) const {
+    std::vector<ByteStretch> found;
+    for (const Clause& clause : clauses_) {
+        if (clause.negated) continue;
+        for (const Term& term : clause.alternatives) {
+            if (term.never || term.line >= 0 || (term.line != MemoLine && !withMemos_)) continue;
+            const std::vector<ByteStretch> here = term.pattern ? MatchStretches(memo, term.bytes.data(), level_)
+                                                               : WordStretches(memo, term.bytes, level_);
+            found.insert(found.end(), here.begin(), here.end());
         }
     }
     return JoinedStretches(std::move(found));

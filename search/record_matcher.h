@@ -48,13 +48,17 @@ struct WholeTextQuery {
     // positive terms (Query::PositiveTerms) are what a hit must hold.
     std::optional<Query> query{};
     TermWords alternatives{};
+    // The record's memo is searched as part of its text (the find boxes: a
+    // memo is what a user writes to find a record again). A term on the
+    // memo field (メモ:, memo:) looks in the memo alone, with or without.
+    bool withMemos = false;
 };
 
 class RecordMatcher {
 public:
     // The matcher of `query` for the records of `category`, or the first
     // term that cannot be looked for there: a field the category has not
-    // (UnknownField), the memo, a term that folding leaves empty. With
+    // (UnknownField), a term that folding leaves empty. With
     // `unknownFieldsMatchNothing` (every category at once, where a field may
     // belong to some categories only) a term on a field the category has
     // not is never found instead. The byte-level searches of a plain pattern
@@ -81,6 +85,10 @@ public:
     bool Matches(char* text, std::size_t length);
     // The same for a text that is left alone whatever the matcher.
     bool Matches(std::string_view text);
+    // The same for a record whose memo is `memo` (Shift-JIS, may be empty).
+    bool Matches(char* text, std::size_t length, std::string_view memo);
+    // Whether Matches needs the records' memos to decide.
+    bool ReadsMemos() const { return withMemos_ || memoTerms_; }
     bool MayChangeText() const { return mayChangeText_; }
 
     // The byte-level search of a plain pattern made to look first for the
@@ -93,6 +101,9 @@ public:
     // field in that field's line, any other anywhere, across line ends as
     // the search reads them. Sorted, touching stretches joined.
     std::vector<ByteStretch> Stretches(std::string_view text) const;
+    // The same in a record's memo: the terms on the memo field, and the
+    // others where the memo is searched with the text.
+    std::vector<ByteStretch> MemoStretches(std::string_view memo) const;
 
     // The terms a candidate index may narrow the records by, each of which a
     // hit holds: those of a plain pattern that is no range and has no empty
@@ -101,10 +112,12 @@ public:
     std::optional<std::vector<std::string_view>> IndexedTerms() const;
 
 private:
+    // The line of a term on the memo field.
+    static constexpr int MemoLine = -2;
     struct Term {
         std::string_view bytes;  // prepared, zero-terminated in words_
         bool pattern = false;    // the pattern grammar (terms and range), else one word
-        int line = -1;           // -1: the whole record
+        int line = -1;           // -1: the whole record; MemoLine: the memo
         bool never = false;
         PreparedPattern::Term word{};
         // The words a term stands for, itself among them (a romaji word's
@@ -139,11 +152,16 @@ private:
     bool plainSearch_ = false;  // a plain pattern, matched by plain_
     bool mayChangeText_ = false;
     bool indexable_ = false;
+    bool withMemos_ = false;
+    bool memoTerms_ = false;
+    // The memo of the record being matched, for the terms on the memo.
+    std::string_view memo_;
     // The record as prepared for whole-record terms, made at the first one.
     std::string whole_;
     bool wholeReady_ = false;
     std::string line_;
     std::string copy_;
+    std::string joined_;  // a record's text and its memo
 };
 
 // Whether `query` can be looked for in `category` (or, with `category` -1,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "collection/data_file.h"
+#include "collection/memo_store.h"
 #include "matching/byte_frequencies.h"
 #include "search/candidate_index.h"
 #include "search/hit_list.h"
@@ -51,12 +52,14 @@ struct Pass {
     bool making = false;
     bool narrowing = false;
     RecordMatcher& matcher;  // made once, copied for each thread
+    // The category's memo map, read once, when the matcher reads memos.
+    std::optional<MemoStore> memos;
 };
 
 // The matcher and buffers of one thread of a search.
 class FileSearcher {
 public:
-    explicit FileSearcher(const Pass& pass) : pass_(pass), matcher_(pass.matcher) {
+    explicit FileSearcher(const Pass& pass) : pass_(pass), matcher_(pass.matcher), memos_(pass.memos) {
         if (pass.making) builder_.emplace();
     }
 
@@ -65,6 +68,7 @@ public:
 private:
     const Pass& pass_;
     RecordMatcher matcher_;
+    std::optional<MemoStore> memos_;
     std::optional<CandidateSectionBuilder> builder_;
     RecordWindow window_;
     std::string sectionBytes_;
@@ -115,6 +119,15 @@ FileOutcome FileSearcher::Search(int f) {
     } else if (making) {
         out.dropped = true;
     }
+    // A record may be found by its memo, which the candidate index does not
+    // hold: the records with a memo are read as well.
+    if (memos_) {
+        LoadMemoBlock(*memos_, f);
+        if (section) {
+            for (int s = 0; s < SlotsPerFile; ++s)
+                if (!MemoEntry(*memos_, s).empty()) wanted.Add(s);
+        }
+    }
     if (wanted.Empty()) return out;  // no record of the file can match: it is never opened
 
     const bool opened = BeginRecordWindow(window_, pass_.collection, pass_.category, f, true);
@@ -129,7 +142,8 @@ FileOutcome FileSearcher::Search(int f) {
         // The year key is read before anything may change the text.
         std::optional<std::uint16_t> key;
         if (matcher_.MayChangeText()) key = RecordYearKey(pass_.category, record);
-        if (!matcher_.Matches(text, std::strlen(text))) continue;
+        const std::string_view memo = memos_ ? MemoEntry(*memos_, s) : std::string_view();
+        if (!matcher_.Matches(text, std::strlen(text), memo)) continue;
         out.hits.push_back({f, s, key ? *key : RecordYearKey(pass_.category, record)});
     }
     EndRecordWindow(window_);
@@ -240,7 +254,8 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     auto made = RecordMatcher::Make(query, category, true);
     if (!std::holds_alternative<RecordMatcher>(made)) return true;
     RecordMatcher& matcher = std::get<RecordMatcher>(made);
-    Pass pass{collection, listing, category, matcher.IndexedTerms(), {}, false, false, matcher};
+    Pass pass{collection, listing, category, matcher.IndexedTerms(), {}, false, false, matcher, std::nullopt};
+    if (matcher.ReadsMemos()) LoadMemoMap(pass.memos.emplace(), collection, category);
 
     // The candidate index: read where its sections can be trusted, and made
     // anew where they cannot when the caller asks for it.

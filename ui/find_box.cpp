@@ -93,6 +93,7 @@ std::optional<QueryError> TypedQueryError(const FindBox& box, int fuzzyId, int s
 
 std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category) {
     WholeTextQuery query{"", CheckedLevel(box, fuzzyId, strongId)};
+    query.withMemos = true;
     const std::string text = box.Text();
     ParsedQuery parsed = ParseQuery(text);
     if (!parsed.query) {

@@ -19,7 +19,6 @@ const char* ProblemText(QueryProblem problem) {
     case QueryProblem::Comma: return "語は空白で区切ります。カンマを探すときは \" \" で囲みます。";
     case QueryProblem::EmptyField: return "項目名の : の後に語がありません。";
     case QueryProblem::UnknownField: return "この分野にその項目はありません。: を探すときは \" \" で囲みます。";
-    case QueryProblem::MemoField: return "メモはこの検索では探せません。";
     case QueryProblem::EmptyOnceFolded: return "この語はそろえると何も残りません。";
     case QueryProblem::NotRomaji: return "romaji: の後にはローマ字の語を書いて下さい (romaji:kurosawa)。";
     }

@@ -127,7 +127,8 @@ TEST(QueryGrammar, FieldsAreTheCategorysOwn) {
     EXPECT_EQ(problem("主題:星", 0), QueryProblem::UnknownField);  // 音楽's label, not 映画's
     EXPECT_EQ(problem("主題:星", -1), std::nullopt);              // some category has it
     EXPECT_EQ(problem("色:赤", -1), QueryProblem::UnknownField);
-    EXPECT_EQ(problem("メモ:星", 0), QueryProblem::MemoField);
+    EXPECT_EQ(problem("メモ:星", 0), std::nullopt);  // the memo alone
+    EXPECT_EQ(problem("memo:星", -1), std::nullopt);
     EXPECT_EQ(problem("．", 0), QueryProblem::EmptyOnceFolded);
 }
 

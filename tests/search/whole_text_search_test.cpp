@@ -212,5 +212,53 @@ TEST(SearchWholeText, HandsHitsOverInFileAndSlotOrderAndStopsWhenTheSinkSaysSo) 
     EXPECT_TRUE(two.filesDone.empty());
 }
 
+// The find boxes search a record's memo with its text; a term on the memo
+// field looks in the memo alone, from every search that takes a query.
+TEST(SearchWholeText, FindsRecordsByTheirMemosWhereAsked) {
+    using testing::MakeRecord;
+    testing::TestCollection c;
+    c.WriteDataFile(5, 0, {MakeRecord(5, {"t0"}, {"apple"}), MakeRecord(5, {"t1"}, {"banana"}),
+                           MakeRecord(5, {"t2"}, {"cherry"})});
+    Engine& e = c.Start(5);
+    testing::RecordingUi ui;
+    LoadMemoBlock(e.memo, 0);
+    SaveMemo(e.memo, ui, 0, "banana split", true);
+    SaveMemo(e.memo, ui, 2, "apple pie", true);
+    const CollectionListing listing(e.collection.dataDir);
+    struct Case {
+        const char* query;
+        bool withMemos;
+        std::vector<std::pair<int, int>> hits;
+    };
+    const Case cases[] = {
+        {"banana", true, {{0, 0}, {0, 1}}},
+        {"banana", false, {{0, 1}}},
+        {"memo:banana", false, {{0, 0}}},
+        {"memo:apple", true, {{0, 2}}},
+        {"apple -pie", true, {{0, 0}}},
+        {"cherry memo:pie", false, {{0, 2}}},
+        {"memo:kiwi", true, {}},
+        // The end of a record's text and the start of its memo are no word.
+        {"applebanana", true, {}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.query);
+        WholeTextQuery query{"", FoldLevel::Stripped, ParseQuery(testCase.query).query};
+        query.withMemos = testCase.withMemos;
+        ASSERT_TRUE(query.query);
+        testing::CollectingSink sink;
+        EXPECT_TRUE(SearchWholeText(e.collection, listing, 5, query, sink));
+        EXPECT_EQ(sink.found, testCase.hits);
+    }
+    // A plain word narrowed by the candidate index still finds a memo.
+    WholeTextQuery plain{"banana", FoldLevel::Stripped};
+    plain.withMemos = true;
+    for (CandidateIndexUse use : {CandidateIndexUse::MakeIndex, CandidateIndexUse::ReadIndex}) {
+        testing::CollectingSink sink;
+        EXPECT_TRUE(SearchWholeText(e.collection, listing, 5, plain, sink, use));
+        EXPECT_EQ(sink.found, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}));
+    }
+}
+
 }  // namespace
 }  // namespace karuno

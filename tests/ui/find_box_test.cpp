@@ -305,5 +305,16 @@ TEST_F(FindBoxTest, TheConditionSearchesWordIsMarkedInItsFieldLine) {
     EXPECT_TRUE(edit->extraSelections().isEmpty());
 }
 
+TEST_F(FindBoxTest, FindsARecordByTheWordsOfItsMemo) {
+    OpenHit(5);
+    TypeMemo("qwertymemo");
+    Key(VK_ESCAPE);
+    const RecordRef withMemo = Hit(5);
+    Type("qwerty");
+    ASSERT_EQ(View().shownCount, 1) << "the one record whose memo holds the word";
+    EXPECT_EQ(Hit(1).fileNumber, withMemo.fileNumber);
+    EXPECT_EQ(Hit(1).slot, withMemo.slot);
+}
+
 }  // namespace
 }  // namespace karuno::testing
