@@ -28,6 +28,9 @@ set(karuno_uses_tests ${karuno_folders})
 list(REMOVE_ITEM karuno_uses_tests tests bench)
 set(karuno_uses_bench tools indexing)
 set(karuno_leaf_folders tests bench)
+# The folders whose files may not include each other in a circle, a file
+# and its header taken as one (cmake/check_layers.cmake).
+set(karuno_acyclic_folders text collection matching search indexing browse views resources ui)
 
 # Sets `out` to the folders that `folder` may use: its uses and theirs, in
 # no particular order, without the folder itself. Fails on a cycle.

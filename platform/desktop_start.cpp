@@ -1,5 +1,6 @@
 #include "platform/desktop_start.h"
 
+#include <QApplication>
 #include <QByteArrayView>
 #include <QFontDatabase>
 
@@ -41,7 +42,16 @@ private:
 
 bool JapaneseFontInstalled() { return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty(); }
 
-std::unique_ptr<QApplication> OpenDesktop(const char* name, const char* version) {
+struct Desktop::Session {
+    std::unique_ptr<QApplication> application;
+};
+
+Desktop::Desktop(std::unique_ptr<Session> session) : session_(std::move(session)) {}
+Desktop::Desktop(Desktop&&) noexcept = default;
+Desktop& Desktop::operator=(Desktop&&) noexcept = default;
+Desktop::~Desktop() = default;
+
+Desktop OpenDesktop(const char* name, const char* version) {
     auto arguments = std::make_unique<QtArguments>();
     arguments->values[0] = const_cast<char*>(name);
     QtMessageHandler previous = qInstallMessageHandler(StartUpMessage);
@@ -51,7 +61,7 @@ std::unique_ptr<QApplication> OpenDesktop(const char* name, const char* version)
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(version);
     QApplication::setDesktopFileName(name);
-    return application;
+    return Desktop(std::make_unique<Desktop::Session>(Desktop::Session{std::move(application)}));
 }
 
 }  // namespace karuno::platform

@@ -1,7 +1,6 @@
 #pragma once
-// Opening the desktop: the QApplication the windowing layer runs on.
-
-#include <QApplication>
+// Opening the desktop: the session of the toolkit the windowing layer runs
+// on.
 
 #include <memory>
 
@@ -11,12 +10,26 @@ namespace karuno::platform {
 inline constexpr const char* NoDisplayMessage =
     "karuno: no display; run it on a desktop or set DISPLAY / WAYLAND_DISPLAY";
 
-// Makes the QApplication for a program called `name` (also the name of its
+// The desktop session, open while this lives: made by OpenDesktop before
+// any other call of the layer.
+class Desktop {
+public:
+    struct Session;
+    explicit Desktop(std::unique_ptr<Session> session);
+    Desktop(Desktop&&) noexcept;
+    Desktop& operator=(Desktop&&) noexcept;
+    ~Desktop();
+
+private:
+    std::unique_ptr<Session> session_;
+};
+
+// Opens the desktop for a program called `name` (also the name of its
 // desktop entry, karuno.desktop). Qt sees only the program's name, so that
 // its own command-line options (-style, -platform, -reverse ...) change
 // nothing. Without a display the process ends here: NoDisplayMessage on
 // standard error, exit code 1, no abort and no core file.
-std::unique_ptr<QApplication> OpenDesktop(const char* name, const char* version);
+Desktop OpenDesktop(const char* name, const char* version);
 
 // The line printed (once, at the start) when no installed font has
 // Japanese glyphs: the program's texts would show as boxes.
@@ -24,8 +37,8 @@ inline constexpr const char* NoJapaneseFontMessage =
     "karuno: no font with Japanese glyphs is installed, so Japanese text shows as boxes; "
     "install one, such as the Debian package fonts-ipafont-gothic or fonts-noto-cjk";
 
-// Whether the font database of the running QApplication has a font for
-// Japanese writing.
+// Whether the font database of the open desktop has a font for Japanese
+// writing.
 bool JapaneseFontInstalled();
 
 }  // namespace karuno::platform

@@ -10,8 +10,6 @@
 #include "platform/messages.h"
 #include "platform/types.h"
 
-class QWidget;
-
 namespace karuno::platform {
 
 // HELP_INDEX shows the first page of the help file (its index) in the
@@ -22,10 +20,9 @@ namespace karuno::platform {
 // false. HELP_QUIT closes the viewer. `data` is not used.
 bool WinHelp(WindowHandle owner, std::string_view helpFile, unsigned command, std::uintptr_t data = 0);
 
-// Test hooks, kept by the WindowSystem: the folder in which names without
-// a folder are looked up (empty: the running program's folder), and the
-// viewer's window while it is open (else null).
+// Test hook, kept by the WindowSystem: the folder in which names without
+// a folder are looked up (empty: the running program's folder). The
+// viewer's window is inspect.h's.
 void SetHelpFolder(std::string folder);
-QWidget* HelpViewerWindow();
 
 }  // namespace karuno::platform

@@ -1,6 +1,7 @@
 // The help viewer: one top-level window with a text browser and three
 // buttons (目次, 戻る, 進む), kept by the WindowSystem while it is open.
 #include "platform/help.h"
+#include "platform/inspect.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <string_view>
+
 #include "platform/types.h"
 
 namespace karuno::platform {
@@ -16,5 +18,12 @@ QWidget* WidgetOf(WindowHandle window);
 // What a window of a registered class or an owner-drawn button has drawn
 // so far (its surface); null for other windows.
 QImage SurfaceOf(WindowHandle window);
+// The help viewer's window while it is open (else null).
+QWidget* HelpViewerWindow();
+
+// Pictures registered as they are, without a file (resources.h registers
+// those of files).
+void RegisterBitmapResource(std::string_view name, const QImage& image);
+void RegisterIconResource(std::string_view name, const QImage& image);
 
 }  // namespace karuno::platform

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "platform/inspect.h"
 #include "platform/internal/state.h"
 
 namespace karuno::platform {
@@ -22,6 +23,13 @@ bool RegisterBitmapResource(std::string_view name, std::span<const std::uint8_t>
 
 void RegisterIconResource(std::string_view name, const QImage& image) {
     CurrentState().iconResources.insert_or_assign(std::string(name), image);
+}
+
+bool RegisterIconResource(std::string_view name, std::span<const std::uint8_t> pngFile) {
+    QImage image;
+    if (!image.loadFromData(pngFile.data(), static_cast<int>(pngFile.size()), "PNG")) return false;
+    RegisterIconResource(name, image);
+    return true;
 }
 
 void RegisterMenuResource(std::string_view name, MenuTemplate menuTemplate) {

@@ -3,8 +3,6 @@
 // it at start-up, LoadBitmap, LoadIcon, LoadMenu and DialogBox read it. It
 // lives in the WindowSystem; a name registered again replaces the old one.
 
-#include <QImage>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,11 +14,11 @@
 
 namespace karuno::platform {
 
-void RegisterBitmapResource(std::string_view name, const QImage& image);
-// The bytes of a BMP file (any depth Qt reads, 16-colour included). False
-// when they are not a readable image.
+// The bytes of a BMP file (any depth, 16-colour included). False when they
+// are not a readable image.
 bool RegisterBitmapResource(std::string_view name, std::span<const std::uint8_t> bmpFile);
-void RegisterIconResource(std::string_view name, const QImage& image);
+// The bytes of a PNG file. False when they are not a readable image.
+bool RegisterIconResource(std::string_view name, std::span<const std::uint8_t> pngFile);
 void RegisterMenuResource(std::string_view name, MenuTemplate menuTemplate);
 void RegisterDialogResource(std::string_view name, DialogTemplate dialogTemplate);
 

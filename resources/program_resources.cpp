@@ -4,7 +4,6 @@
 #include "resources/program_resources.h"
 
 #include <QFile>
-#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -17,13 +16,22 @@ namespace karuno::resources {
 
 namespace {
 
+// The bytes of an embedded file; empty when it is missing.
+QByteArray Embedded(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+std::span<const std::uint8_t> BytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
 bool RegisterBitmap(std::string_view name) {
-    QFile file(QStringLiteral(":/bitmaps/") + QString::fromLatin1(name.data(), static_cast<int>(name.size())) +
-               QStringLiteral(".BMP"));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    return platform::RegisterBitmapResource(name, std::span(data, static_cast<std::size_t>(bytes.size())));
+    const QByteArray bytes = Embedded(QStringLiteral(":/bitmaps/") +
+                                      QString::fromLatin1(name.data(), static_cast<int>(name.size())) +
+                                      QStringLiteral(".BMP"));
+    return !bytes.isEmpty() && platform::RegisterBitmapResource(name, BytesOf(bytes));
 }
 
 }  // namespace
@@ -31,11 +39,8 @@ bool RegisterBitmap(std::string_view name) {
 bool RegisterProgramResources() {
     bool complete = true;
     for (std::string_view name : ToolbarBitmapNames) complete = RegisterBitmap(name) && complete;
-    const QImage icon(QStringLiteral(":/KarWin.png"));
-    if (icon.isNull())
-        complete = false;
-    else
-        platform::RegisterIconResource(IconName, icon);
+    const QByteArray icon = Embedded(QStringLiteral(":/KarWin.png"));
+    complete = !icon.isEmpty() && platform::RegisterIconResource(IconName, BytesOf(icon)) && complete;
     platform::RegisterMenuResource(MenuName, KarMenu());
     platform::RegisterDialogResource(MkIndexDialogName, MkIndexDialog());
     for (int category = 0; category < CategoryTotal; ++category)

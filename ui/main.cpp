@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     karuno::ui::ProgramOptions options;
     if (std::optional<int> answered = karuno::ui::AnswerCommandLine(argc, argv, stdout, stderr, options))
         return *answered;
-    std::unique_ptr<QApplication> application = karuno::platform::OpenDesktop(karuno::ui::ProgramName, KARUNO_VERSION);
+    const karuno::platform::Desktop desktop = karuno::platform::OpenDesktop(karuno::ui::ProgramName, KARUNO_VERSION);
     if (!karuno::platform::JapaneseFontInstalled()) std::fprintf(stderr, "%s\n", karuno::platform::NoJapaneseFontMessage);
     karuno::platform::WindowSystem windowSystem;
     return karuno::ui::WinMain(karuno::platform::SW_SHOWNORMAL, options.collectionDir);

@@ -1,6 +1,7 @@
 # Plants one include in an otherwise empty tree and runs the layer check on
 # it: an include its folder may not use must fail the check and be named in
-# its message, an allowed one must pass.
+# its message, an allowed one must pass. A case of several files (joined
+# by +, each with its line) plants them all: a circle of includes fails.
 # Run as: cmake -DCHECK=<check_layers.cmake> -DWORK_DIR=<scratch folder> -P planted_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -29,6 +30,17 @@ set(cases
   "views/row_text.cpp|#include \"matching/fold_text.h\"|pass"
   "ui/main_window.cpp|#include \"platform/window.h\"|pass"
   "tests/ui/layout_test.cpp|#include \"ui/main_window.h\"|pass"
+  "ui/main_window.cpp|#include \"platform/internal/state.h\"|fail"
+  "ui/main_window.h|#include <platform/internal/widgets.h>|fail"
+  "tests/platform/window_test.cpp|#include \"platform/internal/state.h\"|fail"
+  "platform/window.cpp|#include \"platform/internal/state.h\"|pass"
+  "platform/window.h|#include <QWidget>|fail"
+  "platform/inspect.h|#include <QWidget>|pass"
+  "platform/internal/widgets.h|#include <QWidget>|pass"
+  "ui/application.h+ui/list_find.cpp|#include \"ui/list_find.h\"+#include \"ui/application.h\"|fail"
+  "ui/a.h+ui/b.h+ui/c.cpp|#include \"ui/b.h\"+#include \"ui/c.h\"+#include \"ui/a.h\"|fail"
+  "ui/application.h+ui/list_find.cpp|#include \"ui/find_state.h\"+#include \"ui/application.h\"|pass"
+  "tools/krn/a.h+tools/krn/b.h|#include \"tools/krn/b.h\"+#include \"tools/krn/a.h\"|pass"
 )
 
 set(failures 0)
@@ -41,7 +53,12 @@ foreach(entry IN LISTS cases)
   math(EXPR n "${n} + 1")
   set(tree "${WORK_DIR}/${n}")
   file(REMOVE_RECURSE "${tree}")
-  file(WRITE "${tree}/${file}" "// planted\n${line}\n")
+  string(REPLACE "+" ";" planted_files "${file}")
+  string(REPLACE "+" ";" planted_lines "${line}")
+  foreach(planted IN ZIP_LISTS planted_files planted_lines)
+    file(WRITE "${tree}/${planted_0}" "// planted\n${planted_1}\n")
+  endforeach()
+  list(GET planted_files 0 file)
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${CHECK}
                   RESULT_VARIABLE result ERROR_VARIABLE messages OUTPUT_QUIET)
   if(expected STREQUAL "fail" AND (result EQUAL 0 OR NOT messages MATCHES "${file}"))
