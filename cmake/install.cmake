@@ -1,7 +1,7 @@
 # Installation. Every file is installed by install(TARGETS) or
 # install(FILES), so that install_manifest.txt lists all of them:
 #
-#   <prefix>/lib/karuno/karuno, krn, KARWIN.HLP    the program's folder
+#   <prefix>/lib/karuno/karuno, krn, krn-serve, KARWIN.HLP    the program's folder
 #   <prefix>/bin/karuno, bin/krn                   relative links into it
 #   <prefix>/share/applications/karuno.desktop
 #   <prefix>/share/metainfo/io.github.karuno.metainfo.xml
@@ -42,7 +42,7 @@ set(KARUNO_INSTALL_DIR "lib/karuno" CACHE STRING "Folder, relative to the prefix
 if(TARGET karuno)
   karuno_install(TARGETS karuno RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
 endif()
-karuno_install(TARGETS krn RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
+karuno_install(TARGETS krn krn-serve RUNTIME DESTINATION ${KARUNO_INSTALL_DIR})
 # The help viewer looks for the help file beside the program.
 karuno_install(FILES ${PROJECT_SOURCE_DIR}/resources/KARWIN.HLP DESTINATION ${KARUNO_INSTALL_DIR})
 

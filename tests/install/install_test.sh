@@ -41,6 +41,13 @@ done
 # krn is linked as the program is: the C++ runtime is the system's shared
 # one, which packagers expect (and security updates reach).
 readelf -d "$prefix/lib/karuno/krn" | grep -q 'NEEDED.*libstdc++' || fail "krn carries its own C++ runtime"
+# Every krn command starts without the libraries only some need: ICU is
+# loaded by an import, the web server's by krn-serve, installed beside krn.
+readelf -d "$prefix/lib/karuno/krn" | grep -E 'NEEDED.*(icu|httplib|ssl|crypto)' >&2 &&
+  fail "krn is linked with libraries only import or serve need"
+# krn serve reaches krn-serve, which reads the address itself.
+"$prefix/bin/krn" serve --listen nowhere 2>&1 | grep -q -- '--listen takes ADDR:PORT' ||
+  fail "bin/krn serve does not reach krn-serve"
 # Installed beside the program, krn -v names the collection the program takes.
 home=$(mktemp -d)
 mkdir -p "$home/.local/share/karuno"

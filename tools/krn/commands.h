@@ -26,7 +26,10 @@ int RunImport(Context& context);
 int RunAdd(Context& context);
 int RunEdit(Context& context);
 int RunRm(Context& context);
+// Hands the process to krn-serve beside krn (serve_elsewhere.cpp), which
+// runs ServeHere.
 int RunServe(Context& context);
+int ServeHere(Context& context);
 
 // Rewrites the existing index files of `category`, as the refresh
 // question does; the exit code.

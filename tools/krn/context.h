@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/krn/args.h"
 #include "tools/krn/krn.h"
@@ -17,6 +18,7 @@ struct Context {
     bool quiet = false;    // -q: nothing on standard error but errors
     bool verbose = false;  // -v: counts and progress also when standard error is no terminal
     const Subcommand* command = nullptr;  // the subcommand being run
+    std::vector<std::string> given{};     // the arguments as given, for a command run by another piece
     // What the positional arguments were taken for ("DIR CATEGORY TEXT"),
     // once the collection folder is known; named in the errors.
     std::string argumentForm{};

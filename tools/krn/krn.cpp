@@ -30,7 +30,7 @@ void DescribeTerminal(Streams& streams) {
     streams.columns = ::isatty(STDOUT_FILENO) == 1 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
-int RunKrn(const std::vector<std::string>& args, Streams& streams) {
+int RunKrn(const std::vector<std::string>& args, Streams& streams, CommandBody serve) {
     // "krn help [SUBCOMMAND]" is "krn [SUBCOMMAND] --help".
     std::vector<std::string> line = SplitShortOptions(args);
     if (!line.empty() && line[0] == "help") {
@@ -51,6 +51,7 @@ int RunKrn(const std::vector<std::string>& args, Streams& streams) {
     try {
         Context context{streams, Args(line, command)};
         context.command = command;
+        context.given = args;
         if (context.args.Has(Flag::Help)) {
             streams.out << (command != nullptr ? CommandHelp(*command) : OverviewHelp());
             return ExitDone;
@@ -73,7 +74,7 @@ int RunKrn(const std::vector<std::string>& args, Streams& streams) {
         context.quiet = context.args.Has(Flag::Quiet);
         context.verbose = context.args.Has(Flag::Verbose) && !context.quiet;
         TakeReadFailure();  // one left by an earlier command run in this process
-        const int code = command->run(context);
+        const int code = serve != nullptr && command->run == RunServe ? serve(context) : command->run(context);
         // A read of the collection that failed makes what was shown
         // incomplete, whatever the command found.
         if (const std::optional<ReadFailure> failure = TakeReadFailure()) {

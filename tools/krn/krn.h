@@ -30,9 +30,15 @@ struct Streams {
 // error is one and takes escape codes, and standard output's width.
 void DescribeTerminal(Streams& streams);
 
+struct Context;
+// A subcommand's body.
+using CommandBody = int (*)(Context& context);
+
 // `args` are the arguments after the program name. Output that fails to be
-// written is the caller's to report (see main.cpp).
-int RunKrn(const std::vector<std::string>& args, Streams& streams);
+// written is the caller's to report (see main.cpp). With `serve`, the
+// serve command runs that body here instead of handing the process to
+// krn-serve (serve_main.cpp).
+int RunKrn(const std::vector<std::string>& args, Streams& streams, CommandBody serve = nullptr);
 
 // The version of krn, the project's.
 const char* KrnVersion();

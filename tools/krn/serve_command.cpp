@@ -67,7 +67,7 @@ private:
 
 }  // namespace
 
-int RunServe(Context& context) {
+int ServeHere(Context& context) {
     context.args.ExpectCount(0, 1);
     const std::string dir = CollectionDir(TakeCollectionDir(context, context.args.Positional().size() == 1));
     const std::string listenText = context.args.Value(Flag::Listen).value_or(DefaultListen);
