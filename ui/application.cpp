@@ -29,7 +29,7 @@ void Application::RepaintMainWindow(bool erase) {
 
 void Application::ShowWaitCursor() { SetCursor(LoadCursor(IDC_WAIT)); }
 
-int ListHeight(const Metrics& m) { return m.clientHeight - 36 - 2 * m.lineHeight; }
+int ListHeight(const Metrics& m) { return m.clientHeight - (m.topBand + 4) - 2 * m.lineHeight; }
 
 int RowsIn(const Metrics& m, int height) { return m.lineHeight > 0 ? height / m.lineHeight : 0; }
 

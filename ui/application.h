@@ -35,6 +35,10 @@ struct Metrics {
     int clientHeight = 0;
     int listWidth = 0;
     int listHeight = 0;
+    // The band at the top in the list and the record view: the toolbar's
+    // row, and a row of the find box's own below it where the window is too
+    // narrow for the find box beside the toolbar (see ListFindBand).
+    int topBand = 32;
 };
 
 // The height the result list is given in result mode: the client area

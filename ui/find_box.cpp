@@ -45,6 +45,12 @@ int FindBox::Place(int x, int y, int boxWidth, int height, int charWidth) {
     return x;
 }
 
+int FindBox::RowWidth(int boxWidth, int charWidth) const {
+    int width = boxWidth + charWidth;
+    for (std::size_t bytes : captionBytes_) width += (static_cast<int>(bytes) + CheckMarkCells) * charWidth;
+    return width;
+}
+
 void FindBox::Show(bool show) {
     const int command = show ? SW_SHOW : SW_HIDE;
     ShowWindow(box_, command);

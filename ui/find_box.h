@@ -30,6 +30,8 @@ public:
     // check box as wide as its caption needs in `charWidth` cells; gives the
     // x just right of the row.
     int Place(int x, int y, int boxWidth, int height, int charWidth);
+    // How wide Place lays the row out for that box width.
+    int RowWidth(int boxWidth, int charWidth) const;
     void Show(bool show);
 
     bool Owns(int id) const;

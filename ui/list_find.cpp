@@ -18,6 +18,8 @@ constexpr const char* FindBoxName =
     "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83\x52\x83\x81\x83\x93\x83\x67\x82\xF0\x8C\x9F\x8D\xF5";  // すべてのコメントを検索
 constexpr int BoxCells = 24;  // the text box's width in characters
 constexpr int GapAfterToolbar = 8;
+constexpr int MinBoxCells = 8;
+constexpr int RowMargin = 4;  // around the find box's own row
 
 // The list replaces the record view: the memo being typed is stored first.
 void LeaveRecordView(Application& app) {
@@ -96,6 +98,24 @@ void CreateListFind(Application& app) {
     CreateFindSearch(find.search, app.windows.main, WM_FINDDONE);
 }
 
+namespace {
+
+int FindRowHeight(const Metrics& m) { return std::min(ToolbarHeight - 4, m.lineHeight + 8); }
+
+// Whether the find box and its options fit whole right of the toolbar.
+bool FitsBesideToolbar(const Application& app) {
+    const Metrics& m = app.metrics;
+    const int x = ToolbarButtonTotal * ToolbarButtonWidth + GapAfterToolbar;
+    return x + app.listFind.box.RowWidth(BoxCells * m.charWidth, m.charWidth) + RowMargin <= m.clientWidth;
+}
+
+}  // namespace
+
+int ListFindBand(const Application& app) {
+    if (FitsBesideToolbar(app)) return ToolbarHeight;
+    return ToolbarHeight + FindRowHeight(app.metrics) + 2 * RowMargin;
+}
+
 void PlaceListFind(Application& app) {
     ListFind& find = app.listFind;
     if (app.engine.view.viewMode == ViewMode::TitleMode) {
@@ -103,9 +123,19 @@ void PlaceListFind(Application& app) {
         return;
     }
     const Metrics& m = app.metrics;
-    const int height = std::min(ToolbarHeight - 4, m.lineHeight + 8);
-    find.box.Place(ToolbarButtonTotal * ToolbarButtonWidth + GapAfterToolbar, (ToolbarHeight - height) / 2,
-                   BoxCells * m.charWidth, height, m.charWidth);
+    const int height = FindRowHeight(m);
+    if (FitsBesideToolbar(app)) {
+        find.box.Place(ToolbarButtonTotal * ToolbarButtonWidth + GapAfterToolbar, (ToolbarHeight - height) / 2,
+                       BoxCells * m.charWidth, height, m.charWidth);
+    } else {
+        // A row of its own under the toolbar, the box taking what the
+        // options leave of the window's width (never less than a few
+        // characters: the box then scrolls).
+        const int options = find.box.RowWidth(0, m.charWidth);
+        const int boxWidth =
+            std::max(MinBoxCells * m.charWidth, std::min(BoxCells * m.charWidth, m.clientWidth - 2 * RowMargin - options));
+        find.box.Place(RowMargin, ToolbarHeight + RowMargin, boxWidth, height, m.charWidth);
+    }
     find.box.Show(true);
 }
 

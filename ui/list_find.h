@@ -16,6 +16,10 @@ void CreateListFind(Application& app);
 // In the list and record modes: lays the box out right of the toolbar
 // pictures and shows it; hidden on the title screen.
 void PlaceListFind(Application& app);
+// The height of the band above the list's heading: the toolbar's row, with
+// the find box beside it where the window is wide enough for the box and
+// all its options, else with a row of the find box's own below it.
+int ListFindBand(const Application& app);
 // WM_COMMAND of the box's children; false for other ids.
 bool OnListFindCommand(Application& app, int id);
 // A key the box's text box handed to the main window: true when it was the

@@ -57,7 +57,7 @@ void PaintResultMode(Application& app, DeviceContext dc) {
     const Metrics& m = app.metrics;
     const ViewState& view = app.engine.view;
     for (WindowHandle button : app.windows.categoryButtons) ShowWindow(button, SW_HIDE);
-    MoveWindow(app.windows.boxList, 4, m.lineHeight + 32, m.clientWidth - 8, ListHeight(m), true);
+    MoveWindow(app.windows.boxList, 4, m.topBand + m.lineHeight, m.clientWidth - 8, ListHeight(m), true);
     ShowWindow(app.windows.recordEdit, SW_HIDE);
     ShowWindow(app.windows.memoEdit, SW_HIDE);
     ShowWindow(app.windows.boxList, SW_SHOW);
@@ -65,10 +65,10 @@ void PaintResultMode(Application& app, DeviceContext dc) {
     const int category = app.engine.curCategory;
     char text[64];
     std::snprintf(text, sizeof text, CategoryHeading, Categories[category].displayName);
-    TextOut(dc, 4, 32, text);
-    if (category <= 2) TextOut(dc, m.listWidth - 11 * m.charWidth, 32, YearHeader);
-    if (category == 3) TextOut(dc, m.listWidth - 18 * m.charWidth, 32, KindAndPlaceHeader);
-    TextOut(dc, m.listWidth - 6 * m.charWidth, 32, SerialHeader);
+    TextOut(dc, 4, m.topBand, text);
+    if (category <= 2) TextOut(dc, m.listWidth - 11 * m.charWidth, m.topBand, YearHeader);
+    if (category == 3) TextOut(dc, m.listWidth - 18 * m.charWidth, m.topBand, KindAndPlaceHeader);
+    TextOut(dc, m.listWidth - 6 * m.charWidth, m.topBand, SerialHeader);
 
     TileToolbarStrip(app, dc);
     TextOut(dc, 0, m.clientHeight - m.lineHeight, StatusLineText(view));
@@ -78,7 +78,7 @@ void PaintRecordMode(Application& app, DeviceContext dc) {
     const Metrics& m = app.metrics;
     const Windows& w = app.windows;
     const int memoHeight = (3 * m.lineHeight) / 2;
-    MoveWindow(w.recordEdit, 4, 34, m.clientWidth - 8, m.clientHeight - 38 - memoHeight, true);
+    MoveWindow(w.recordEdit, 4, m.topBand + 2, m.clientWidth - 8, m.clientHeight - (m.topBand + 6) - memoHeight, true);
     ShowWindow(w.recordEdit, SW_SHOW);
     const FontHandle fixedFont = GetStockObject(SYSTEM_FIXED_FONT);
     SendMessage(w.recordEdit, WM_SETFONT, fixedFont.value, 1);
@@ -96,6 +96,8 @@ void PaintRecordMode(Application& app, DeviceContext dc) {
 
 void PaintMainWindow(Application& app, WindowHandle window) {
     PaintStruct paint;
+    // Laid out for the width the window has now.
+    app.metrics.topBand = ListFindBand(app);
     const DeviceContext dc = BeginPaint(window, paint);
     switch (app.engine.view.viewMode) {
     case ViewMode::TitleMode:

@@ -309,6 +309,7 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
     case WM_SIZE:
         app.metrics.clientWidth = static_cast<int>(LowWord(longParam));
         app.metrics.clientHeight = static_cast<int>(HighWord(longParam));
+        app.metrics.topBand = ListFindBand(app);
         return 0;
     case WM_PAINT:
         PaintMainWindow(app, window);

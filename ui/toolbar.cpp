@@ -83,8 +83,10 @@ void DrawToolbarButton(Application& app, unsigned controlId, const DrawItem& ite
 }
 
 void TileToolbarStrip(Application& app, DeviceContext dc) {
-    for (int i = 0; i <= app.metrics.clientWidth / WallTileSize; ++i)
-        DrawBitmap(dc, app.toolbarBitmaps[WallBitmap], WallTileSize * i, 0, -1, -1, 0);
+    // The find box's own row, where it has one, stands on the strip too.
+    for (int y = 0; y < app.metrics.topBand; y += WallTileSize)
+        for (int i = 0; i <= app.metrics.clientWidth / WallTileSize; ++i)
+            DrawBitmap(dc, app.toolbarBitmaps[WallBitmap], WallTileSize * i, y, -1, -1, 0);
 }
 
 }  // namespace karuno::ui
