@@ -30,17 +30,25 @@ std::string FoldedInPlaceBy(void (*fold)(char*, const char*), std::string text) 
     return text;  // the whole buffer: the tail behind the terminator too
 }
 
-void ExpectSameFold(const std::string& text) {
-    ASSERT_EQ(FoldedBy(FoldText, text), FoldedBy(FoldTextByRows, text)) << ::testing::PrintToString(text);
-    ASSERT_EQ(FoldedInPlaceBy(FoldText, text), FoldedInPlaceBy(FoldTextByRows, text))
-        << ::testing::PrintToString(text);
+// Whether both folds give the same text, into a buffer and in place; the
+// caller asserts it, so that a fault stops its test at the first text.
+::testing::AssertionResult SameFold(const std::string& text) {
+    const std::string fast = FoldedBy(FoldText, text);
+    const std::string rows = FoldedBy(FoldTextByRows, text);
+    if (fast != rows)
+        return ::testing::AssertionFailure() << ::testing::PrintToString(text) << " folds to "
+                                             << ::testing::PrintToString(fast) << ", by the rows to "
+                                             << ::testing::PrintToString(rows);
+    if (FoldedInPlaceBy(FoldText, text) != FoldedInPlaceBy(FoldTextByRows, text))
+        return ::testing::AssertionFailure() << ::testing::PrintToString(text) << " folds otherwise in place";
+    return ::testing::AssertionSuccess();
 }
 
 TEST(FastFoldTest, EqualsTheRowWalkOnEveryTextOfUpToTwoBytes) {
     for (int first = 1; first < 256; ++first) {
-        ExpectSameFold(std::string(1, static_cast<char>(first)));
+        ASSERT_TRUE(SameFold(std::string(1, static_cast<char>(first))));
         for (int second = 1; second < 256; ++second) {
-            ExpectSameFold({static_cast<char>(first), static_cast<char>(second)});
+            ASSERT_TRUE(SameFold({static_cast<char>(first), static_cast<char>(second)}));
         }
     }
 }
@@ -84,7 +92,7 @@ TEST(FastFoldTest, EqualsTheRowWalkOnGeneratedTexts) {
                 text += pieces[pick(random)];
             }
         }
-        ExpectSameFold(text);
+        ASSERT_TRUE(SameFold(text));
     }
 }
 
@@ -125,7 +133,8 @@ TEST(FastFoldTest, EqualsTheRowWalkAtEveryPlaceOfABlock) {
                 text += probe;
                 while (text.size() < 300) text += filler;
                 text += probe;
-                for (std::size_t cut = text.size() - 8; cut <= text.size(); ++cut) ExpectSameFold(text.substr(0, cut));
+                for (std::size_t cut = text.size() - 8; cut <= text.size(); ++cut)
+                    ASSERT_TRUE(SameFold(text.substr(0, cut)));
             }
         }
     }
@@ -149,7 +158,7 @@ TEST(FastFoldTest, EqualsTheRowWalkOnLongGeneratedTexts) {
             else
                 text += plain[pickPlain(random)];
         }
-        ExpectSameFold(text);
+        ASSERT_TRUE(SameFold(text));
     }
 }
 
@@ -169,18 +178,24 @@ std::string StrippedByteByByte(const std::string& text) {
     return stripped;
 }
 
-void ExpectSameStrip(const std::string& text) {
+// Whether StripBlanks gives the byte-by-byte strip, into a buffer and in
+// place; the caller asserts it.
+::testing::AssertionResult SameStrip(const std::string& text) {
     const std::string expected = StrippedByteByByte(text);
     std::vector<char> destination(text.size() + 1, '\x7F');
     StripBlanks(destination.data(), text.c_str());
-    ASSERT_EQ(std::string(destination.data()), expected) << ::testing::PrintToString(text);
+    if (std::string(destination.data()) != expected)
+        return ::testing::AssertionFailure() << ::testing::PrintToString(text) << " strips to "
+                                             << ::testing::PrintToString(std::string(destination.data()));
     // In place, the bytes behind the new terminator stay as they were.
     std::string inPlace = text;
     StripBlanks(inPlace.data(), inPlace.data());
     std::string expectedBuffer = text;
     expectedBuffer.replace(0, expected.size(), expected);
     if (expected.size() < text.size()) expectedBuffer[expected.size()] = '\0';
-    ASSERT_EQ(inPlace, expectedBuffer) << ::testing::PrintToString(text);
+    if (inPlace != expectedBuffer)
+        return ::testing::AssertionFailure() << ::testing::PrintToString(text) << " strips otherwise in place";
+    return ::testing::AssertionSuccess();
 }
 
 TEST(FastStripTest, EqualsTheByteByByteStripAtEveryPlaceOfABlock) {
@@ -193,7 +208,8 @@ TEST(FastStripTest, EqualsTheByteByByteStripAtEveryPlaceOfABlock) {
             text += probe;
             text += std::string(150, 'y');
             text += probe;
-            for (std::size_t cut = text.size() - 4; cut <= text.size(); ++cut) ExpectSameStrip(text.substr(0, cut));
+            for (std::size_t cut = text.size() - 4; cut <= text.size(); ++cut)
+                ASSERT_TRUE(SameStrip(text.substr(0, cut)));
         }
     }
 }
@@ -213,7 +229,7 @@ TEST(FastStripTest, EqualsTheByteByByteStripOnGeneratedTexts) {
             else
                 text.push_back(alphabet[pick(random)]);
         }
-        ExpectSameStrip(text);
+        ASSERT_TRUE(SameStrip(text));
     }
 }
 

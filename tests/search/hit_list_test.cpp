@@ -40,9 +40,7 @@ TEST(InsertByYear, OrdersByKeyAndKeepsTheOrderFoundForEqualKeys) {
         for (std::size_t i = 0; i < c.inserted.size(); ++i)
             ASSERT_TRUE(InsertByYear(hits, 7, static_cast<int>(i), c.inserted[i]));
         EXPECT_EQ(Keys(hits), c.expectedKeys);
-        std::vector<int> slots;
-        for (int i = 0; i < hits.hitCount; ++i) slots.push_back(hits.slotNumbers[i]);
-        EXPECT_EQ(slots, c.expectedSlots);
+        EXPECT_EQ(testing::HitSlots(hits), c.expectedSlots);
         EXPECT_EQ(hits.slotNumbers[hits.hitCount], NoRecord) << "end mark after the last hit";
     }
 }

@@ -29,10 +29,6 @@ namespace karuno::testing {
 namespace {
 
 constexpr const char* BusLauncher = "/usr/libexec/at-spi-bus-launcher";
-constexpr unsigned KeyReturn = 0xFF0D;
-constexpr unsigned KeyEscape = 0xFF1B;
-constexpr unsigned KeyAlt = 0xFFE9;
-constexpr unsigned KeyControl = 0xFFE3;
 
 struct Node {
     QString role;

@@ -25,10 +25,6 @@ namespace karuno::testing {
 namespace {
 
 constexpr const char* MainTitle = "KARUNO for Windows";
-constexpr unsigned KeyReturn = 0xFF0D;
-constexpr unsigned KeyEscape = 0xFF1B;
-constexpr unsigned KeyAlt = 0xFFE9;
-constexpr unsigned KeyControl = 0xFFE3;
 constexpr int HorrorBoxId = 139;  // the genre box "ﾎﾗｰ" of 映画, which stores ホラー
 
 // 映画: one data file of 100 records. Only slot 37 has the genre ホラー,

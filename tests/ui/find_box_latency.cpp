@@ -34,11 +34,6 @@ namespace karuno::testing {
 namespace {
 
 constexpr const char* MainTitle = "KARUNO for Windows";
-constexpr unsigned KeyReturn = 0xFF0D;
-constexpr unsigned KeyEscape = 0xFF1B;
-constexpr unsigned KeyControl = 0xFFE3;
-constexpr unsigned KeyTab = 0xFF09;
-constexpr unsigned KeySpace = 0x20;
 constexpr int PaintWaitMilliseconds = 5000;
 constexpr int KeyboardSettleMilliseconds = 40;
 

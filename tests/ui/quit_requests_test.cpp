@@ -18,11 +18,6 @@
 namespace karuno::testing {
 namespace {
 
-constexpr unsigned KeyReturn = 0xFF0D;
-constexpr unsigned KeyAlt = 0xFFE9;
-constexpr unsigned KeyControl = 0xFFE3;
-constexpr unsigned KeyQ = 0x71;
-
 // The program beside a one-file 映画 collection in a folder of its own.
 class RunningProgram : public ProgramOnX {
 public:

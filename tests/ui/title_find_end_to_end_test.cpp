@@ -22,9 +22,6 @@ namespace karuno::testing {
 namespace {
 
 constexpr const char* MainTitle = "KARUNO for Windows";
-constexpr unsigned KeyReturn = 0xFF0D;
-constexpr unsigned KeyEscape = 0xFF1B;
-constexpr unsigned KeyControl = 0xFFE3;
 
 constexpr int FilmSlot = 41;
 constexpr int MusicSlot = 7;

@@ -14,10 +14,6 @@
 namespace karuno::testing {
 namespace {
 
-constexpr unsigned KeyReturn = 0xFF0D;
-constexpr unsigned KeyEscape = 0xFF1B;
-constexpr unsigned KeyAlt = 0xFFE9;
-
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr std::uint32_t HintsFunctions = 1u << 0;
 constexpr std::uint32_t HintsDecorations = 1u << 1;

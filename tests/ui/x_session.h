@@ -14,6 +14,15 @@
 
 namespace karuno::testing {
 
+// The X keysyms the tests press.
+inline constexpr unsigned KeyReturn = 0xFF0D;
+inline constexpr unsigned KeyEscape = 0xFF1B;
+inline constexpr unsigned KeyTab = 0xFF09;
+inline constexpr unsigned KeyAlt = 0xFFE9;
+inline constexpr unsigned KeyControl = 0xFFE3;
+inline constexpr unsigned KeySpace = 0x20;
+inline constexpr unsigned KeyQ = 0x71;
+
 inline constexpr int WaitMilliseconds = 15000;
 
 // Polls `condition` every 20 ms for up to WaitMilliseconds.

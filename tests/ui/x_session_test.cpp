@@ -19,7 +19,6 @@ namespace karuno::testing {
 namespace {
 
 constexpr const char* MainTitle = "KARUNO for Windows";
-constexpr unsigned KeyReturn = 0xFF0D;
 
 // The row count of the first paint of the list the trace shows; -1 when
 // none comes in time.
