@@ -74,6 +74,7 @@ public:
     // The find box beside the toolbar.
     ListFind listFind;
     TitleFind titleFind;
+    FindRomaji findRomaji;
     // The record view's marks: how many, and the one last shown.
     int recordMarks = 0;
     int currentMark = -1;

@@ -13,9 +13,9 @@ namespace {
 constexpr int CheckMarkCells = 4;  // the check mark and the room after it
 
 // The fold level the box's options ask for; 強 implies あいまい.
-FoldLevel CheckedLevel(const FindBox& box, int fuzzyId, int strongId) {
-    if (box.Checked(strongId)) return FoldLevel::Strong;
-    return box.Checked(fuzzyId) ? FoldLevel::Fuzzy : FoldLevel::Stripped;
+FoldLevel CheckedLevel(const FindBox& box, const FindOptionIds& ids) {
+    if (box.Checked(ids.strong)) return FoldLevel::Strong;
+    return box.Checked(ids.fuzzy) ? FoldLevel::Fuzzy : FoldLevel::Stripped;
 }
 
 }  // namespace
@@ -91,14 +91,23 @@ bool FindBox::Checked(int optionId) const {
     return false;
 }
 
-std::optional<QueryError> TypedQueryError(const FindBox& box, int fuzzyId, int strongId, int category) {
-    const ParsedQuery parsed = ParseQuery(box.Text());
-    if (!parsed.query) return parsed.error->problem == QueryProblem::Empty ? std::nullopt : parsed.error;
-    return CheckQuery(*parsed.query, category, CheckedLevel(box, fuzzyId, strongId));
+void FindBox::DisableOption(int optionId, const char* why) const {
+    for (std::size_t k = 0; k < optionIds_.size(); ++k) {
+        if (optionIds_[k] != optionId) continue;
+        SendMessage(options_[k], BM_SETCHECK, BST_UNCHECKED);
+        EnableWindow(options_[k], false);
+        SetAccessibleName(options_[k], why);
+    }
 }
 
-std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category) {
-    WholeTextQuery query{"", CheckedLevel(box, fuzzyId, strongId)};
+std::optional<QueryError> TypedQueryError(const FindBox& box, const FindOptionIds& ids, int category) {
+    const ParsedQuery parsed = ParseQuery(box.Text());
+    if (!parsed.query) return parsed.error->problem == QueryProblem::Empty ? std::nullopt : parsed.error;
+    return CheckQuery(*parsed.query, category, CheckedLevel(box, ids));
+}
+
+std::optional<WholeTextQuery> TypedQuery(const FindBox& box, const FindOptionIds& ids, int category) {
+    WholeTextQuery query{"", CheckedLevel(box, ids)};
     query.withMemos = true;
     const std::string text = box.Text();
     ParsedQuery parsed = ParseQuery(text);

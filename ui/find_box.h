@@ -19,6 +19,14 @@ struct FindOption {
     int id;
 };
 
+// The ids of a box's options: あいまい検索, 強 (the strong fold, implying
+// あいまい検索) and ローマ字 (every word of ASCII letters read as romaji).
+struct FindOptionIds {
+    int fuzzy;
+    int strong;
+    int romaji;
+};
+
 class FindBox {
 public:
     // Creates the text box (`boxId`, named `name` for assistive technology)
@@ -48,6 +56,9 @@ public:
     // Empties the text box without a notification.
     void Clear() const;
     bool Checked(int optionId) const;
+    // An option that cannot be used (ローマ字 without its dictionary):
+    // shown greyed, unticked, and named with `why` for assistive technology.
+    void DisableOption(int optionId, const char* why) const;
 
 private:
     platform::WindowHandle box_;
@@ -57,13 +68,14 @@ private:
 };
 
 // What is typed into `box` as a query of the query language (blanks AND,
-// "..." a phrase, A|B OR, -A NOT, FIELD:WORD), to look for with
-// あいまい検索 (`fuzzyId` ticked) or あいまい検索（強）(`strongId`) in
-// `category` (-1: every category). Nothing when the text is no query the
-// category can take yet (an open quote while typing); an empty box gives
-// a query without terms (WholeTextQuery::query empty, no pattern).
-std::optional<WholeTextQuery> TypedQuery(const FindBox& box, int fuzzyId, int strongId, int category);
+// "..." a phrase, A|B OR, -A NOT, FIELD:WORD, romaji:WORD), to look for
+// with あいまい検索 or あいまい検索（強）as the options in `ids` are ticked,
+// in `category` (-1: every category). Nothing when the text is no query
+// the category can take yet (an open quote while typing); an empty box
+// gives a query without terms (WholeTextQuery::query empty, no pattern).
+// The romaji words are not looked up here (find_search.h).
+std::optional<WholeTextQuery> TypedQuery(const FindBox& box, const FindOptionIds& ids, int category);
 // Why TypedQuery gives nothing; nothing when it gives a query.
-std::optional<QueryError> TypedQueryError(const FindBox& box, int fuzzyId, int strongId, int category);
+std::optional<QueryError> TypedQueryError(const FindBox& box, const FindOptionIds& ids, int category);
 
 }  // namespace karuno::ui

@@ -1,6 +1,10 @@
 #include "ui/find_search.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "browse/search_messages.h"
+#include "search/romaji_terms.h"
 #include "ui/application.h"
 #include "views/query_message.h"
 
@@ -12,11 +16,44 @@ namespace {
 
 constexpr const char* FuzzyCaption = "\x82\xA0\x82\xA2\x82\xDC\x82\xA2\x8C\x9F\x8D\xF5";  // あいまい検索
 constexpr const char* StrongCaption = "\x8B\xAD";                                         // 強
+constexpr const char* RomajiCaption = "\x83\x8D\x81\x5B\x83\x7D\x8E\x9A";                 // ローマ字
 
 }  // namespace
 
-std::array<FindOption, 2> FoldOptions(int fuzzyId, int strongId) {
-    return {FindOption{FuzzyCaption, fuzzyId}, FindOption{StrongCaption, strongId}};
+std::array<FindOption, 3> FindOptions(const FindOptionIds& ids) {
+    return {FindOption{FuzzyCaption, ids.fuzzy}, FindOption{StrongCaption, ids.strong},
+            FindOption{RomajiCaption, ids.romaji}};
+}
+
+void FindRomajiDictionary(Application& app) {
+    FindRomaji& romaji = app.findRomaji;
+    romaji.path = RomajiDictionaryPath();
+    if (std::filesystem::is_regular_file(romaji.path)) return;
+    romaji.problem = "no romaji dictionary at " + romaji.path + " (the package " +
+                     std::string(RomajiDictionaryPackage) + " gives it)";
+    std::fprintf(stderr, "karuno: ローマ字 is off: %s\n", romaji.problem.c_str());
+    // ローマ字 (辞書がありません: cmigemo-common)
+    const std::string why = std::string(RomajiCaption) +
+                            " (\x8E\xAB\x8F\x91\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1: " +
+                            std::string(RomajiDictionaryPackage) + ")";
+    app.listFind.box.DisableOption(ListFindOptions.romaji, why.c_str());
+    app.titleFind.box.DisableOption(TitleFindOptions.romaji, why.c_str());
+}
+
+WholeTextQuery WithRomajiWords(Application& app, const FindBox& box, const FindOptionIds& ids,
+                               WholeTextQuery query) {
+    FindRomaji& romaji = app.findRomaji;
+    const bool everyTerm = box.Checked(ids.romaji);
+    if (!romaji.problem.empty() || !AsksForRomaji(query, everyTerm)) return query;
+    if (!romaji.words) {
+        romaji.words = RomajiWords::Open(romaji.path, &romaji.problem);
+        if (!romaji.words) {
+            std::fprintf(stderr, "karuno: ローマ字 is off: %s\n", romaji.problem.c_str());
+            return query;
+        }
+    }
+    query.alternatives = RomajiAlternatives(query, everyTerm, *romaji.words);
+    return query;
 }
 
 void CreateFindSearch(FindSearch& search, WindowHandle window, unsigned message) {
@@ -48,8 +85,8 @@ std::optional<FindResult> WaitForFoundResult(FindSearch& search) {
     return result;
 }
 
-bool RefuseTypedQuery(Application& app, const FindBox& box, int fuzzyId, int strongId, int category) {
-    const std::optional<QueryError> error = TypedQueryError(box, fuzzyId, strongId, category);
+bool RefuseTypedQuery(Application& app, const FindBox& box, const FindOptionIds& ids, int category) {
+    const std::optional<QueryError> error = TypedQueryError(box, ids, category);
     if (!error) return false;
     app.ShowMessageBox(QueryErrorText(box.Text(), *error), SearchCaption, MessageIcon::Exclamation,
                        MessageButtons::Ok, MessageOwner::MainWindow);

@@ -13,8 +13,18 @@ namespace karuno::ui {
 
 class Application;
 
-// あいまい検索 and 強 with the box's ids.
-std::array<FindOption, 2> FoldOptions(int fuzzyId, int strongId);
+// あいまい検索, 強 and ローマ字 with the box's ids.
+std::array<FindOption, 3> FindOptions(const FindOptionIds& ids);
+
+// Looks for the romaji dictionary (RomajiDictionaryPath); without it the
+// ローマ字 option of each box is disabled and named with the package that
+// gives it, and a line on standard error says so.
+void FindRomajiDictionary(Application& app);
+// `query` with the words of its romaji terms (every word of ASCII letters
+// when the box's ローマ字 is ticked, else those marked romaji:); the
+// dictionary is read at the first search that needs it.
+WholeTextQuery WithRomajiWords(Application& app, const FindBox& box, const FindOptionIds& ids,
+                               WholeTextQuery query);
 
 // The worker of a box; its ended searches come to `window` as `message`.
 void CreateFindSearch(FindSearch& search, platform::WindowHandle window, unsigned message);
@@ -30,6 +40,6 @@ std::optional<FindResult> WaitForFoundResult(FindSearch& search);
 
 // Enter in `box`: when what is typed is no query `category` can take, the
 // message box saying why, and true.
-bool RefuseTypedQuery(Application& app, const FindBox& box, int fuzzyId, int strongId, int category);
+bool RefuseTypedQuery(Application& app, const FindBox& box, const FindOptionIds& ids, int category);
 
 }  // namespace karuno::ui

@@ -11,6 +11,7 @@
 #include "browse/engine.h"
 #include "browse/find_worker.h"
 #include "collection/categories.h"
+#include "matching/romaji_words.h"
 #include "ui/find_box.h"
 
 namespace karuno::ui {
@@ -28,6 +29,11 @@ inline constexpr int StrongOptionId = 226;
 inline constexpr int TitleFindBoxId = 227;
 inline constexpr int TitleFuzzyOptionId = 228;
 inline constexpr int TitleStrongOptionId = 229;
+// ローマ字: words of ASCII letters read as romaji.
+inline constexpr int RomajiOptionId = 230;
+inline constexpr int TitleRomajiOptionId = 231;
+inline constexpr FindOptionIds ListFindOptions{FuzzyOptionId, StrongOptionId, RomajiOptionId};
+inline constexpr FindOptionIds TitleFindOptions{TitleFuzzyOptionId, TitleStrongOptionId, TitleRomajiOptionId};
 // The accelerator command of Ctrl+F.
 inline constexpr int CmdFind = 222;
 
@@ -44,6 +50,14 @@ struct FindSearch {
     // The newest request of the worker; 0 when none waits.
     unsigned request = 0;
     WholeTextQuery requested;
+};
+
+// The romaji dictionary of both boxes: looked for at start-up, read at
+// the first search that asks for romaji, kept from then on.
+struct FindRomaji {
+    std::string path;
+    std::string problem;  // why romaji is unavailable; empty while it may be
+    std::unique_ptr<RomajiWords> words;
 };
 
 struct ListFind {

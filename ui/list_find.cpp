@@ -56,10 +56,10 @@ void OnTyped(Application& app) {
     Engine& engine = app.engine;
     ViewState& view = engine.view;
     if (view.viewMode == ViewMode::TitleMode) return;
-    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, FuzzyOptionId, StrongOptionId, engine.curCategory);
+    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, ListFindOptions, engine.curCategory);
     // Not a query yet (a phrase still open): the list stays as it is.
     if (!typed) return;
-    const WholeTextQuery& query = *typed;
+    const WholeTextQuery query = WithRomajiWords(app, find.box, ListFindOptions, *typed);
     if (!find.active && !query.query) return;
     // The list is about to change.
     if (view.viewMode == ViewMode::RecordMode) {
@@ -91,7 +91,7 @@ void FinishSearch(Application& app) {
 
 void CreateListFind(Application& app) {
     ListFind& find = app.listFind;
-    find.box.Create(app.windows.main, FindBoxId, FindBoxName, FoldOptions(FuzzyOptionId, StrongOptionId));
+    find.box.Create(app.windows.main, FindBoxId, FindBoxName, FindOptions(ListFindOptions));
     // As in the whole-text dialog: what a slot cannot hold is refused, with
     // a beep, never cut off without a sign.
     SendMessage(find.box.Box(), EM_LIMITTEXT, PatternMax);
@@ -144,7 +144,7 @@ bool OnListFindCommand(Application& app, int id) {
     if (!find.box.Owns(id)) return false;
     // The option changes what the typed text finds; the typing goes on in
     // the text box.
-    if (id == FuzzyOptionId || id == StrongOptionId) find.box.ReturnFocus();
+    if (id != FindBoxId) find.box.ReturnFocus();
     OnTyped(app);
     return true;
 }
@@ -155,7 +155,7 @@ bool OnListFindKey(Application& app, unsigned key) {
     const ViewState& view = app.engine.view;
     switch (key) {
     case VK_RETURN:
-        if (RefuseTypedQuery(app, find.box, FuzzyOptionId, StrongOptionId, app.engine.curCategory)) return true;
+        if (RefuseTypedQuery(app, find.box, ListFindOptions, app.engine.curCategory)) return true;
         // Nothing found by the box: Enter acts on the list as ever.
         if (!find.active) return false;
         FinishSearch(app);

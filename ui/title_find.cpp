@@ -36,10 +36,10 @@ void Stop(Application& app) {
 
 void OnTyped(Application& app) {
     TitleFind& find = app.titleFind;
-    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, TitleFuzzyOptionId, TitleStrongOptionId, EveryCategory);
+    const std::optional<WholeTextQuery> typed = TypedQuery(find.box, TitleFindOptions, EveryCategory);
     // Not a query yet (a phrase still open): the counts stay as they are.
     if (!typed) return;
-    const WholeTextQuery& query = *typed;
+    const WholeTextQuery query = WithRomajiWords(app, find.box, TitleFindOptions, *typed);
     if (!query.query) {
         Stop(app);
         return;
@@ -69,7 +69,7 @@ void CreateTitleFind(Application& app) {
     // After the category buttons in the Tab order; the arrows still go from
     // button to button only.
     app.titleFind.box.Create(app.windows.main, TitleFindBoxId, FindBoxName,
-                             FoldOptions(TitleFuzzyOptionId, TitleStrongOptionId));
+                             FindOptions(TitleFindOptions));
     CreateFindSearch(app.titleFind.search, app.windows.main, WM_TITLEFINDDONE);
 }
 
@@ -109,7 +109,7 @@ bool OnTitleFindKey(Application& app, unsigned key) {
         Stop(app);
         return true;
     case VK_RETURN:
-        if (RefuseTypedQuery(app, find.box, TitleFuzzyOptionId, TitleStrongOptionId, EveryCategory)) return true;
+        if (RefuseTypedQuery(app, find.box, TitleFindOptions, EveryCategory)) return true;
         FinishSearch(app);
         // The first category with a hit opens, as a click on its button.
         for (int c = 0; c < CategoryTotal; ++c) {

@@ -6,6 +6,7 @@
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
 #include "ui/box_list.h"
+#include "ui/find_search.h"
 #include "ui/list_find.h"
 #include "ui/title_find.h"
 #include "ui/main_window.h"
@@ -64,6 +65,7 @@ void CreateChildren(Application& app) {
     // After the memo: Tab reaches the memo first, then the find box.
     CreateListFind(app);
     CreateTitleFind(app);
+    FindRomajiDictionary(app);
 }
 
 }  // namespace

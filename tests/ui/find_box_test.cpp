@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,63 @@ TEST_F(FindBoxTest, TheStrongOptionNarrowsAsTheStrongSearchFinds) {
     query.query = ParseQuery(Sjis(title)).query;
     RunWholeTextQuery(app->engine, *app, query);
     EXPECT_EQ(found, Shown());
+}
+
+TEST_F(FindBoxTest, TheRomajiOptionFindsTheReadingsAndMarksTheWordFound) {
+    Command(ui::CmdFind);
+    QTest::mouseClick(qobject_cast<QWidget*>(WidgetOf(GetDlgItem(app->windows.main, ui::RomajiOptionId))),
+                      Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(GetFocus(), app->listFind.box.Box());
+    Type("kurosawa");
+    const ListShown found = Shown();
+    EXPECT_GE(found.shownCount, 1);
+    // The words the dictionary gives for it, and the romaji itself.
+    EXPECT_EQ(found, WholeTextCommand("黒澤|黒沢|クロサワ|くろさわ|ｸﾛｻﾜ|ｋｕｒｏｓａｗａ|kurosawa", false));
+    Press(Qt::Key_Return);
+    ASSERT_EQ(View().viewMode, ViewMode::RecordMode);
+    auto* edit = qobject_cast<QPlainTextEdit*>(WidgetOf(app->windows.recordEdit));
+    ASSERT_NE(edit, nullptr);
+    const QList<QTextEdit::ExtraSelection> marks = edit->extraSelections();
+    ASSERT_GE(marks.size(), 1);
+    const QString marked = marks[0].cursor.selectedText();
+    EXPECT_TRUE(marked == QString::fromUtf8("黒澤") || marked == QString::fromUtf8("黒沢")) << marked.toStdString();
+    // Unticked, the box is literal again: romaji: marks one word instead.
+    Command(ui::CmdFind);
+    QTest::mouseClick(qobject_cast<QWidget*>(WidgetOf(GetDlgItem(app->windows.main, ui::RomajiOptionId))),
+                      Qt::LeftButton, {}, QPoint(6, 6));
+    Box()->selectAll();
+    Type("kurosawa");
+    EXPECT_EQ(Shown().shownCount, 0);
+    Box()->selectAll();
+    Type("romaji:kurosawa");
+    EXPECT_EQ(Shown(), found);
+}
+
+// Without the dictionary the program starts, ローマ字 is greyed and says why,
+// and the box finds what it finds without it.
+class FindBoxWithoutDictionaryTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ::setenv("KARUNO_MIGEMO_DICT", "/nonexistent/migemo-dict", 1);
+        ProgramTest::SetUp();
+        Start();
+        ::unsetenv("KARUNO_MIGEMO_DICT");
+    }
+};
+
+TEST_F(FindBoxWithoutDictionaryTest, TheRomajiOptionIsDisabledAndNamesThePackage) {
+    for (const int id : {ui::RomajiOptionId, ui::TitleRomajiOptionId}) {
+        QWidget* option = WidgetOf(GetDlgItem(app->windows.main, id));
+        ASSERT_NE(option, nullptr);
+        EXPECT_FALSE(option->isEnabled());
+        EXPECT_TRUE(option->accessibleName().contains("cmigemo-common")) << option->accessibleName().toStdString();
+    }
+    EXPECT_NE(app->findRomaji.problem.find("cmigemo-common"), std::string::npos);
+    OpenCategory(0);
+    Command(ui::CmdFind);
+    QTest::keyClicks(qobject_cast<QLineEdit*>(WidgetOf(app->listFind.box.Box())), "romaji:kurosawa");
+    WaitForFindBoxes();
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
 }
 
 TEST_F(FindBoxTest, ANewerKeystrokeReplacesTheOlderSearch) {
