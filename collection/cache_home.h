@@ -15,4 +15,11 @@ namespace karuno {
 // XDG_CACHE_HOME or HOME is set.
 std::optional<std::string> KarunoCacheHome();
 
+// The collection folder's own name for what is kept of it elsewhere: its
+// absolute path with the links resolved (as given when it cannot be
+// resolved), so that two spellings of one folder share one name.
+std::string CanonicalFolder(const std::string& dataDir);
+// That name as 16 hex digits, for a file or folder name.
+std::string CollectionKey(const std::string& dataDir);
+
 }  // namespace karuno

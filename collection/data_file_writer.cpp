@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "collection/change_history.h"
 #include "collection/collection_files.h"
 #include "collection/data_file_bytes.h"
 #include "collection/index_stale_mark.h"
@@ -120,6 +121,7 @@ struct DataFileChange::Image {
     SlotOffsets offsets{};
     std::array<std::string, SlotsPerFile> records;  // with the staged ones
     int firstChanged = SlotsPerFile;                 // the lowest slot staged
+    std::map<int, std::string> before;               // the slots staged, as they were read
     bool damaged = false;                            // the offsets do not ascend
 };
 
@@ -181,6 +183,7 @@ StageOutcome DataFileChange::Replace(RecordRef ref, std::string_view expected, s
         problem_ = RecordName(category_, ref) + " was changed by another writer since it was read";
         return StageOutcome::RecordChanged;
     }
+    image->before.try_emplace(ref.slot, image->records[ref.slot]);
     image->records[ref.slot] = std::move(text);
     image->firstChanged = std::min<int>(image->firstChanged, ref.slot);
     return StageOutcome::Staged;
@@ -223,6 +226,7 @@ std::optional<RecordRef> DataFileChange::Add(std::string text) {
         if (image->damaged) continue;  // a damaged last file takes nothing; a new one follows it
         for (int s = 0; s < SlotsPerFile; ++s) {
             if (!datafile::IsEmptyRecord(image->records[s])) continue;
+            image->before.try_emplace(s, image->records[s]);
             image->records[s] = std::move(text);
             image->firstChanged = std::min(image->firstChanged, s);
             lastFile_ = std::max(last, n);
@@ -231,6 +235,19 @@ std::optional<RecordRef> DataFileChange::Add(std::string text) {
     }
     problem_ = std::string(Categories[category_].prefix) + ": no free slot and no data file number left (the last is 99)";
     return std::nullopt;
+}
+
+void DataFileChange::KeepHistory(const std::vector<Pending>& pending) {
+    historyIds_.clear();
+    historyProblem_.clear();
+    std::vector<HistoryEntry> entries;
+    for (const Pending& file : pending)
+        for (const auto& [slot, text] : file.image->before)
+            if (text != file.image->records[static_cast<std::size_t>(slot)])
+                entries.push_back({0, 0, HistoryKind::Record, category_,
+                                   {static_cast<std::uint8_t>(file.number), static_cast<std::uint8_t>(slot)}, text});
+    if (entries.empty()) return;
+    if (auto ids = KeepEarlierVersions(dataDir_, std::move(entries), historyProblem_)) historyIds_ = std::move(*ids);
 }
 
 bool DataFileChange::Commit() {
@@ -244,10 +261,6 @@ bool DataFileChange::Commit() {
     if (!IsHeld()) return fail(lock_.Problem());
     auto reached = [&](DataFileWritePoint point) { return !writePoint || writePoint(point); };
 
-    struct Pending {
-        const Image* image;
-        std::unique_ptr<FileReplacement> out;
-    };
     std::vector<Pending> pending;
     for (const auto& [number, image] : images_) {
         if (image->firstChanged == SlotsPerFile) continue;
@@ -279,7 +292,7 @@ bool DataFileChange::Commit() {
                         std::strerror(errno) + "; nothing was written");
         if (!out->Write(bytes.data(), bytes.size()) || !out->Finish())
             return fail(SystemProblem(image->target.path, errno != 0 ? errno : EIO) + "; nothing was written");
-        pending.push_back({image.get(), std::move(out)});
+        pending.push_back({number, image.get(), std::move(out)});
     }
     if (pending.empty()) {  // nothing staged: nothing to write
         fail({});
@@ -290,6 +303,7 @@ bool DataFileChange::Commit() {
         return fail(IndexStaleMarkPath(dataDir_, category_) + ": cannot mark the index files stale: " +
                     std::strerror(errno) + "; nothing was written");
     if (!reached(DataFileWritePoint::Marked)) return fail(dataDir_ + ": stopped before the renames; nothing was written");
+    KeepHistory(pending);
     for (Pending& file : pending) {
         const bool committed = file.image->target.exists ? file.out->CommitReplacing() : file.out->CommitCreating();
         if (!committed) {
@@ -314,6 +328,8 @@ DataFileWriteResult Finish(DataFileChange& change, StageOutcome staged) {
     result.outcome = staged;
     if (staged == StageOutcome::Staged) result.written = change.Commit();
     result.problem = change.Problem();
+    result.historyIds = change.HistoryIds();
+    result.historyProblem = change.HistoryProblem();
     return result;
 }
 

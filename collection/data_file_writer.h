@@ -14,7 +14,9 @@
 // Commit writes every changed file beside its target (temporary files,
 // synced), then marks the category's index files stale (their lines may no
 // longer match, although the record count may be unchanged), then renames
-// all of them into place and syncs the folder. After any failure, crash or
+// all of them into place and syncs the folder; just before the renames the
+// records as they were go to the collection's history
+// (collection/change_history.h). After any failure, crash or
 // kill each data file is exactly as before or exactly as after; a file
 // replaced keeps its permissions and, where the user may give them, its
 // owner and group; a link in a data file's place is replaced by a file of
@@ -108,6 +110,12 @@ public:
     bool Commit();
     // The files a commit replaced or made, in file-number order.
     const std::vector<std::string>& WrittenFiles() const { return written_; }
+    // The history entries that keep the records as they were before the
+    // commit (collection/change_history.h), one for each record changed;
+    // none, with HistoryProblem() set, when the history could not be kept
+    // (the change is made all the same).
+    const std::vector<std::uint64_t>& HistoryIds() const { return historyIds_; }
+    const std::string& HistoryProblem() const { return historyProblem_; }
 
     // Test seam: called at each point of a commit; false makes the step
     // that follows fail as a failed system call would.
@@ -115,6 +123,12 @@ public:
 
 private:
     struct Image;
+    struct Pending {
+        int number;
+        const Image* image;
+        std::unique_ptr<FileReplacement> out;
+    };
+    void KeepHistory(const std::vector<Pending>& pending);
     Image* Load(int fileNumber);
     StageOutcome Replace(RecordRef ref, std::string_view expected, std::string text);
     int LastFileNumber();
@@ -127,6 +141,8 @@ private:
     std::map<int, std::unique_ptr<Image>> images_;
     std::optional<int> lastFile_;  // the highest data file number that exists, -1 for none
     std::vector<std::string> written_;
+    std::vector<std::uint64_t> historyIds_;
+    std::string historyProblem_;
 };
 
 // One change each, made and committed at once.
@@ -135,6 +151,8 @@ struct DataFileWriteResult {
     bool written = false;          // the change is on the disk
     std::string problem;           // why not, for the user
     std::vector<RecordRef> placed; // AddRecords: where the records went
+    std::vector<std::uint64_t> historyIds;  // DataFileChange::HistoryIds
+    std::string historyProblem;             // DataFileChange::HistoryProblem
 };
 DataFileWriteResult PutRecord(const std::string& dataDir, int category, RecordRef ref, std::string_view expected,
                               std::string text);

@@ -26,12 +26,6 @@ std::uint64_t Fnv1a(const char* data, std::size_t size, std::uint64_t hash = 0xc
     return hash;
 }
 
-std::string CanonicalFolder(const std::string& dataDir) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(dataDir.empty() ? "." : dataDir, error);
-    return error ? dataDir : real.string();
-}
-
 // The record's path, or nothing when there is no cache to keep it in (no
 // absolute XDG_CACHE_HOME or HOME, or caches turned off).
 std::optional<std::string> RecordPath(const std::string& folder, int category) {

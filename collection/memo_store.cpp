@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "collection/change_history.h"
 #include "collection/read_failures.h"
 #include "collection/replaced_file.h"
 
@@ -81,6 +82,33 @@ std::array<std::int16_t, MemoMapEntries> AsRead(std::string& contents, int& bloc
     return map;
 }
 
+std::string EntryText(const char* entry) {
+    return {entry, static_cast<std::size_t>(std::find(entry, entry + MemoTextMax, '\0') - entry)};
+}
+
+// The category whose memo file `path` names (EIGAMEMO.KRN in any case), or -1.
+int CategoryOfMemoFile(const std::string& path) {
+    std::string prefix = path.substr(DirectoryOf(path).size(), 4);
+    for (char& c : prefix) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (int c = 0; c < CategoryTotal; ++c)
+        if (prefix == Categories[c].prefix) return c;
+    return -1;
+}
+
+// Keeps the memo that a save replaces in the collection's history, when
+// the save changes it; a history that cannot be kept does not stop it.
+void KeepEarlierMemo(MemoStore& store, int file, int slot, const std::string& earlier) {
+    store.historyId = 0;
+    const int category = CategoryOfMemoFile(store.memoPath);
+    if (category < 0 || earlier == EntryText(store.memoBlock.data() + slot * MemoEntrySize)) return;
+    std::string problem;
+    const auto ids = KeepEarlierVersions(
+        DirectoryOf(store.memoPath),
+        {{0, 0, HistoryKind::Memo, category, {static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(slot)}, earlier}},
+        problem);
+    if (ids && !ids->empty()) store.historyId = ids->front();
+}
+
 // Stores entry `slot` of the block in memory into the memo file of
 // `store`, as described in memo_store.h.
 SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
@@ -117,8 +145,10 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
     EncodeMap(map, contents.data());
     char* block = contents.data() + BlockPosition(map[file]);
     const char* entry = store.memoBlock.data() + slot * MemoEntrySize;
+    const std::string earlier = EntryText(block + slot * MemoEntrySize);
     std::copy_n(entry, std::find(entry, entry + MemoTextMax, '\0') - entry + 1, block + slot * MemoEntrySize);
     if (!Reached(store, MemoSavePoint::Read)) return SaveResult::CannotOpen;
+    KeepEarlierMemo(store, file, slot, earlier);
 
     FileReplacement out(target->path);
     if (!out.IsOpen()) return SaveResult::CannotOpen;

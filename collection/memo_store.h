@@ -30,7 +30,9 @@
 // the memo file's place is read through and replaced by a file of its own
 // in the collection folder (as index files are), keeping the replaced
 // file's permissions and, where the user may give them, its owner and
-// group; nothing outside the folder is written or cleaned up.
+// group; nothing outside the folder is written or cleaned up. A save that
+// changes a memo first keeps the memo it replaces in the collection's
+// history (collection/change_history.h).
 //
 // Damaged memo files: map bytes missing from a short file read as -1; a
 // negative entry, or one naming a block at or past the end of the file,
@@ -75,6 +77,9 @@ struct MemoStore {
     std::array<char, MemoBlockSize> memoBlock{};
     std::uint8_t memoBlockFile = 0;  // data file number + 1 of the block held; 0 for none
     std::chrono::milliseconds lockWait = WriterLockWait;  // how long a save waits for the writer lock
+    // The history entry (collection/change_history.h) that keeps the memo
+    // the last save replaced; 0 when it kept none (unchanged, or no history).
+    std::uint64_t historyId = 0;
     // Test seam: called at each point of a save; false makes the step that
     // follows fail as a failed system call would.
     std::function<bool(MemoSavePoint)> savePoint;

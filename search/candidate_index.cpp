@@ -69,15 +69,6 @@ std::uint64_t GetLittle(const char* in, int bytes) {
     return value;
 }
 
-// The collection folder's own name for the cache folder: the absolute path
-// with its links resolved, so that two spellings of one folder share one
-// cache.
-std::string CanonicalFolder(const std::string& dataDir) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(dataDir.empty() ? "." : dataDir, error);
-    return error ? dataDir : real.string();
-}
-
 }  // namespace
 
 // ---- SlotSet ----

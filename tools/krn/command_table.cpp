@@ -112,6 +112,22 @@ const std::vector<Subcommand> Table = {
          "Empties the record's slot (its field lines and comment become empty, as pack fills a file), "
          "and clears its memo, so that the next record added may take the slot.",
          {}},
+        {"history", RunHistory, {"history [DIR] [CATEGORY [FFSS]]"},
+         "the changes of records and memos",
+         "Lists, newest first, the changes of records and memos that the history keeps (every change "
+         "made by the program or by krn add, edit, rm, memo, import, pack --append and restore): its "
+         "ID, its time, the record, whether a record or a memo changed, and what it was before (the "
+         "record's first line, or the memo). The history is kept in $XDG_STATE_HOME/karuno/history, "
+         "one journal for each collection, for 180 days and at most 4 MiB each.\n\n"
+         "Exit 1 when it holds no change.",
+         {}},
+        {"restore", RunRestore, {"restore [DIR] ID"},
+         "bring back what a change replaced",
+         "Puts the record or memo back as it was before change ID (see history). The restore is a "
+         "change like any other: what it replaces is kept in the history in turn, so it can be undone "
+         "with another restore. A record that another program changed meanwhile is never overwritten "
+         "unseen: restore reads it again under the writer lock.",
+         {}},
         {"pack", RunPack, {"pack CATEGORY SOURCE... [-o DIR] [--append]"},
          "make data files from plain text",
          "Makes data files in DIR from plain text records (see krn-pack(5)): the field lines in "

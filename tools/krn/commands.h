@@ -30,6 +30,8 @@ int RunRm(Context& context);
 // runs ServeHere.
 int RunServe(Context& context);
 int ServeHere(Context& context);
+int RunHistory(Context& context);
+int RunRestore(Context& context);
 
 // Rewrites the existing index files of `category`, as the refresh
 // question does; the exit code.

@@ -208,6 +208,7 @@ int RunAdd(Context& context) {
     if (!result.written)
         throw UsageError{result.problem + "; nothing was written" + (kept.empty() ? "" : "; the text is kept in " + kept)};
     Unkept(kept);
+    if (!result.historyProblem.empty()) context.Note(result.historyProblem);
     MemoStore memo;
     LoadMemoMap(memo, engine.collection, category);
     for (RecordRef ref : result.placed) {
@@ -246,6 +247,7 @@ int RunEdit(Context& context) {
     const DataFileWriteResult result = PutRecord(dataDir, category, ref, before, records[0].text);
     if (!result.written) throw UsageError{result.problem + "; nothing was written" + keptNote};
     Unkept(kept);
+    if (!result.historyProblem.empty()) context.Note(result.historyProblem);
     NoteIndexFiles(context, dataDir, category);
     return ExitDone;
 }
@@ -263,6 +265,7 @@ int RunRm(Context& context) {
     }
     const DataFileWriteResult result = EmptySlot(dataDir, category, ref, before);
     if (!result.written) throw UsageError{result.problem + "; nothing was written"};
+    if (!result.historyProblem.empty()) context.Note(result.historyProblem);
     // A memo left on the empty slot would show on the next record put there.
     LoadMemoBlock(engine.memo, ref.fileNumber);
     if (!MemoEntry(engine.memo, ref.slot).empty()) {

@@ -152,5 +152,40 @@ TEST_F(KrnRecords, RmEmptiesTheSlotAndClearsItsMemo) {
     EXPECT_EQ(Krn({"rm", dir.path(), "COOK", "0204"}).code, 2);  // no data file 2
 }
 
+// Every change can be undone, and the undoing too.
+TEST_F(KrnRecords, HistoryListsChangesAndRestoreBringsThemBack) {
+    TempDir state;
+    const char* before = std::getenv("XDG_STATE_HOME");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    const std::string original = Record(dir, Cook, 0, 2);
+    ASSERT_EQ(Krn({"edit", dir.path(), "COOK", "0002", "-"}, "書き換え\n\n\n---\n").code, 0);
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0002", "一つ目"}).code, 0);
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0002", ""}).code, 0);  // a wrong paste clears it
+
+    const KrnResult history = Krn({"history", dir.path(), "COOK", "0002"});
+    ASSERT_EQ(history.code, 0) << history.err;
+    const std::vector<std::string> rows = Lines(history.out);
+    ASSERT_EQ(rows.size(), 3u) << history.out;
+    EXPECT_TRUE(rows[0].starts_with("3  ")) << rows[0];
+    EXPECT_NE(rows[0].find("COOK 0002  memo    一つ目"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[2].find("COOK 0002  record  " + Utf8(original.substr(0, original.find("\r\n")))), std::string::npos)
+        << rows[2];
+    EXPECT_EQ(Krn({"history", dir.path(), "ZATU"}).code, 1);
+
+    const KrnResult memo = Krn({"restore", dir.path(), "3"});
+    ASSERT_EQ(memo.code, 0) << memo.err;
+    EXPECT_EQ(memo.out, "COOK 0002: memo restored from change 3; what it replaced is change 4\n");
+    EXPECT_EQ(Krn({"memo", dir.path(), "COOK", "0002"}).out, "一つ目\n");
+    ASSERT_EQ(Krn({"restore", dir.path(), "1"}).code, 0);
+    EXPECT_EQ(Record(dir, Cook, 0, 2), original);
+    ASSERT_EQ(Krn({"restore", dir.path(), "5"}).code, 0);  // the restore undone
+    EXPECT_EQ(Record(dir, Cook, 0, 2), Sjis("書き換え\r\n\r\n\r\n---\r\n"));
+    const KrnResult again = Krn({"restore", dir.path(), "5"});
+    EXPECT_NE(again.err.find("already"), std::string::npos) << again.err;
+    EXPECT_EQ(Krn({"restore", dir.path(), "99"}).code, 2);
+    ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace karuno::testing
