@@ -1,10 +1,13 @@
 #include "browse/engine.h"
 
+#include "collection/empty_slots.h"
+
 namespace karuno {
 
 void StartEngine(Engine& engine, const std::string& dataDir) {
     engine.collection.dataDir = dataDir;
     ScanCollection(engine.collection);
+    CountRecords(engine.collection);  // the empty slots, which are no records
     AllocateHitList(engine.hits, engine.collection.maxRecords);
     engine.hits.listedNewestFirst = true;
     engine.curCategory = 0;

@@ -8,6 +8,7 @@
 // name.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -76,7 +77,11 @@ private:
 // The collection's directory, its size (fixed at start-up) and its listing.
 struct Collection {
     std::string dataDir;  // ends with '/'
-    std::array<std::uint16_t, CategoryTotal> categoryCounts{};  // 100 per data file found
+    std::array<std::uint16_t, CategoryTotal> categoryCounts{};  // 100 per data file found: the slots
+    // The slots that hold a record, and which are empty, read from each data
+    // file's offset table after the scan (CountRecords, collection/empty_slots.h).
+    std::array<std::uint16_t, CategoryTotal> recordCounts{};
+    std::array<std::array<std::bitset<SlotsPerFile>, FilesPerCategory>, CategoryTotal> emptySlots{};
     std::uint16_t maxRecords = 100;  // larger of 100 and the largest count
     CollectionListing listing;  // read by ScanCollection
 };
@@ -90,7 +95,8 @@ bool DataFileExists(const Collection& collection, int category, int fileNumber);
 void RereadListing(Collection& collection);
 
 // Reads the listing, counts the data files of every category (100 records
-// per file, by name alone) and sets maxRecords. Names that differ only in case count once; a
+// per file, by name alone) and sets maxRecords. The empty slots and the
+// record counts are CountRecords' (collection/empty_slots.h). Names that differ only in case count once; a
 // count stops at 65500 rather than wrap round in 16 bits.
 void ScanCollection(Collection& collection);
 

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "collection/data_file.h"
+#include "collection/empty_slots.h"
 #include "collection/index_files.h"
 #include "matching/fold_text.h"
 #include "matching/match_pattern.h"
@@ -106,6 +107,7 @@ void SearchByDataFiles(const ConditionPass& pass, ConditionHitSink& sink) {
         bool going = true;
         for (int slot = 0; slot < SlotsPerFile && going; ++slot) {
             const std::span<const char> text = RecordInWindow(window, slot);
+            if (IsEmptySlot(pass.collection, pass.category, fileNumber, slot)) continue;  // no record to find
             if (RecordMatches(pass, patterns, text, fileNumber, slot))
                 going = sink.Add({fileNumber, slot, RecordYearKey(pass.category, text)});
         }
@@ -176,6 +178,7 @@ bool SearchByIndexFiles(const ConditionPass& pass, ConditionHitSink& sink) {
             if (condition.isYearField) yearLine = line;
             if (ok && condition.pattern && !condition.pattern->Matches(line)) ok = false;
         }
+        if (ok && IsEmptySlot(pass.collection, category, fileNumber, slot)) ok = false;
         if (ok && memoCondition &&
             !MemoMatches(pass.memo, fileNumber, slot, pass.conditions.Slot(pass.memoSlot)))
             ok = false;

@@ -5,6 +5,7 @@
 
 #include "collection/categories.h"
 #include "collection/data_file.h"
+#include "collection/empty_slots.h"
 
 namespace karuno {
 
@@ -142,7 +143,8 @@ bool AddHitForCategory(HitList& hits, int category, int fileNumber, int slot, st
     return AppendHit(hits, fileNumber, slot);
 }
 
-void ListWholeCategory(HitList& hits, const Collection& collection, int category, bool newestFirst) {
+void ListWholeCategory(HitList& hits, const Collection& collection, int category, bool newestFirst,
+                       SlotsListed listed) {
     ClearHitList(hits);
     std::size_t n = 0;
     const std::size_t room = HitCapacity(hits) == 0 ? 0 : HitCapacity(hits) - 1;
@@ -151,12 +153,14 @@ void ListWholeCategory(HitList& hits, const Collection& collection, int category
         if (!DataFileExists(collection, category, file)) continue;
         for (int j = 0; j < SlotsPerFile && n < room; ++j) {
             const int slot = newestFirst ? SlotsPerFile - 1 - j : j;
+            if (listed == SlotsListed::Records && IsEmptySlot(collection, category, file, slot)) continue;
             hits.fileNumbers[n] = static_cast<std::uint8_t>(file);
             hits.slotNumbers[n] = static_cast<std::uint8_t>(slot);
             ++n;
         }
     }
-    const std::uint16_t count = collection.categoryCounts[category];
+    const std::uint16_t count =
+            listed == SlotsListed::Records ? collection.recordCounts[category] : collection.categoryCounts[category];
     // Records of data files added since start-up are not listed: the list
     // keeps the length counted at start-up and ends with the end mark.
     for (std::size_t i = count; i < n; ++i) MarkEnd(hits, i);

@@ -51,11 +51,17 @@ bool AddHitForCategory(HitList& hits, int category, int fileNumber, int slot, st
 // whole list for every hit.
 void AddFileHitsForCategory(HitList& hits, int category, std::span<const FoundRecord> found);
 
+// Which slots a listing of a whole category takes: those that hold a
+// record (collection/empty_slots.h), or every slot (krn --all-slots).
+enum class SlotsListed { Records, Every };
+
 // The whole of `category`, every existing data file in file and slot order
 // (newest first: from file 99 and slot 99 down), file by file in the given
-// order of numbers, slot by slot in the same direction. The list keeps the
-// length counted at start-up: records of data files added since are not
-// listed, and elements of files removed since hold the end mark.
-void ListWholeCategory(HitList& hits, const Collection& collection, int category, bool newestFirst);
+// order of numbers, slot by slot in the same direction, empty slots left
+// out unless `listed` is Every. The list keeps the length counted at
+// start-up: records of data files added since are not listed, and elements
+// of files removed since hold the end mark.
+void ListWholeCategory(HitList& hits, const Collection& collection, int category, bool newestFirst,
+                       SlotsListed listed = SlotsListed::Records);
 
 }  // namespace karuno

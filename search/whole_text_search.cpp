@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "collection/data_file.h"
+#include "collection/empty_slots.h"
 #include "collection/memo_store.h"
 #include "matching/byte_frequencies.h"
 #include "search/candidate_index.h"
@@ -144,6 +145,7 @@ FileOutcome FileSearcher::Search(int f) {
         if (matcher_.MayChangeText()) key = RecordYearKey(pass_.category, record);
         const std::string_view memo = memos_ ? MemoEntry(*memos_, s) : std::string_view();
         if (!matcher_.Matches(text, std::strlen(text), memo)) continue;
+        if (IsEmptySlot(pass_.collection, pass_.category, f, s)) continue;  // no record to find, even by its memo
         out.hits.push_back({f, s, key ? *key : RecordYearKey(pass_.category, record)});
     }
     EndRecordWindow(window_);

@@ -21,7 +21,7 @@ void ShowCounts(Application& app) {
     const TitleFind& find = app.titleFind;
     for (int c = 0; c < CategoryTotal; ++c) {
         const int count = find.active ? static_cast<int>(find.hits[c].size())
-                                      : static_cast<int>(app.engine.collection.categoryCounts[c]);
+                                      : static_cast<int>(app.engine.collection.recordCounts[c]);
         SetWindowText(app.windows.categoryButtons[c], CategoryButtonCaption(c, count));
     }
 }

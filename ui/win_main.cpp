@@ -50,7 +50,7 @@ void CreateChildren(Application& app) {
     Windows& w = app.windows;
     for (int i = 0; i < CategoryTotal; ++i) {
         const std::string caption =
-            CategoryButtonCaption(i, static_cast<int>(app.engine.collection.categoryCounts[i]));
+            CategoryButtonCaption(i, static_cast<int>(app.engine.collection.recordCounts[i]));
         w.categoryButtons[i] = CreateWindow("BUTTON", caption.c_str(), WS_CHILD | WS_TABSTOP, 0, 0, 0, 0, w.main,
                                             MenuHandle{}, Categories[i].buttonId);
     }

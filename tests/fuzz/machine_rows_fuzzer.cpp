@@ -251,9 +251,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string prefix = Categories[category].prefix;
     const int exportColumns = Categories[category].fieldCount + 3;  // serial, the fields, comment, memo
     const Encoding encoding = sjis ? Encoding::Sjis : Encoding::Utf8;
-    CheckJsonLines(RunKrn({"list", dir, prefix, "--format", "jsonl"}, sjis), encoding, 6, SlotsPerFile);
-    CheckTsv(RunKrn({"list", dir, prefix, "--format", "tsv"}, sjis), encoding, SlotsPerFile);
-    CheckJsonLines(RunKrn({"export", dir, prefix}, sjis), encoding, exportColumns, SlotsPerFile);
-    CheckCsv(RunKrn({"export", dir, prefix, "--format", "csv"}, sjis), encoding, SlotsPerFile);
+    // Every slot, so that the rows are 100 whatever the records hold.
+    CheckJsonLines(RunKrn({"list", dir, prefix, "--format", "jsonl", "--all-slots"}, sjis), encoding, 6, SlotsPerFile);
+    CheckTsv(RunKrn({"list", dir, prefix, "--format", "tsv", "--all-slots"}, sjis), encoding, SlotsPerFile);
+    CheckJsonLines(RunKrn({"export", dir, prefix, "--all-slots"}, sjis), encoding, exportColumns, SlotsPerFile);
+    CheckCsv(RunKrn({"export", dir, prefix, "--format", "csv", "--all-slots"}, sjis), encoding, SlotsPerFile);
     return 0;
 }

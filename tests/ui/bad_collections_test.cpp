@@ -66,19 +66,20 @@ const Case Cases[] = {
      },
      {0, 0, 0, 0, 0, 0},
      {}},
+    // A file that holds no record has no record to count or list.
     {"AnEmptyDataFile",
      [](const std::string& dir) {
          WriteFileBytes(DataFilePath(dir, 0, 0), "");
          GoodDataFile(dir, 0, 1);
      },
-     {200, 0, 0, 0, 0, 0},
+     {100, 0, 0, 0, 0, 0},
      {1, 100}},
     {"ADataFileCutInsideItsHeader",
      [](const std::string& dir) {
          WriteFileBytes(DataFilePath(dir, 1, 0), "     801");
          GoodDataFile(dir, 1, 3);
      },
-     {0, 200, 0, 0, 0, 0},
+     {0, 100, 0, 0, 0, 0},
      {1, 100}},
     {"ADirectoryNamedLikeADataFile",
      [](const std::string& dir) {
@@ -136,18 +137,17 @@ const Case Cases[] = {
      },
      {0, 0, 0, 0, 0, 100},
      {1, 2, 100}},
-    // Counted by their names, as every name with a digit after the prefix
-    // is, but no number outside 0..99 is ever read.
+    // The slots are counted by the names, as every name with a digit after
+    // the prefix is, but no number outside 0..99 is ever read: the title
+    // screen counts the records of the files the list shows.
     {"NumbersOutsideTheFileRange",
      [](const std::string& dir) {
          GoodDataFile(dir, 1, 0);
          GoodDataFile(dir, 1, 0, "MUS_0100.KRN");
          GoodDataFile(dir, 1, 0, "MUS_7XYZ.KRN");
      },
-     {0, 300, 0, 0, 0, 0},
-     {1, 100},
-     false,
-     {101, 300}},
+     {0, 100, 0, 0, 0, 0},
+     {1, 100}},
     {"LowerCaseNames",
      [](const std::string& dir) {
          GoodDataFile(dir, 0, 0, "eiga0000.krn");

@@ -111,7 +111,8 @@ public:
     }
 
 private:
-    int Count(int category) const { return app_.engine.collection.categoryCounts[category]; }
+    // The records the list shows: the slots that hold one.
+    int Count(int category) const { return app_.engine.collection.recordCounts[category]; }
 
     void Command(int id, LongParam longParam = 0) {
         SendMessage(app_.windows.main, WM_COMMAND, static_cast<WordParam>(id), longParam);

@@ -81,11 +81,13 @@ int RunScan(Context& context) {
     const RowFormat format = RowFormatOf(context);
     const MachineRows machine(context, format, ScanColumns());
     for (int c = 0; c < CategoryTotal; ++c) {
-        const int records = engine.collection.categoryCounts[c];
+        // The slots that hold a record, as the title screen counts them.
+        const int records = context.args.Has(Flag::AllSlots) ? engine.collection.categoryCounts[c]
+                                                             : engine.collection.recordCounts[c];
         if (format != RowFormat::Text) {
             const std::string display = Categories[c].displayName;  // two characters, a space between
             machine.Write({Cell::Text(Categories[c].prefix), Cell::Text(display.substr(0, 2) + display.substr(4, 2)),
-                           Cell::Number(records), Cell::Number(records / SlotsPerFile)});
+                           Cell::Number(records), Cell::Number(engine.collection.categoryCounts[c] / SlotsPerFile)});
             continue;
         }
         context.PrintLine(CategoryButtonCaption(c, records));
@@ -103,6 +105,12 @@ int RunList(Context& context) {
         ListOldestFirst(engine);
     else
         ListNewestFirst(engine);
+    if (context.args.Has(Flag::AllSlots)) {
+        // Every slot, the empty ones too, for scripts that go by slot.
+        ListWholeCategory(engine.hits, engine.collection, engine.curCategory, !context.args.Has(Flag::Oldest),
+                          SlotsListed::Every);
+        engine.view.shownCount = engine.view.totalCount = engine.hits.hitCount;
+    }
     PrintHitRows(context, engine, columns);
     return ExitDone;
 }

@@ -9,15 +9,17 @@ namespace karuno::krn {
 namespace {
 
 const std::vector<Subcommand> Table = {
-        {"scan", RunScan, {"scan [DIR] [--format FORMAT]"},
+        {"scan", RunScan, {"scan [DIR] [--format FORMAT] [--all-slots]"},
          "the record count of each category",
-         "The record count of each category, as the title screen shows it.",
-         {Flag::RowFormat}},
-        {"list", RunList, {"list [DIR] CATEGORY [--oldest] [--width COLUMNS] [--format FORMAT]"},
+         "The record count of each category, as the title screen shows it: the slots that hold a record "
+         "(with --all-slots every slot, 100 a data file).",
+         {Flag::RowFormat, Flag::AllSlots}},
+        {"list", RunList, {"list [DIR] CATEGORY [--oldest] [--width COLUMNS] [--format FORMAT] [--all-slots]"},
          "every record of a category, newest first",
          "Every record of CATEGORY, one row each, newest first (or oldest first), as the result list "
-         "shows it in a list COLUMNS wide.",
-         {Flag::Oldest, Flag::Width, Flag::RowFormat}},
+         "shows it in a list COLUMNS wide. Empty slots (the empty records that pad a data file) are no "
+         "records and are left out, unless --all-slots is given.",
+         {Flag::Oldest, Flag::Width, Flag::RowFormat, Flag::AllSlots}},
         {"show", RunShow, {"show [DIR] CATEGORY FFSS"},
          "one record and its memo",
          "One record as the record view shows it, then its memo. FFSS is the number the list shows: "
@@ -139,12 +141,14 @@ const std::vector<Subcommand> Table = {
          "whole (under a temporary name, synced, then renamed over it), every record it held kept byte "
          "for byte, and its index files are refreshed.",
          {Flag::Output, Flag::Append}},
-        {"export", RunExport, {"export [DIR] CATEGORY [--format FORMAT] [--keys KEYS] [-o DIR]"},
+        {"export", RunExport, {"export [DIR] CATEGORY [--format FORMAT] [--keys KEYS] [-o DIR] [--all-slots]"},
          "every record of a category, for other programs",
          "Every record with its fields, its comment and its memo, as JSON Lines or CSV; or, with "
          "--format pack, as the text that krn pack reads, so that export | pack makes the same records "
-         "byte for byte (use --sjis on both sides for texts that UTF-8 cannot carry).",
-         {Flag::ExportFormat, Flag::Keys, Flag::ExportOutput}},
+         "byte for byte (use --sjis on both sides for texts that UTF-8 cannot carry).\n\n"
+         "An empty slot (the empty records that pad a data file) is left out unless it holds a memo, or "
+         "--all-slots is given; --format pack writes every slot, so that pack makes the same files.",
+         {Flag::ExportFormat, Flag::Keys, Flag::ExportOutput, Flag::AllSlots}},
         {"import", RunImport,
          {"import csv FILE CATEGORY [--preset PRESET] [--map FIELD=COLUMN,...] [-o DIR] [--dry-run] [--skip-bad] "
           "[--update] [--shelf SHELF,...] [--strict] [--encoding ENCODING]"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/empty_slots.h"
 #include "collection/memo_store.h"
 #include "text/cp932.h"
 #include "text/sjis_bytes.h"
@@ -80,6 +81,7 @@ int RunExport(Context& context) {
     const std::string format = context.args.Value(Flag::ExportFormat).value_or("jsonl");
     const bool csv = format == "csv";
     const bool asciiKeys = context.args.Value(Flag::Keys).value_or("labels") == "ascii";
+    const bool allSlots = context.args.Has(Flag::AllSlots);
     Engine engine;
     const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
     OpenCategory(engine, dir, category, &context);
@@ -105,6 +107,10 @@ int RunExport(Context& context) {
         OpenDataFile(engine.openData, engine.collection, category, file);
         LoadMemoBlock(engine.memo, file);
         for (int slot = 0; slot < SlotsPerFile; ++slot) {
+            // An empty slot is no record; one that holds a memo is kept, so
+            // that no memo is left behind.
+            if (!allSlots && IsEmptySlot(engine.collection, category, file, slot) && MemoEntry(engine.memo, slot).empty())
+                continue;
             RecordLines record;
             if (SeekRecordText(engine.openData, slot))
                 record = ReadRecordLines(category, engine.openData.dataStream);

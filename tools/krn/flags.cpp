@@ -98,6 +98,9 @@ constexpr FlagDef Defs[] = {
          "Ask every request for a token, also on a loopback address (on a machine shared with other "
          "users): a new one at every start, printed in the link to open, which then keeps it as a "
          "cookie."},
+        {Flag::AllSlots, "--all-slots", 0, "", "",
+         "Every slot of every data file, 100 a file, also those that hold no record (the empty records "
+         "that pad a data file), which are otherwise left out and not counted."},
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ enum class Flag {
     Encoding,
     Listen,
     Token,
+    AllSlots,
 };
 
 struct FlagDef {

@@ -20,9 +20,6 @@ MarkdownExport::MarkdownExport(const Context& context)
 void MarkdownExport::Write(const std::string& prefix, const std::vector<std::string>& keys,
                            const std::vector<std::string>& values) {
     // values: serial, fields..., comment, memo.
-    bool empty = true;
-    for (std::size_t i = 1; i + 1 < values.size(); ++i) empty = empty && values[i].empty();
-    if (empty) return;
     std::string text = "---\n";
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == "comment") continue;

@@ -17,7 +17,7 @@ public:
     explicit MarkdownExport(const Context& context);
     // One record: `keys` and `values` (Shift-JIS) as export has them,
     // serial first, then the fields, "comment" and "memo". A record with
-    // no field and no comment (the padding of a data file) gets no file.
+    // (export leaves out the empty slots).
     void Write(const std::string& prefix, const std::vector<std::string>& keys,
                const std::vector<std::string>& values);
     // "krn: note: N files written into DIR".

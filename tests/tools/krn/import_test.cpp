@@ -90,7 +90,7 @@ TEST_F(KrnImport, GenericRowsComeBackThroughExport) {
     const KrnResult exported = Krn({"export", Collection(), "EIGA", "--format", "csv", "--keys", "ascii"});
     ASSERT_EQ(exported.code, 0) << exported.err;
     const std::vector<CsvRow> rows = ReadCsv(exported.out);
-    ASSERT_EQ(rows.size(), 101u);
+    ASSERT_EQ(rows.size(), 3u) << "the header and the two records: the empty slots are no records";
     const auto column = [&](const std::string& name) {
         return static_cast<std::size_t>(std::find(rows[0].fields.begin(), rows[0].fields.end(), name) - rows[0].fields.begin());
     };
@@ -100,7 +100,6 @@ TEST_F(KrnImport, GenericRowsComeBackThroughExport) {
     EXPECT_EQ(rows[1].fields[column("comment")], "「名作」。\n\"二度目\"");
     EXPECT_EQ(rows[2].fields[column("title")], "Ｍ");
     EXPECT_EQ(rows[2].fields[column("comment")], "");
-    EXPECT_EQ(rows[3].fields[column("title")], "") << "padding records are empty";
 
     // The labels name the same columns as the ASCII keys.
     const std::string labelled = Csv("labels.csv", "題名,年,監督,コメント\nＭ,1931,ラング,怖い\n");

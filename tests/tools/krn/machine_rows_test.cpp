@@ -173,7 +173,7 @@ TEST(KrnExportEscapes, TrailBytes0x5CSurviveJsonAndCsvInBothEncodings) {
             WriteFileBytes(out.File("export.txt"), exported.out);
             const std::vector<std::string> printed = Lines(Python(script, out.File("export.txt")));
             ASSERT_EQ(printed.size(), 2u) << exported.out.substr(0, 300);
-            EXPECT_EQ(printed[0], "100 0000 True");
+            EXPECT_EQ(printed[0], "1 0000 True") << "the 99 empty slots are no records";
             EXPECT_EQ(printed[1], expected);
         }
     }
@@ -210,10 +210,10 @@ TEST(KrnBrokenCharacters, ALoneLeadByteTakesNoByteOfTheRowWithIt) {
         std::string kind;
         std::vector<std::string> printed;
     } cases[] = {
-        {{"list", "--format", "jsonl"}, "jsonl", {"100 [6]", "ab", "Title"}},
-        {{"list", "--format", "tsv"}, "tsv", {"100 [6]", "ab", "Title"}},
-        {{"export", "--keys", "ascii"}, "jsonl", {"100 [6]", "ab|kind|c/d|", "Title|,\"memo\":\"INJECTED||"}},
-        {{"export", "--keys", "ascii", "--format", "csv"}, "csv", {"100 [6]", "ab|kind|c/d|", "Title|,\"memo\":\"INJECTED||"}},
+        {{"list", "--format", "jsonl"}, "jsonl", {"2 [6]", "ab", "Title"}},
+        {{"list", "--format", "tsv"}, "tsv", {"2 [6]", "ab", "Title"}},
+        {{"export", "--keys", "ascii"}, "jsonl", {"2 [6]", "ab|kind|c/d|", "Title|,\"memo\":\"INJECTED||"}},
+        {{"export", "--keys", "ascii", "--format", "csv"}, "csv", {"2 [6]", "ab|kind|c/d|", "Title|,\"memo\":\"INJECTED||"}},
     };
     for (const Case& c : cases) {
         for (const bool sjis : {false, true}) {

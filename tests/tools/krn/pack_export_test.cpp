@@ -37,16 +37,23 @@ TEST(KrnPack, PackedRecordsComeBackThroughScanListAndShow) {
     ASSERT_EQ(pack.code, 0) << pack.err;
     EXPECT_EQ(pack.out, "COOK0000.KRN: 100 records\nCOOK0001.KRN: 51 records and 49 empty ones\n");
     EXPECT_EQ(Krn({"scan", out.path()}).out.substr(0, 0), "");
-    EXPECT_EQ(Lines(Krn({"scan", out.path()}).out)[4], "料　理 ( 200件)");
+    // The 49 empty records that pad the last file are no records: the
+    // title screen's count and the list leave them out, --all-slots not.
+    EXPECT_EQ(Lines(Krn({"scan", out.path()}).out)[4], "料　理 ( 151件)");
+    EXPECT_EQ(Lines(Krn({"scan", out.path(), "--all-slots"}).out)[4], "料　理 ( 200件)");
 
     EXPECT_EQ(Krn({"show", out.path(), "COOK", "0007"}).out,
               "名称：料理7\n分類：肉\nＩＤ：C7\n\n美味しい。\n\n二行目 --- です\nMemo:\n");
     EXPECT_EQ(Krn({"show", out.path(), "COOK", "0150"}).out, "名称：最後\n分類：\nＩＤ：ID\n\n終わりの行\nMemo:\n");
     EXPECT_EQ(Krn({"show", out.path(), "COOK", "0199"}).out, "名称：\n分類：\nＩＤ：\n\nMemo:\n");
     const std::vector<std::string> rows = Lines(Krn({"list", out.path(), "COOK", "--oldest", "--width", "30"}).out);
-    ASSERT_EQ(rows.size(), 200u);
+    ASSERT_EQ(rows.size(), 151u);
     EXPECT_EQ(rows[0], "   1. 料理0            [0000] ");
     EXPECT_EQ(rows[150], " 151. 最後             [0150] ");
+    const std::vector<std::string> slots =
+            Lines(Krn({"list", out.path(), "COOK", "--width", "30", "--all-slots"}).out);
+    ASSERT_EQ(slots.size(), 200u);
+    EXPECT_EQ(slots[0], "   1.                  [0199] ") << "newest first, the empty slots too";
 
     // Every data file holds exactly 100 records, as the reader expects.
     SlotOffsets offsets;
@@ -180,6 +187,37 @@ TEST_F(KrnExport, JsonLinesAndCsvHoldEveryRecordOnceWithItsFieldsCommentAndMemo)
         const std::size_t commentLines = shown.size() - 10;  // 8 labelled lines, the empty line, the memo
         EXPECT_EQ(printed[2], shown[0].substr(std::string("名称：").size()) + " | " + std::to_string(commentLines));
     }
+}
+
+}  // namespace
+}  // namespace karuno::testing
+
+namespace karuno::testing {
+namespace {
+
+// The empty records that pad a data file are no records: not listed, not
+// found, not counted, not exported; a memo stored on one still is.
+TEST(KrnEmptySlots, AreNoRecordsButAMemoOnOneIsExported) {
+    TempDir source;
+    TempDir out;
+    WriteFileBytes(source.File("cook.txt"), CookRecord(1) + CookRecord(2));
+    ASSERT_EQ(Krn({"pack", "COOK", source.File("cook.txt"), "-o", out.path()}).code, 0);
+    ASSERT_EQ(Krn({"memo", out.path(), "COOK", "0050", "残り"}).code, 0);
+
+    EXPECT_EQ(RowSerials(Krn({"list", out.path(), "COOK"}).out), (std::vector<std::string>{"0001", "0000"}));
+    EXPECT_EQ(Lines(Krn({"list", out.path(), "COOK", "--all-slots"}).out).size(), 100u);
+    const KrnResult byMemo = Krn({"search", out.path(), "COOK", "メモ=残り"});
+    EXPECT_EQ(byMemo.code, 1) << byMemo.out;
+    EXPECT_EQ(Krn({"search", out.path(), "COOK", "名称=-", "-c"}).out, "0\n") << "no empty name line is found";
+    EXPECT_EQ(Lines(Krn({"scan", out.path()}).out)[4], "料　理 (   2件)");
+
+    const std::vector<std::string> exported = Lines(Krn({"export", out.path(), "COOK", "--keys", "ascii"}).out);
+    ASSERT_EQ(exported.size(), 3u);
+    EXPECT_NE(exported[2].find("\"serial\":\"0050\""), std::string::npos) << exported[2];
+    EXPECT_NE(exported[2].find("\"memo\":\"残り\""), std::string::npos) << exported[2];
+    EXPECT_EQ(Lines(Krn({"export", out.path(), "COOK", "--all-slots"}).out).size(), 100u);
+    EXPECT_EQ(Lines(Krn({"export", out.path(), "COOK", "--format", "pack"}).out).size(), 100u * 4 + 2 * 0)
+            << "the pack text keeps every slot, so that pack makes the same file";
 }
 
 }  // namespace

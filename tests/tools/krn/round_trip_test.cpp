@@ -148,9 +148,9 @@ TEST(KrnPackAppend, FillsTheNewestFilesEmptyRecordsKeepingEveryByteItHeld) {
     EXPECT_EQ(Krn({"show", dir.path(), "COOK", "0330"}).out, "名称：料理0\n分類：肉\nＩＤ：C0\n\nMemo:\n");
     EXPECT_EQ(Krn({"show", dir.path(), "COOK", "0329"}).out, "名称：古い29\n分類：x\nＩＤ：y\n\nMemo:\n");
 
-    // Newest first, the last record packed heads the list; the index files
-    // know the new records.
-    EXPECT_EQ(Lines(Krn({"list", dir.path(), "COOK"}).out)[95].substr(0, 14), "  96. 料理74");
+    // Newest first, the last record packed heads the list (the empty slots
+    // after it are no records); the index files know the new records.
+    EXPECT_EQ(Lines(Krn({"list", dir.path(), "COOK"}).out)[0].substr(0, 14), "   1. 料理74");
     EXPECT_EQ(RowSerials(Krn({"search", dir.path(), "COOK", "名称=料理7"}).out),
               (std::vector<std::string>{"0337", "0400", "0401", "0402", "0403", "0404"}));
     Engine engine;
