@@ -38,6 +38,26 @@ const std::vector<std::string>* AlternativesOf(const TermWords& words, std::stri
     return found == words.end() ? nullptr : &found->second;
 }
 
+// A query of words alone (no NOT, no OR, no field, none given other words)
+// asks what the pattern of the same words prepared and joined by commas
+// asks, as long as no prepared word holds a comma (、 and ， fold into one)
+// and the joined pattern is no numeric range: that pattern, matched then
+// by the byte-level searches and narrowed by the candidate index, which a
+// query's terms, each folded over the whole record, are not.
+std::optional<std::string> WordsAsPattern(const WholeTextQuery& query) {
+    std::string pattern;
+    for (const QueryClause& clause : query.query->clauses) {
+        if (clause.negated || clause.alternatives.size() != 1) return std::nullopt;
+        const QueryTerm& term = clause.alternatives.front();
+        if (!term.field.empty() || AlternativesOf(query.alternatives, term.text) != nullptr) return std::nullopt;
+        const std::string word = WholeTextPattern(term.text, query.level);
+        if (word.empty() || word.find(',') != std::string::npos) return std::nullopt;
+        pattern.append(pattern.empty() ? "" : ",").append(word);
+    }
+    if (pattern.empty() || ReadRange(pattern.c_str())) return std::nullopt;
+    return pattern;
+}
+
 }  // namespace
 
 const std::string& RecordMatcher::Keep(std::string bytes) {
@@ -100,6 +120,11 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
             return true;
         });
         return matcher;
+    }
+    if (std::optional<std::string> pattern = WordsAsPattern(query)) {
+        WholeTextQuery words{std::move(*pattern), query.level};
+        words.withMemos = query.withMemos;
+        return Make(words, category, unknownFieldsMatchNothing);
     }
     for (const QueryClause& clause : query.query->clauses) {
         Clause& made = matcher.clauses_.emplace_back();

@@ -135,5 +135,34 @@ TEST(RecordMatcher, WordsGivenForATermAreFoundInItsPlace) {
     }
 }
 
+TEST(RecordMatcher, AQueryOfWordsAloneIsSearchedAsTheirPattern) {
+    // Words alone are matched by the byte-level searches and may be
+    // narrowed by the candidate index; what the pattern grammar would read
+    // otherwise (a range, a comma that folding makes) stays a query.
+    const std::string record = Sjis("1993 ロック、名盤\r\n---\r\n");
+    const struct {
+        const char* text;
+        FoldLevel level;
+        bool matches;
+        bool indexed;
+    } cases[] = {
+        {"ロック 名盤", FoldLevel::Fuzzy, true, true},
+        {"ﾛｯｸ", FoldLevel::Fuzzy, true, true},
+        {"ﾛｯｸ", FoldLevel::Stripped, false, true},
+        {"\"ロック、名盤\"", FoldLevel::Fuzzy, true, false},  // the phrase folds to a comma
+        {"1990-1995", FoldLevel::Fuzzy, false, false},        // a range as a pattern, a word here
+        {"1993", FoldLevel::Fuzzy, true, true},
+        {"ロック -名盤", FoldLevel::Fuzzy, false, false},
+        {"ロック|ジャズ", FoldLevel::Fuzzy, true, false},
+        {"題名:ロック", FoldLevel::Fuzzy, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordMatcher matcher = MadeFor(Asked(c.text, c.level, true), 5);
+        EXPECT_EQ(matcher.Matches(record), c.matches);
+        EXPECT_EQ(matcher.IndexedTerms().has_value(), c.indexed);
+    }
+}
+
 }  // namespace
 }  // namespace karuno
