@@ -172,6 +172,9 @@ std::optional<std::string> WebServer::Bind() {
     server.set_keep_alive_timeout(settings_.keepAliveSeconds);
     server.set_keep_alive_max_count(100);
     server.set_payload_max_length(4096);
+    // The head and the body go out in two writes: without this the second
+    // waits for the client's delayed acknowledgement, 40 ms a page.
+    server.set_tcp_nodelay(true);
     server.set_default_headers(SafetyHeaders);
 
     // Read-only: GET and HEAD, every other method 405 before any route
