@@ -5,7 +5,8 @@
 # and runs the suites of matching/ and search/, so that the plain loops the
 # fast paths fall back on are tested too. Each fuzz target (clang, libFuzzer)
 # runs for 30 seconds first. The short form of the fault sweep of krn
-# (scripts/fault-sweep.py, under a minute) runs on the plain build.
+# (scripts/fault-sweep.py, under a minute) runs on the plain build, and
+# the Debian package is built and checked (scripts/debian-check.sh).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
@@ -27,6 +28,9 @@ for variant in build build-sanitize; do
   ctest --test-dir "$variant" --output-on-failure -j "$jobs"
 done
 python3 scripts/fault-sweep.py build --jobs "$jobs"
+# The Debian package: the default build with Debian's flags, and lintian
+# (about two minutes on two cores).
+./scripts/debian-check.sh
 cmake -S . -B build-scalar -DKARUNO_SCALAR=ON -DKARUNO_WITH_QT=OFF -DKARUNO_BUILD_TESTS=ON -DKARUNO_WERROR=ON
 scalar_tests="matching/matching_tests search/search_hit_list_test search/search_condition_search_test
   search/search_whole_text_search_test"
