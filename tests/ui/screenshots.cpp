@@ -113,15 +113,11 @@ bool SaveIndexAboutAndHelp(WindowHandle main, const std::string& outputDir) {
     return viewer != nullptr && Save(viewer, outputDir + "/help_viewer.png") && saved;
 }
 
-// The find box with a word typed (あいまい検索 ticked) and the list it
-// narrowed, then a hit with its matches marked.
-bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDir) {
-    const WindowHandle main = app.windows.main;
-    SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
-    SendMessage(main, WM_COMMAND, ui::CmdFind);
-    CheckDlgButton(main, ui::FuzzyOptionId, BST_CHECKED);
+// Types `text` into the list's find box, a key press a character, and
+// waits for its search.
+void TypeIntoFindBox(ui::Application& app, const QString& text) {
     QWidget* box = WidgetOf(app.listFind.box.Box());
-    for (const QChar character : QStringLiteral("ﾛｯｸ")) {
+    for (const QChar character : text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
         QApplication::sendEvent(box, &press);
     }
@@ -131,6 +127,33 @@ bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDi
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         DispatchPendingMessages();
     }
+}
+
+// kurosawa typed with ローマ字 ticked: the list of 黒澤 and 黒沢, and the
+// first hit with the word found marked.
+bool SaveRomajiFind(ui::Application& app, QWidget* top, const std::string& outputDir) {
+    const WindowHandle main = app.windows.main;
+    SendMessage(main, WM_COMMAND, resources::CmdCategory + 0);
+    SendMessage(main, WM_COMMAND, ui::CmdFind);
+    CheckDlgButton(main, ui::RomajiOptionId, BST_CHECKED);
+    TypeIntoFindBox(app, QStringLiteral("kurosawa"));
+    bool saved = Save(top, outputDir + "/find_box_romaji.png");
+    SendMessage(main, WM_COMMAND, resources::CmdOpenRecord, MakeLong(1, 0));
+    saved = Save(top, outputDir + "/record_romaji.png") && saved;
+    SendMessage(main, WM_COMMAND, resources::CmdBack);
+    SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    CheckDlgButton(main, ui::RomajiOptionId, BST_UNCHECKED);
+    return saved;
+}
+
+// The find box with a word typed (あいまい検索 ticked) and the list it
+// narrowed, then a hit with its matches marked.
+bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDir) {
+    const WindowHandle main = app.windows.main;
+    SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    SendMessage(main, WM_COMMAND, ui::CmdFind);
+    CheckDlgButton(main, ui::FuzzyOptionId, BST_CHECKED);
+    TypeIntoFindBox(app, QStringLiteral("ﾛｯｸ"));
     bool saved = Save(top, outputDir + "/find_box.png");
     // The hit where the word stands most often; F3 underlines its second place.
     int most = 1;
@@ -178,6 +201,7 @@ int TakeScreenshots(const std::string& outputDir) {
     SetWindowText(app.windows.memoEdit, testing::Sjis("字幕版で見た。もう一度見たい"));
     saved = Save(top, outputDir + "/record_view.png") && saved;
     saved = SaveFindBox(app, top, outputDir) && saved;
+    saved = SaveRomajiFind(app, top, outputDir) && saved;
     saved = SaveSearchDialogs(main, outputDir) && saved;
     saved = SaveIndexAboutAndHelp(main, outputDir) && saved;
     return saved ? 0 : 1;
