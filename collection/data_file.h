@@ -45,6 +45,10 @@ inline constexpr int OffsetTableSize = OffsetFieldWidth * SlotsPerFile;  // 800
 inline constexpr int HeaderReadSize = 1000;
 inline constexpr int ExtractedLineMax = 80;   // ExtractLine copies at most this many bytes
 inline constexpr int ExtractSkipMax = 8000;   // and examines at most this many while skipping
+// The offsets are eight decimal digits: no record starts past byte
+// 99,999,999, and none is WindowSize bytes long or more. A larger file is
+// outside the format, and no reader reads one whole.
+inline constexpr std::int64_t DataFileBytesMax = 99'999'999 + WindowSize;
 
 using SlotOffsets = std::array<std::int32_t, SlotsPerFile>;
 

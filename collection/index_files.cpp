@@ -1,6 +1,7 @@
 #include "collection/index_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "collection/bounded_read.h"
 #include "collection/file_replacement.h"
 #include "collection/index_record.h"
 #include "collection/index_stale_mark.h"
@@ -32,10 +34,17 @@ IndexFileState CheckIndexFile(const Collection& collection, int category, int fi
     const std::string path = IndexFilePath(collection.dataDir, category, fieldNumber);
     const std::optional<std::string> found = collection.listing.Find(path);
     if (!found) return IndexFileState::Missing;
-    IndexFileReader reader;
-    if (!reader.Open(*found)) return IndexFileState::Unreadable;
-    return reader.RecordCount() == collection.categoryCounts[category] ? IndexFileState::Current
-                                                                       : IndexFileState::Stale;
+    // Only the count line, read here without noting a failure: an index
+    // file that cannot be read is a stale one, and the search that then
+    // reads the data files finds every hit.
+    FileDescriptor file(RetryInterrupted([&] { return ::open(found->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    if (!file.IsOpen() || !RegularFileWithin(file.get(), IndexFileBytesMax(0xFFFF))) return IndexFileState::Unreadable;
+    char line[CountLineMax];
+    const ssize_t got = ReadAllAt(file.get(), line, sizeof line, 0);
+    if (got < 0) return IndexFileState::Unreadable;
+    const std::size_t end = std::find(line, line + got, '\n') - line;
+    const std::int32_t count = ReadDecimal(std::span<const char>(line, end));
+    return count == collection.categoryCounts[category] ? IndexFileState::Current : IndexFileState::Stale;
 }
 
 namespace {
@@ -43,14 +52,16 @@ namespace {
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The number of lines of an index file after its count line (a last line
-// without its LF counts); -1 when it cannot be read.
-std::int64_t RecordLinesOf(const std::string& path) {
-    FileDescriptor file(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+// without its LF counts); -1 when it cannot be read; -2 when it is larger
+// than an index file of `count` records can be.
+std::int64_t RecordLinesOf(const std::string& path, int count) {
+    FileDescriptor file(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (!file.IsOpen()) return -1;
+    if (!RegularFileWithin(file.get(), IndexFileBytesMax(count))) return errno == EFBIG ? -2 : -1;
     std::int64_t lines = 0;
     char last = '\n';
     std::vector<char> piece(IndexReadPiece);
-    for (std::int64_t at = 0;;) {
+    for (std::int64_t at = 0; at <= IndexFileBytesMax(count);) {
         const ssize_t got = ReadAllAt(file.get(), piece.data(), piece.size(), at);
         if (got < 0) return -1;
         for (const char* p = piece.data(); (p = static_cast<const char*>(std::memchr(p, '\n', piece.data() + got - p)));
@@ -86,14 +97,18 @@ IndexTrust CheckIndexTrust(const Collection& collection, int category) {
     if (files.empty()) return {};
     if (IndexStaleMarkSet(collection.dataDir, category)) return {IndexDoubt::Marked, IndexStaleMarkPath(collection.dataDir, category)};
     const RecordCheck record = CheckIndexRecord(collection, category);
-    if (record.verdict == RecordVerdict::DataChanged) return {IndexDoubt::DataFilesChanged, record.file};
     if (record.verdict == RecordVerdict::Holds) return {};
+    if (record.verdict == RecordVerdict::DataChanged) return {IndexDoubt::DataFilesChanged, record.file};
+    // Without the evidence the index files are never trusted; a damage that
+    // shows is named before the missing evidence.
     for (const std::string& path : files) {
-        const std::int64_t lines = RecordLinesOf(path);
-        if (lines < 0 && count != 0) return {IndexDoubt::Unreadable, path};
-        if (lines >= 0 && lines != count) return {IndexDoubt::LinesDiffer, path};
+        const std::int64_t lines = RecordLinesOf(path, count);
+        if (lines == -1 && count != 0) return {IndexDoubt::Unreadable, path};
+        if (lines != -1 && lines != count) return {IndexDoubt::LinesDiffer, path};
     }
-    return {};
+    if (record.verdict == RecordVerdict::OtherFiles && !record.file.empty())
+        return {IndexDoubt::NotRecorded, record.file};
+    return {IndexDoubt::NoRecord, IndexRecordPath(collection.dataDir, category)};
 }
 
 std::string DescribeIndexDoubt(const IndexTrust& trust) {
@@ -105,6 +120,8 @@ std::string DescribeIndexDoubt(const IndexTrust& trust) {
         case IndexDoubt::Marked: return "a data file was replaced, or a build failed, since they were built";
         case IndexDoubt::DataFilesChanged: return name + " changed since they were built";
         case IndexDoubt::LinesDiffer: return name + " does not hold one line for each record (damaged)";
+        case IndexDoubt::NoRecord: return "no record of their build vouches for them (" + name + " is missing)";
+        case IndexDoubt::NotRecorded: return name + " is not the file their build recorded";
     }
     return {};
 }
@@ -124,6 +141,11 @@ bool IndexFileReader::Open(const std::string& path) {
         NoteReadFailure(path_, errno);
         return false;
     }
+    // Read no further than the size stat gives, which an index file of the
+    // largest count does not pass: a pseudo-file that says 0 and reads on,
+    // or a device, reads as an empty file.
+    struct stat info {};
+    unread_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) ? std::min<std::int64_t>(info.st_size, IndexFileBytesMax(0xFFFF)) : 0;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(IndexReadPiece);
     const std::string_view countLine = NextRecordLine(CountLineMax);
     recordCount_ = ReadDecimal(std::span<const char>(countLine.data(), countLine.size()));
@@ -147,9 +169,11 @@ bool IndexFileReader::ReadMore() {
     position_ = 0;
     ssize_t got;
     int interrupted = 0;
+    const auto room = std::min<std::int64_t>(static_cast<std::int64_t>(IndexReadPiece - filled_), unread_);
     do {
-        got = ::read(fd_, buffer_.get() + filled_, IndexReadPiece - filled_);
+        got = room > 0 ? ::read(fd_, buffer_.get() + filled_, static_cast<std::size_t>(room)) : 0;
     } while (got < 0 && errno == EINTR && ++interrupted <= InterruptedCallRetries);
+    if (got > 0) unread_ -= got;
     if (got < 0) {
         failed_ = true;
         NoteReadFailure(path_, errno);

@@ -21,6 +21,7 @@ namespace karuno {
 // True when CheckIndexTrust finds any doubt: an index file of `category`
 // was built for another record count than the category has now, the
 // category's index files are marked stale (collection/index_stale_mark.h),
+// no record of their build vouches for them (collection/index_record.h),
 // its data files changed since the build, or an index file is damaged.
 bool IndexIsStale(const Collection& collection, int category);
 
@@ -28,10 +29,12 @@ bool IndexIsStale(const Collection& collection, int category);
 // in this order: an index file whose count line cannot be read, or that was
 // built for another record count; the stale mark; data files changed since
 // the index files were built (collection/index_record.h); an index file
-// whose lines are not its count line's number (cut short, or lengthened).
-// The line counts are taken only where the build's record does not vouch
-// for the index files.
-enum class IndexDoubt { None, Unreadable, OtherCount, Marked, DataFilesChanged, LinesDiffer };
+// whose lines are not its count line's number (cut short, or lengthened);
+// no record of the build that vouches for the index files.
+// Without a record that holds, the index files are never trusted: the
+// doubt is then a damage the line counts show, or the missing evidence (no
+// record, or index files other than the recorded ones).
+enum class IndexDoubt { None, Unreadable, OtherCount, Marked, DataFilesChanged, LinesDiffer, NoRecord, NotRecorded };
 struct IndexTrust {
     IndexDoubt doubt = IndexDoubt::None;
     std::string file;  // the index or data file concerned
@@ -40,6 +43,12 @@ IndexTrust CheckIndexTrust(const Collection& collection, int category);
 // The doubt for a person, in English: "COOKIDX2.KRN holds 3 lines for 300
 // records".
 std::string DescribeIndexDoubt(const IndexTrust& trust);
+
+// The largest index file of `count` records: the count line and a line of
+// at most ExtractedLineMax bytes and CR LF for each record.
+constexpr std::int64_t IndexFileBytesMax(int count) {
+    return 16 + static_cast<std::int64_t>(count) * (ExtractedLineMax + 2);
+}
 
 // Whether the index file of field number `fieldNumber` can stand in for the
 // data files: Current when it exists, its count line can be read and holds
@@ -108,6 +117,7 @@ private:
     std::size_t position_ = 0;  // the next byte of buffer_ to deliver
     std::size_t filled_ = 0;    // bytes of buffer_ read from the file
     std::int32_t recordCount_ = 0;
+    std::int64_t unread_ = 0;  // bytes of the file's size not read yet
 };
 
 }  // namespace karuno

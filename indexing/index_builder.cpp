@@ -110,6 +110,8 @@ bool AnyIndexFile(const Collection& collection, int category) {
     return false;
 }
 
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string Problem(const std::string& path, int error) { return path + ": " + std::strerror(error); }
 
 // Writes the index file of field line `field` of every record of `category`.
@@ -117,9 +119,11 @@ std::string Problem(const std::string& path, int error) { return path + ": " + s
 // data file that could not be read, or a lock that could not be taken);
 // then, under the writer lock, no file is left under the name and the
 // category's index files are marked stale, so that none of them claims to
-// be current. Without the lock nothing is changed.
+// be current. Without the lock nothing is changed. `built` gets the stamp
+// of the new file.
 bool BuildIndexFile(const Collection& collection, CollectionListing& listing, int category, int field,
-                    const std::string& target, IndexProgress& progress, std::string& problem) {
+                    const std::string& target, IndexProgress& progress, std::string& problem,
+                    std::optional<SourceStamp>& built) {
     RecordWindow window;
     IndexFileWriter out(target, listing);
     problem = out.LockProblem();
@@ -173,7 +177,10 @@ bool BuildIndexFile(const Collection& collection, CollectionListing& listing, in
         }
         if (!written) return fail();
     }
-    return out.Commit() || fail();
+    if (!out.Commit()) return fail();
+    // Taken under the lock: the stamp of the file this build made.
+    built = StampOfFile(target);
+    return true;
 }
 
 // The end of a pass over `category`. A pass that built every index file it
@@ -181,9 +188,10 @@ bool BuildIndexFile(const Collection& collection, CollectionListing& listing, in
 // leaves none stale, nor does one that leaves none: the stale mark goes,
 // under the writer lock, unless it was set anew since the pass began.
 void EndCategoryPass(const IndexBuilder& builder, const Collection& collection, int category) {
-    // What the pass read, so that data files changed later are noticed.
-    if (!builder.keptIndexFile && AnyIndexFile(collection, category))
-        WriteIndexRecord(collection, category, builder.dataFilesSeen, builder.passStartNs);
+    // What the pass read, the evidence without which no search trusts the
+    // index files.
+    if (AnyIndexFile(collection, category))
+        WriteIndexRecord(collection, category, builder.dataFilesSeen, builder.passStartNs, builder.vouchedIndexFiles);
     else
         RemoveIndexRecord(collection, category);
     if (builder.staleMarkToken.empty() || (builder.keptIndexFile && AnyIndexFile(collection, category))) return;
@@ -214,6 +222,9 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
         builder.keptIndexFile = false;
         builder.passStartNs = ClockNowNs();
         builder.dataFilesSeen = SeeDataFiles(collection, category);
+        RecordCheck record = CheckIndexRecord(collection, category);
+        builder.vouchedIndexFiles.clear();
+        if (record.verdict == RecordVerdict::Holds) builder.vouchedIndexFiles = std::move(record.indexFiles);
     }
     // Every tick asks the collection's listing for index and data files
     // instead of the file system, and tells it of the files it makes and
@@ -234,8 +245,11 @@ TickOutcome IndexBuildTick(IndexBuilder& builder, Collection& collection, const 
         if (existing && !build) builder.keptIndexFile = true;
         if (build) {
             const std::string target = existing.value_or(path);
-            ok = BuildIndexFile(collection, listing, category, field, target, progress, problem);
+            std::optional<SourceStamp> built;
+            ok = BuildIndexFile(collection, listing, category, field, target, progress, problem, built);
             if (ok) listing.Added(target);
+            builder.vouchedIndexFiles.erase(FileNameOf(target));
+            if (built) builder.vouchedIndexFiles[FileNameOf(target)] = *built;
         }
     } else if (existing) {
         ok = RemoveIndexFile(listing, *existing);

@@ -37,6 +37,9 @@ struct IndexBuilder {
     // and when it began: the record of the build (collection/index_record.h).
     std::vector<DataFileSeen> dataFilesSeen;
     std::int64_t passStartNs = 0;
+    // The index files of the category that the record may vouch for: those
+    // the pass built, and those the old record vouched for when it began.
+    IndexStamps vouchedIndexFiles;
 };
 
 // Where the builder shows its progress (control 200 of its dialog).

@@ -56,6 +56,7 @@ TEST(IndexFiles, StaleWhenAFileWasBuiltForAnotherCount) {
         }
         Collection collection = CollectionIn(dir.path());
         collection.categoryCounts[c.category] = c.count;
+        testing::VouchForIndexFiles(collection, c.category);
         EXPECT_EQ(IndexIsStale(collection, c.category), c.stale) << c.name;
     }
 
@@ -75,8 +76,8 @@ TEST(IndexFiles, StaleWhenTheLinesAreNotTheCountLinesNumber) {
         std::string bytes;
         IndexDoubt doubt;
     } cases[] = {
-        {"complete", "3\r\na\r\nb\r\nc\r\n", IndexDoubt::None},
-        {"the last line without its end", "3\r\na\r\nb\r\nc", IndexDoubt::None},
+        {"complete", "3\r\na\r\nb\r\nc\r\n", IndexDoubt::NoRecord},
+        {"the last line without its end", "3\r\na\r\nb\r\nc", IndexDoubt::NoRecord},
         {"count line only", "3\r\n", IndexDoubt::LinesDiffer},
         {"cut inside the last line", "3\r\na\r\nb\r\n", IndexDoubt::LinesDiffer},
         {"a line too many", "3\r\na\r\nb\r\nc\r\nd\r\n", IndexDoubt::LinesDiffer},
@@ -90,8 +91,12 @@ TEST(IndexFiles, StaleWhenTheLinesAreNotTheCountLinesNumber) {
         collection.categoryCounts[5] = 3;
         const IndexTrust trust = CheckIndexTrust(collection, 5);
         EXPECT_EQ(trust.doubt, c.doubt);
-        if (c.doubt != IndexDoubt::None) {
+        if (c.doubt == IndexDoubt::LinesDiffer) {
             EXPECT_EQ(DescribeIndexDoubt(trust), "ZATUIDX2.KRN does not hold one line for each record (damaged)");
+        } else {
+            // Whole, but only the build's record makes it trusted.
+            testing::VouchForIndexFiles(collection, 5);
+            EXPECT_EQ(CheckIndexTrust(collection, 5).doubt, IndexDoubt::None);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "tests/collection/collection_fixtures.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
 
@@ -84,6 +85,7 @@ TEST(RefreshQuestion, AskedOnlyForStaleIndexFiles) {
         EXPECT_TRUE(ui.calls.empty()) << "no index files: no question";
     }
     WriteFileBytes(c.dir.File("MUS_IDX2.KRN"), "100\r\n" + std::string(100, '\n'));
+    testing::VouchForIndexFiles(e.collection, 1);
     {
         RecordingUi ui;
         EXPECT_EQ(DecideRefresh(e.collection, 1, ui), RefreshDecision::OpenCategory);

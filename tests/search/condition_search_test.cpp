@@ -8,6 +8,7 @@
 #include "indexing/index_builder.h"
 #include "matching/fold_text.h"
 #include "search/condition_fields.h"
+#include "tests/collection/collection_fixtures.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
 #include "text/sjis_bytes.h"
@@ -296,6 +297,9 @@ TEST(ConditionSearch, ShortOrDamagedIndexFilesSendTheSearchToTheDataFiles) {
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         testing::WriteFileBytes(c.dir.File("COOKIDX1.KRN"), testCase.bytes);
+        // The whole file vouched for as the builder would; the damaged ones
+        // are judged by their contents.
+        if (testCase.throughIndex) testing::VouchForIndexFiles(e.collection, 4);
         c.SetFoldedSlot(0, "abc");
         ASSERT_EQ(ConditionSearchUsesIndex(e.collection, e.curCategory, e.conditions), testCase.throughIndex);
         RecordingUi ui;

@@ -9,6 +9,7 @@
 
 #include "indexing/index_selection.h"
 #include "resources/resource_ids.h"
+#include "tests/collection/collection_fixtures.h"
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
 #include "tests/ui/surface_grab.h"
@@ -108,6 +109,8 @@ TEST_F(IndexDialogTest, CancelAndEscChangeNoFile) {
     std::string current = "300\r\n";
     for (int r = 0; r < 300; ++r) current += "\r\n";
     WriteFileBytes(dir.File("EIGAIDX1.KRN"), current);
+    Collection built = CollectionIn(dir.path());
+    VouchForIndexFiles(built, 0);
     OpenCategory(0);  // the dialog opens in the list too
     const auto before = Files();
     for (const bool esc : {false, true}) {

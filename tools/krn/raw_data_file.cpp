@@ -1,11 +1,8 @@
 #include "tools/krn/raw_data_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
-#include "collection/file_replacement.h"
-#include "tools/krn/file_bytes.h"
+#include "collection/bounded_read.h"
 
 namespace karuno::krn {
 
@@ -17,17 +14,15 @@ std::string_view RawDataFile::Record(int slot) const {
 }
 
 bool ReadRawDataFile(const std::string& path, RawDataFile& file) {
-    // The offsets are eight decimal digits: no record starts past byte
-    // 99,999,999, and none is WindowSize bytes long or more. A larger file
-    // is refused (EFBIG) rather than read whole into memory.
-    constexpr std::int64_t LargestDataFile = 99'999'999 + WindowSize;
-    struct stat info {};
-    if (RetryInterrupted([&] { return ::stat(path.c_str(), &info); }) != 0) return false;
-    if (info.st_size > LargestDataFile) {
-        errno = EFBIG;
-        return false;
+    // A file larger than the format allows, or a special file, is refused
+    // (EFBIG, ENODEV) rather than read whole into memory.
+    switch (ReadBoundedFile(path, {.maxBytes = DataFileBytesMax}, file.bytes)) {
+        case BoundedRead::Read: break;
+        case BoundedRead::Failed: return false;
+        case BoundedRead::TooLarge: errno = EFBIG; return false;
+        case BoundedRead::NotAFile:
+        case BoundedRead::ReadsOn: errno = ENODEV; return false;
     }
-    if (!ReadFileBytes(path, file.bytes)) return false;
     ReadSlotOffsets(file.bytes, file.offsets);
     MarkDamagedOffsets(file.offsets, static_cast<std::int64_t>(file.bytes.size()));
     return true;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,31 +245,81 @@ TEST_F(KrnFaults, ADataFilePastTheFormatsSizeIsRefused) {
     EXPECT_NE(exported.err.find("File too large"), std::string::npos) << exported.err;
 }
 
-// Data files changed without a change of the record count (two swapped)
-// are noticed from the build's record in the cache; a copy of the whole
-// collection in another folder raises no false alarm.
-TEST_F(KrnFaults, IndexFilesOfOtherDataFilesAreNotTrusted) {
+// Index files are trusted only where the record of their build, kept in
+// the collection folder, vouches for them and for the data files: data
+// files swapped under them, a record deleted, damaged or made a link, and
+// a copy of the folder (with or without its hidden files) all send the
+// search to the data files, whatever the cache (another XDG_CACHE_HOME,
+// KARUNO_NO_CACHE=1), and krn index status says why.
+TEST_F(KrnFaults, IndexFilesAreTrustedOnlyWithTheRecordOfTheirBuild) {
     const char* before = std::getenv("XDG_CACHE_HOME");
     const std::string saved = before != nullptr ? before : "";
     ::setenv("XDG_CACHE_HOME", scratch.File("cache").c_str(), 1);
     ASSERT_EQ(Krn({"index", dir.path(), "set", "EIGA", "題名"}).code, 0);
     const auto eigaStatus = [](const std::string& folder) { return Lines(Krn({"index", folder, "status"}).out)[0]; };
+    const auto way = [](const std::string& folder) {
+        const KrnResult search = Krn({"search", "-v", folder, "EIGA", "題名=a"});
+        return search.err.find("through data files") != std::string::npos ? "data files" : "index files";
+    };
     EXPECT_EQ(eigaStatus(dir.path()), "映　画: EIGAIDX1.KRN(題名) EIGAIDX7.KRN(年) - up to date");
+    EXPECT_STREQ(way(dir.path()), "index files");
 
-    std::filesystem::rename(dir.File("EIGA0000.KRN"), dir.File("swap"));
-    std::filesystem::rename(dir.File("EIGA0001.KRN"), dir.File("EIGA0000.KRN"));
-    std::filesystem::rename(dir.File("swap"), dir.File("EIGA0001.KRN"));
-    EXPECT_NE(eigaStatus(dir.path()).find("stale, refresh it (EIGA0000.KRN changed since they were built)"),
-              std::string::npos)
-        << eigaStatus(dir.path());
-    const KrnResult search = Krn({"search", "-v", dir.path(), "EIGA", "題名=a"});
-    EXPECT_NE(search.err.find("through data files"), std::string::npos) << search.err;
+    const std::string record = dir.File(".EIGA.index-record");
+    const std::string kept = ReadFileBytes(record);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* status;
+    } cases[] = {
+        {"the record deleted", [&] { std::filesystem::remove(record); }, "no record of their build vouches for them"},
+        {"the record damaged", [&] { WriteFileBytes(record, kept.substr(0, kept.size() / 2) + "x\n"); },
+         "no record of their build vouches for them"},
+        {"the record a link to its copy",
+         [&] {
+             WriteFileBytes(scratch.File("record"), kept);
+             std::filesystem::remove(record);
+             std::filesystem::create_symlink(scratch.File("record"), record);
+         },
+         "no record of their build vouches for them"},
+        {"two data files swapped",
+         [&] {
+             std::filesystem::rename(dir.File("EIGA0000.KRN"), dir.File("swap"));
+             std::filesystem::rename(dir.File("EIGA0001.KRN"), dir.File("EIGA0000.KRN"));
+             std::filesystem::rename(dir.File("swap"), dir.File("EIGA0001.KRN"));
+         },
+         "EIGA0000.KRN changed since they were built"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Krn({"index", dir.path(), "refresh", "EIGA"}).code, 0);
+        ASSERT_NE(eigaStatus(dir.path()).find("up to date"), std::string::npos);
+        c.change();
+        for (const char* cache : {"", "other", "off"}) {
+            SCOPED_TRACE(cache);
+            if (std::string(cache) == "other") ::setenv("XDG_CACHE_HOME", scratch.File("other").c_str(), 1);
+            if (std::string(cache) == "off") ::setenv("KARUNO_NO_CACHE", "1", 1);
+            EXPECT_NE(eigaStatus(dir.path()).find(std::string("stale, refresh it (") + c.status), std::string::npos)
+                << eigaStatus(dir.path());
+            EXPECT_STREQ(way(dir.path()), "data files");
+            ::setenv("XDG_CACHE_HOME", scratch.File("cache").c_str(), 1);
+            ::unsetenv("KARUNO_NO_CACHE");
+        }
+    }
 
+    // A copy, whole or without its hidden files: other inodes, or no record.
     ASSERT_EQ(Krn({"index", dir.path(), "refresh", "EIGA"}).code, 0);
-    EXPECT_NE(eigaStatus(dir.path()).find("up to date"), std::string::npos);
-    const std::string copy = scratch.File("copy");
-    std::filesystem::copy(dir.path(), copy, std::filesystem::copy_options::recursive);
-    EXPECT_NE(eigaStatus(copy).find("up to date"), std::string::npos) << eigaStatus(copy);
+    const std::string whole = scratch.File("whole"), plain = scratch.File("plain");
+    std::filesystem::copy(dir.path(), whole, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory(plain);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string()[0] != '.') std::filesystem::copy(entry.path(), plain + "/" + entry.path().filename().string());
+    for (const std::string& copy : {whole, plain}) {
+        SCOPED_TRACE(copy);
+        EXPECT_NE(eigaStatus(copy).find("stale, refresh it"), std::string::npos) << eigaStatus(copy);
+        EXPECT_STREQ(way(copy), "data files");
+        ASSERT_EQ(Krn({"index", copy, "refresh", "EIGA"}).code, 0);
+        EXPECT_NE(eigaStatus(copy).find("up to date"), std::string::npos) << eigaStatus(copy);
+    }
     if (before != nullptr) {
         ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     } else {
