@@ -97,10 +97,10 @@ int CategoryOfMemoFile(const std::string& path) {
 
 // Keeps the memo that a save replaces in the collection's history, when
 // the save changes it; a history that cannot be kept does not stop it.
-void KeepEarlierMemo(MemoStore& store, int file, int slot, const std::string& earlier) {
+void KeepEarlierMemo(MemoStore& store, int file, int slot, const std::string& earlier, const std::string& memo) {
     store.historyId = 0;
     const int category = CategoryOfMemoFile(store.memoPath);
-    if (category < 0 || earlier == EntryText(store.memoBlock.data() + slot * MemoEntrySize)) return;
+    if (category < 0 || earlier == memo) return;
     std::string problem;
     const auto ids = KeepEarlierVersions(
         DirectoryOf(store.memoPath),
@@ -109,9 +109,10 @@ void KeepEarlierMemo(MemoStore& store, int file, int slot, const std::string& ea
     if (ids && !ids->empty()) store.historyId = ids->front();
 }
 
-// Stores entry `slot` of the block in memory into the memo file of
-// `store`, as described in memo_store.h.
-SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
+// Stores `memo` (at most MemoTextMax bytes) as the memo of slot `slot` of
+// data file `file` into the memo file of `store`, as described in
+// memo_store.h.
+SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int file, int slot, const std::string& memo) {
     WriterLock lock(store.memoPath, store.lockWait);
     if (!lock.IsHeld()) {
         ui.NoteProblem(lock.Problem());
@@ -128,7 +129,6 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
 
     int blocks = 0;
     std::array<std::int16_t, MemoMapEntries> map = AsRead(contents, blocks);
-    const int file = store.memoBlockFile - 1;
     if (map[file] < 0) {
         // One past the highest block the map names. A block past it that
         // the map does not name holds no data file's memos (a block write
@@ -144,11 +144,10 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
     }
     EncodeMap(map, contents.data());
     char* block = contents.data() + BlockPosition(map[file]);
-    const char* entry = store.memoBlock.data() + slot * MemoEntrySize;
     const std::string earlier = EntryText(block + slot * MemoEntrySize);
-    std::copy_n(entry, std::find(entry, entry + MemoTextMax, '\0') - entry + 1, block + slot * MemoEntrySize);
+    std::copy_n(memo.c_str(), memo.size() + 1, block + slot * MemoEntrySize);
     if (!Reached(store, MemoSavePoint::Read)) return SaveResult::CannotOpen;
-    KeepEarlierMemo(store, file, slot, earlier);
+    KeepEarlierMemo(store, file, slot, earlier, memo);
 
     FileReplacement out(target->path);
     if (!out.IsOpen()) return SaveResult::CannotOpen;
@@ -158,7 +157,8 @@ SaveResult StoreEntry(MemoStore& store, UserInterface& ui, int slot) {
     if (!Reached(store, MemoSavePoint::Synced) || !out.CommitReplacing()) return SaveResult::CannotWrite;
 
     store.memoMap = map;
-    std::copy_n(block, MemoBlockSize, store.memoBlock.begin());
+    // The block held is the file's again, when it is this data file's.
+    if (store.memoBlockFile == file + 1) std::copy_n(block, MemoBlockSize, store.memoBlock.begin());
     Reached(store, MemoSavePoint::Committed);
     return SaveResult::Saved;
 }
@@ -218,21 +218,27 @@ std::string_view MemoEntry(const MemoStore& store, int slot) {
     return {entry, static_cast<std::size_t>(std::find(entry, entry + MemoTextMax, '\0') - entry)};
 }
 
-void SaveMemo(MemoStore& store, UserInterface& ui, int slot, std::string_view memo, bool modified) {
-    if (!modified || store.memoBlockFile == 0 || slot < 0 || slot >= SlotsPerFile) return;
+void SaveMemo(MemoStore& store, UserInterface& ui, RecordRef record, std::string_view memo, bool modified) {
+    const int file = record.fileNumber;
+    const int slot = record.slot;
+    if (!modified || file >= FilesPerCategory || slot >= SlotsPerFile) return;
 
-    // From here on the new memo is in memory, whatever happens to the file.
-    char* entry = store.memoBlock.data() + slot * MemoEntrySize;
-    std::size_t length = std::min(memo.size(), static_cast<std::size_t>(MemoTextMax));
-    std::copy_n(memo.data(), length, entry);
-    entry[length] = '\0';
+    // At most MemoTextMax bytes, up to a NUL (a memo is one text).
+    const std::string text(memo.substr(0, std::min({memo.size(), static_cast<std::size_t>(MemoTextMax),
+                                                    memo.find('\0')})));
+    // From here on the new memo is in the block held, when that is this data
+    // file's, whatever happens to the file.
+    if (store.memoBlockFile == file + 1) {
+        char* entry = store.memoBlock.data() + slot * MemoEntrySize;
+        std::copy_n(text.c_str(), text.size() + 1, entry);
+    }
 
     if (store.memoPath.empty()) {  // no memo map loaded: no file to write
         ShowError(ui, CannotOpenText);
         return;
     }
 
-    switch (StoreEntry(store, ui, slot)) {
+    switch (StoreEntry(store, ui, file, slot, text)) {
         case SaveResult::Saved: break;
         case SaveResult::CannotOpen: ShowError(ui, CannotOpenText); break;
         case SaveResult::CannotWrite: ShowError(ui, CannotWriteText); break;

@@ -19,9 +19,11 @@
 // only the one memo it stores, and replaces the whole file (temporary file
 // in DataDir, synced, renamed over the memo file, directory synced): after
 // any failure, crash or kill the file is either exactly as before the save
-// or exactly as after it. After a save the map and the block in memory are
-// the file's; after a failed one the map in memory is unchanged, the new
-// memo stays in memoBlock and nothing is written. A lock that stays taken
+// or exactly as after it. A save is told the record it stores the memo of;
+// the block in memory (LoadMemoBlock's, for showing memos) only follows it
+// when it is that record's data file's. After a save the map and such a
+// block are the file's; after a failed one the map in memory is unchanged,
+// the new memo stays in such a block and nothing is written. A lock that stays taken
 // for longer than lockWait refuses the save with the disk-write message;
 // a memo file that exists but cannot be opened or read refuses it with the
 // open message. Only a file known to be absent holds no memos: the folder's
@@ -89,8 +91,8 @@ void LoadMemoMap(MemoStore& store, const Collection& collection, int category);
 void LoadMemoBlock(MemoStore& store, int fileNumber);
 // Memo of `slot` in the block held: the bytes up to its NUL, at most 58.
 std::string_view MemoEntry(const MemoStore& store, int slot);
-// Stores `memo` (cut to 58 bytes) as the memo of `slot` of the data file whose
-// block is held, when `modified`; reports failures through `ui`.
-void SaveMemo(MemoStore& store, UserInterface& ui, int slot, std::string_view memo, bool modified);
+// Stores `memo` (cut to 58 bytes, or at a NUL) as the memo of `record`, when
+// `modified`; reports failures through `ui`.
+void SaveMemo(MemoStore& store, UserInterface& ui, RecordRef record, std::string_view memo, bool modified);
 
 }  // namespace karuno

@@ -114,7 +114,7 @@ void SaveShownMemo(Application& app) {
     if (!HitIsRecord(app, hit)) return;
     // The store writes the memo only when the box says it was changed.
     const bool modified = SendMessage(app.windows.memoEdit, EM_GETMODIFY) != 0;
-    SaveMemo(engine.memo, app, engine.hits.slotNumbers[hit - 1], GetWindowText(app.windows.memoEdit), modified);
+    SaveMemo(engine.memo, app, HitRecord(engine.hits, hit), GetWindowText(app.windows.memoEdit), modified);
 }
 
 }  // namespace karuno::ui

@@ -44,15 +44,17 @@ void SaveMemoLargestFile(benchmark::State& state) {
     karuno::LoadMemoMap(store, collection, 0);
     for (int n = 0; n < karuno::FilesPerCategory; ++n) {
         karuno::LoadMemoBlock(store, n);
-        karuno::SaveMemo(store, ui, 0, "first", true);
+        karuno::SaveMemo(store, ui, {static_cast<std::uint8_t>(n), 0}, "first", true);
     }
     if (std::filesystem::file_size(collection.dataDir + "EIGAMEMO.KRN") != 601000u || ui.messages != 0)
         state.SkipWithError("the memo file did not reach its largest size");
 
     int i = 0;
     for (auto _ : state) {
-        karuno::LoadMemoBlock(store, i % karuno::FilesPerCategory);
-        karuno::SaveMemo(store, ui, i % karuno::SlotsPerFile, "memo " + std::to_string(i), true);
+        const auto file = static_cast<std::uint8_t>(i % karuno::FilesPerCategory);
+        karuno::LoadMemoBlock(store, file);
+        const auto slot = static_cast<std::uint8_t>(i % karuno::SlotsPerFile);
+        karuno::SaveMemo(store, ui, {file, slot}, "memo " + std::to_string(i), true);
         ++i;
     }
     if (ui.messages != 0) state.SkipWithError("a save failed");

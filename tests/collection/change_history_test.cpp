@@ -58,10 +58,10 @@ TEST(ChangeHistory, EveryWriterKeepsWhatItReplaces) {
     LoadMemoMap(memo, testing::CollectionIn(f.collection.path()), Cook);
     LoadMemoBlock(memo, 0);
     testing::RecordingUi ui;
-    SaveMemo(memo, ui, 1, "first", true);
-    SaveMemo(memo, ui, 1, "second", true);
+    SaveMemo(memo, ui, {0, 1}, "first", true);
+    SaveMemo(memo, ui, {0, 1}, "second", true);
     EXPECT_EQ(memo.historyId, 4u);
-    SaveMemo(memo, ui, 1, "second", true);  // unchanged: nothing kept
+    SaveMemo(memo, ui, {0, 1}, "second", true);  // unchanged: nothing kept
     EXPECT_EQ(memo.historyId, 0u);
 
     const std::vector<HistoryEntry> entries = f.Read();

@@ -88,7 +88,7 @@ struct Fixture {
     }
     void Save(int fileNumber, int slot, std::string_view memo, bool modified = true) {
         LoadMemoBlock(store, fileNumber);
-        SaveMemo(store, ui, slot, memo, modified);
+        SaveMemo(store, ui, RecordRef{static_cast<std::uint8_t>(fileNumber), static_cast<std::uint8_t>(slot)}, memo, modified);
     }
     Collection collection;
     MemoStore store;
@@ -169,6 +169,24 @@ TEST(MemoStore, OnlyAModifiedMemoIsWritten) {
     EXPECT_EQ(MemoEntry(reread.store, 0), "");
 }
 
+TEST(MemoStore, ASaveStoresTheRecordItIsToldWhateverBlockIsShown) {
+    TempDir dir;
+    WriteFileBytes(dir.File("EIGAMEMO.KRN"), MemoFileBytes({{0, 0}}, 1, {{0, 2, "zero"}}));
+    Fixture f(dir);
+    LoadMemoBlock(f.store, 0);  // a record of data file 0 is shown
+    SaveMemo(f.store, f.ui, {5, 2}, "five", true);
+    EXPECT_TRUE(f.ui.calls.empty());
+    EXPECT_EQ(MemoEntry(f.store, 2), "zero");  // the block shown is still data file 0's
+    Fixture reread(dir);
+    LoadMemoBlock(reread.store, 5);
+    EXPECT_EQ(MemoEntry(reread.store, 2), "five");
+    LoadMemoBlock(reread.store, 0);
+    EXPECT_EQ(MemoEntry(reread.store, 2), "zero");
+    // A record that names no data file or slot stores nothing.
+    SaveMemo(f.store, f.ui, {}, "none", true);
+    EXPECT_TRUE(f.ui.calls.empty());
+}
+
 TEST(MemoStore, EachCategoryReadsItsOwnMemoFile) {
     TempDir dir;
     WriteFileBytes(dir.File("EIGAMEMO.KRN"), MemoFileBytes({{3, 0}}, 1, {{0, 4, "eiga"}}));
@@ -182,7 +200,7 @@ TEST(MemoStore, EachCategoryReadsItsOwnMemoFile) {
     EXPECT_EQ(MemoEntry(f.store, 4), "mus");
 
     // A save goes to the file under the spelling it has.
-    SaveMemo(f.store, f.ui, 5, "more", true);
+    SaveMemo(f.store, f.ui, {3, 5}, "more", true);
     EXPECT_FALSE(std::filesystem::exists(dir.File("MUS_MEMO.KRN")));
     EXPECT_TRUE(SameBytes(ReadFileBytes(dir.File("mus_memo.krn")), MemoFileBytes({{3, 0}}, 1, {{0, 4, "mus"}, {0, 5, "more"}})));
 }
@@ -352,7 +370,7 @@ TEST(MemoStore, AMemoFileThatCannotBeOpenedIsLeftAlone) {
         Fixture f(dir);
         LoadMemoBlock(f.store, 4);
         c.arrange(dir);
-        SaveMemo(f.store, f.ui, 8, "memo", true);
+        SaveMemo(f.store, f.ui, {4, 8}, "memo", true);
         ExpectOnlyMessage(f.ui, "メモファイルが開けません");
         EXPECT_EQ(f.store.memoMap[4], -1);
         EXPECT_EQ(MemoEntry(f.store, 8), "memo");  // still shown while the block is held
@@ -395,7 +413,7 @@ TEST(MemoStore, ASaveKeepsWhatOtherWritersStoredMeanwhile) {
         other.Save(c.otherFile, c.otherSlot, "other");
         ASSERT_TRUE(other.ui.calls.empty());
 
-        SaveMemo(program.store, program.ui, 2, "mine", true);
+        SaveMemo(program.store, program.ui, {5, 2}, "mine", true);
         EXPECT_TRUE(program.ui.calls.empty());
         const std::map<std::pair<int, int>, std::string> expected{
             {{5, 1}, "five"}, {{5, 2}, "mine"}, {{c.otherFile, c.otherSlot}, "other"}};
@@ -559,7 +577,7 @@ TEST(MemoStore, AFullDiskLeavesTheFileAsItWas) {
             ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{c.sizeLimit, c.sizeLimit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-            SaveMemo(f.store, f.ui, 1, "new", true);
+            SaveMemo(f.store, f.ui, RecordRef{static_cast<std::uint8_t>(c.fileNumber), 1}, "new", true);
             auto messages = f.ui.Messages();
             if (messages.size() != 1 || messages[0].text != Sjis("ディスクへ書き込めません")) return 11;
             if (f.store.memoMap != mapBefore) return 12;
@@ -635,7 +653,7 @@ TEST(MemoStore, AFullDiskAtEveryByteOfASaveChangesNothing) {
                 LoadMemoBlock(f.store, c.fileNumber);
                 const auto mapBefore = f.store.memoMap;
                 SetFileSizeLimit(limit);
-                SaveMemo(f.store, f.ui, 1, "new", true);
+                SaveMemo(f.store, f.ui, RecordRef{static_cast<std::uint8_t>(c.fileNumber), 1}, "new", true);
                 SetFileSizeLimit(RLIM_INFINITY);
                 const std::string now = c.file.empty() && !std::filesystem::exists(dir.File("EIGAMEMO.KRN"))
                                             ? std::string()

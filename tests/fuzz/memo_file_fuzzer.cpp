@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadMemoMap(store, collection, 0);
     LoadMemoBlock(store, file);
     testing::RecordingUi ui;
-    SaveMemo(store, ui, slot, memo, true);
+    SaveMemo(store, ui, RecordRef{static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(slot)}, memo, true);
 
     if (!ui.Messages().empty()) {
         FUZZ_REQUIRE(testing::ReadFileBytes(memoPath) == original);

@@ -178,9 +178,9 @@ TEST_P(ConditionSearchWays, TheMemoConditionLooksOnlyAtTheMemo) {
     if (WithIndex()) BuildAllIndexes(e, 5);
     RecordingUi ui;
     LoadMemoBlock(e.memo, 0);
-    SaveMemo(e.memo, ui, 1, Sjis("ロック好き"), true);
+    SaveMemo(e.memo, ui, {0, 1}, Sjis("ロック好き"), true);
     LoadMemoBlock(e.memo, 2);
-    SaveMemo(e.memo, ui, 7, Sjis("ﾛｯｸ"), true);
+    SaveMemo(e.memo, ui, {2, 7}, Sjis("ﾛｯｸ"), true);
     ASSERT_TRUE(ui.Messages().empty());
     e.memo.memoBlockFile = 0;
 

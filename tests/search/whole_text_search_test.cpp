@@ -71,7 +71,7 @@ TEST(WholeTextSearch, NeverLooksAtTheMemo) {
     Engine& e = c.Start(5);
     RecordingUi ui;
     LoadMemoBlock(e.memo, 0);
-    SaveMemo(e.memo, ui, 0, "onlyinmemo", true);
+    SaveMemo(e.memo, ui, {0, 0}, "onlyinmemo", true);
     SetPattern(e, "onlyinmemo", true);
     ASSERT_TRUE(RunWholeTextSearch(e, ui));
     EXPECT_TRUE(Hits(e.hits).empty());
@@ -222,8 +222,8 @@ TEST(SearchWholeText, FindsRecordsByTheirMemosWhereAsked) {
     Engine& e = c.Start(5);
     testing::RecordingUi ui;
     LoadMemoBlock(e.memo, 0);
-    SaveMemo(e.memo, ui, 0, "banana split", true);
-    SaveMemo(e.memo, ui, 2, "apple pie", true);
+    SaveMemo(e.memo, ui, {0, 0}, "banana split", true);
+    SaveMemo(e.memo, ui, {0, 2}, "apple pie", true);
     const CollectionListing listing(e.collection.dataDir);
     struct Case {
         const char* query;

@@ -110,7 +110,7 @@ int RunRestore(Context& context) {
         ConsoleUi ui(context);
         ui.SetSubject(engine.memo.memoPath);
         errno = 0;
-        SaveMemo(engine.memo, ui, entry.ref.slot, entry.text, true);
+        SaveMemo(engine.memo, ui, entry.ref, entry.text, true);
         if (ui.MessagesShown() != 0) return ExitUsage;
         kept = engine.memo.historyId;
     } else {

@@ -371,7 +371,7 @@ int RunImport(Context& context) {
         if (old == plan.row->memo) continue;
         const int before = ui.MessagesShown();
         errno = 0;
-        SaveMemo(memo, ui, plan.placed.slot, plan.row->memo, true);
+        SaveMemo(memo, ui, plan.placed, plan.row->memo, true);
         if (ui.MessagesShown() != before) ++memoFailures;
     }
     if (oldMemos > 0)

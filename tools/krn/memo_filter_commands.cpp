@@ -95,7 +95,7 @@ int RunMemo(Context& context) {
     ConsoleUi ui(context);
     ui.SetSubject(engine.memo.memoPath);
     errno = 0;  // so that a message without a system error names none
-    SaveMemo(engine.memo, ui, ref.slot, memo, true);
+    SaveMemo(engine.memo, ui, ref, memo, true);
     return ui.MessagesShown() == 0 ? ExitDone : ExitUsage;
 }
 

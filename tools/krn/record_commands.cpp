@@ -272,7 +272,7 @@ int RunRm(Context& context) {
         ConsoleUi ui(context);
         ui.SetSubject(engine.memo.memoPath);
         errno = 0;
-        SaveMemo(engine.memo, ui, ref.slot, "", true);
+        SaveMemo(engine.memo, ui, ref, "", true);
         if (ui.MessagesShown() != 0) {
             context.Note(Named(category, ref) + " is removed, but its memo stays");
             return ExitUsage;
