@@ -86,9 +86,20 @@ void FindWorker::Run(std::stop_token stop) {
         }
         FindResult result;
         const bool every = request.category == EveryCategory;
+        bool whole = true;
         for (int c = every ? 0 : request.category; c < (every ? CategoryTotal : request.category + 1); ++c) {
             Collector collector(newest_, number, result, c);
-            if (!SearchWholeText(request.collection, *request.listing, c, request.query, collector)) break;
+            whole = SearchWholeText(request.collection, *request.listing, c, request.query, collector);
+            if (!whole) break;
+        }
+        if (whole && !every && request.countStrongWhenNone && request.query.level != FoldLevel::Strong &&
+            result.hits[static_cast<std::size_t>(request.category)].empty()) {
+            FindResult strong;
+            WholeTextQuery asStrong = request.query;
+            asStrong.level = FoldLevel::Strong;
+            Collector collector(newest_, number, strong, request.category);
+            if (SearchWholeText(request.collection, *request.listing, request.category, asStrong, collector))
+                result.strongCount = strong.hits[static_cast<std::size_t>(request.category)].size();
         }
         {
             std::lock_guard lock(mutex_);

@@ -31,12 +31,18 @@ struct FindRequest {
     std::shared_ptr<const CollectionListing> listing;
     int category = 0;  // or EveryCategory
     WholeTextQuery query;
+    // When the search finds nothing, count what the strong fold would find
+    // (the list's box says so, rather than showing an empty list silently).
+    bool countStrongWhenNone = false;
 };
 
 struct FindResult {
     // The hits of each category searched, in file and slot order.
     std::array<std::vector<FoundRecord>, CategoryTotal> hits;
     int lastFile = -1;  // of a one-category search: the last data file gone through, -1 for none
+    // With countStrongWhenNone, the hits the strong fold finds where the
+    // search found none; nothing when it was not asked or not needed.
+    std::optional<std::size_t> strongCount;
 };
 
 class FindWorker {

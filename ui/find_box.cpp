@@ -85,6 +85,12 @@ std::string FindBox::Text() const { return GetWindowText(box_); }
 
 void FindBox::Clear() const { SetWindowText(box_, ""); }
 
+void FindBox::CopyFrom(const FindBox& other) const {
+    SetWindowText(box_, other.Text());
+    for (std::size_t k = 0; k < options_.size() && k < other.options_.size(); ++k)
+        SendMessage(options_[k], BM_SETCHECK, SendMessage(other.options_[k], BM_GETCHECK));
+}
+
 bool FindBox::Checked(int optionId) const {
     for (std::size_t k = 0; k < optionIds_.size(); ++k)
         if (optionIds_[k] == optionId) return SendMessage(options_[k], BM_GETCHECK) == BST_CHECKED;

@@ -55,6 +55,9 @@ public:
     std::string Text() const;
     // Empties the text box without a notification.
     void Clear() const;
+    // Takes the text and the ticks of `other`, a box with options in the
+    // same order, without a notification.
+    void CopyFrom(const FindBox& other) const;
     bool Checked(int optionId) const;
     // An option that cannot be used (ローマ字 without its dictionary):
     // shown greyed, unticked, and named with `why` for assistive technology.

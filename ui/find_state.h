@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "browse/engine.h"
@@ -67,6 +68,9 @@ struct ListFind {
     bool active = false;
     SavedList before;
     std::shared_ptr<const CollectionListing> listing;
+    // Said after the status line's counts (Shift-JIS): why what is typed is
+    // no query yet, or what 強 would find where nothing was found.
+    std::string note;
 };
 
 struct TitleFind {

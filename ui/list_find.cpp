@@ -7,6 +7,7 @@
 #include "ui/find_search.h"
 #include "ui/record_view.h"
 #include "ui/toolbar.h"
+#include "views/query_message.h"
 
 namespace karuno::ui {
 
@@ -20,6 +21,20 @@ constexpr int BoxCells = 24;  // the text box's width in characters
 constexpr int GapAfterToolbar = 8;
 constexpr int MinBoxCells = 8;
 constexpr int RowMargin = 4;  // around the find box's own row
+constexpr const char* StrongCaption = "\x8B\xAD";   // 強
+constexpr const char* WithWord = " \x82\xC5 ";       // " で "
+constexpr const char* CountWord = "\x8C\x8F";        // 件
+
+// Says `note` after the status line's counts, where it was not said yet.
+void SetNote(Application& app, std::string note) {
+    ListFind& find = app.listFind;
+    if (find.note == note) return;
+    find.note = std::move(note);
+    const Metrics& m = app.metrics;
+    const Rect statusLine{0, m.clientHeight - m.lineHeight, m.clientWidth, m.clientHeight};
+    InvalidateRect(app.windows.main, &statusLine, true);
+    UpdateWindow(app.windows.main);
+}
 
 // The list replaces the record view: the memo being typed is stored first.
 void LeaveRecordView(Application& app) {
@@ -35,6 +50,7 @@ void ShowList(Application& app) {
 
 void ShowSaved(Application& app, const SavedList& saved) {
     LeaveRecordView(app);
+    app.listFind.note.clear();
     app.engine.hits = saved.hits;
     app.engine.view = saved.view;
     app.engine.view.viewMode = ViewMode::ResultMode;
@@ -48,6 +64,14 @@ void ShowFound(Application& app, const FindResult& result) {
     Engine& engine = app.engine;
     ShowFoundHits(engine, result.hits[static_cast<std::size_t>(engine.curCategory)],
                   ListQuery{ListQuery::Kind::WholeText, app.listFind.search.requested, {}}, result.lastFile);
+    // Nothing found, but the strong fold finds some: "強 で 142件". What is
+    // typed meanwhile may be no query: the note then still says why.
+    ListFind& find = app.listFind;
+    if (TypedQuery(find.box, ListFindOptions, engine.curCategory)) {
+        find.note.clear();
+        if (result.strongCount && *result.strongCount > 0)
+            find.note = std::string(StrongCaption) + WithWord + std::to_string(*result.strongCount) + CountWord;
+    }
     ShowList(app);
 }
 
@@ -57,8 +81,14 @@ void OnTyped(Application& app) {
     ViewState& view = engine.view;
     if (view.viewMode == ViewMode::TitleMode) return;
     const std::optional<WholeTextQuery> typed = TypedQuery(find.box, ListFindOptions, engine.curCategory);
-    // Not a query yet (a phrase still open): the list stays as it is.
-    if (!typed) return;
+    // Not a query yet (a phrase still open, a sign the language has not):
+    // the list stays as it is, and the status line says why.
+    if (!typed) {
+        if (const auto error = TypedQueryError(find.box, ListFindOptions, engine.curCategory))
+            SetNote(app, QueryErrorText(find.box.Text(), *error));
+        return;
+    }
+    SetNote(app, {});
     const WholeTextQuery query = WithRomajiWords(app, find.box, ListFindOptions, *typed);
     if (!find.active && !query.query) return;
     // The list is about to change.
@@ -79,7 +109,7 @@ void OnTyped(Application& app) {
         ShowSaved(app, find.before);
         return;
     }
-    StartFindSearch(find.search, FindRequest{engine.collection, find.listing, engine.curCategory, query});
+    StartFindSearch(find.search, FindRequest{engine.collection, find.listing, engine.curCategory, query, true});
 }
 
 // Shows the result of the newest search now, waiting for it if need be.
@@ -197,12 +227,25 @@ void FocusListFind(Application& app) {
     app.listFind.box.Focus();
 }
 
+void CarryTitleQuery(Application& app, const FindBox& titleBox) {
+    ListFind& find = app.listFind;
+    find.box.CopyFrom(titleBox);
+    if (find.box.Text().empty()) return;
+    Engine& engine = app.engine;
+    find.before = SavedList{engine.hits, engine.view, engine.listQuery};
+    find.listing = std::make_shared<const CollectionListing>(engine.collection.listing);
+    find.active = true;
+    if (const auto error = TypedQueryError(find.box, ListFindOptions, engine.curCategory))
+        find.note = QueryErrorText(find.box.Text(), *error);
+}
+
 void EndListFind(Application& app) {
     ListFind& find = app.listFind;
     StopFindSearch(find.search);
     find.box.Clear();
     find.active = false;
     find.listing.reset();
+    find.note.clear();
     // The keys belong to the new list again (a dialog that closed may have
     // left the focus in the box).
     if (find.box.HasFocus()) SetFocus(app.windows.main);

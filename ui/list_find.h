@@ -20,6 +20,11 @@ void PlaceListFind(Application& app);
 // the find box beside it where the window is wide enough for the box and
 // all its options, else with a row of the find box's own below it.
 int ListFindBand(const Application& app);
+// A category opened from the title screen while its find box holds a
+// query: the list's box takes the query and its options, so that the
+// list's hits are what the box says (Esc brings back the whole category,
+// which the list holds when this is called).
+void CarryTitleQuery(Application& app, const FindBox& titleBox);
 // WM_COMMAND of the box's children; false for other ids.
 bool OnListFindCommand(Application& app, int id);
 // A key the box's text box handed to the main window: true when it was the

@@ -71,7 +71,7 @@ void PaintResultMode(Application& app, DeviceContext dc) {
     TextOut(dc, m.listWidth - 6 * m.charWidth, m.topBand, SerialHeader);
 
     TileToolbarStrip(app, dc);
-    TextOut(dc, 0, m.clientHeight - m.lineHeight, StatusLineText(view));
+    TextOut(dc, 0, m.clientHeight - m.lineHeight, StatusLineText(view) + app.listFind.note);
 }
 
 void PaintRecordMode(Application& app, DeviceContext dc) {

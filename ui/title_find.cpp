@@ -5,6 +5,7 @@
 #include "search/search_conditions.h"
 #include "ui/application.h"
 #include "ui/find_search.h"
+#include "ui/list_find.h"
 #include "views/category_caption.h"
 
 namespace karuno::ui {
@@ -138,6 +139,7 @@ void ShowTitleFindHits(Application& app, int category) {
     TitleFind& find = app.titleFind;
     find.wanted = false;
     FinishSearch(app);
+    CarryTitleQuery(app, find.box);
     if (!find.active) return;
     ShowFoundHits(app.engine, find.hits[category], ListQuery{ListQuery::Kind::WholeText, find.query, {}});
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <set>
 
 #include "tests/search/collection_fixture.h"
@@ -75,6 +77,9 @@ TEST_F(FindWorkerTest, OneCategoryOrEveryCategoryGivesWhatTheSearchGives) {
         EXPECT_EQ(Found(inEvery->hits[static_cast<std::size_t>(category)]), Searched(category, "ロック")) << category;
     EXPECT_FALSE(inEvery->hits[0].empty());
     EXPECT_FALSE(inEvery->hits[5].empty());
+    // The callback comes right after the result is ready, on the worker.
+    for (int round = 0; round < 1000 && !(Ended().contains(one) && Ended().contains(every)); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(Ended().contains(one) && Ended().contains(every));
     // A result is given once.
     EXPECT_FALSE(worker.Take(every));

@@ -374,5 +374,24 @@ TEST_F(FindBoxTest, FindsARecordByTheWordsOfItsMemo) {
     EXPECT_EQ(Hit(1).slot, withMemo.slot);
 }
 
+// What the status line says while typing: why the text is no query yet,
+// and what 強 would find where nothing is found.
+TEST_F(FindBoxTest, TheStatusLineSaysWhyNothingShows) {
+    OpenHit(5);
+    TypeMemo(Sjis("ギターソロ"));
+    Key(VK_ESCAPE);
+    Command(ui::CmdFind);
+    Type("ぎたーそろ");
+    EXPECT_EQ(View().shownCount, 0);
+    EXPECT_EQ(app->listFind.note, Sjis("強 で 1件"));
+    Box()->clear();
+    Command(ui::CmdFind);
+    Type("ロック (");
+    EXPECT_TRUE(app->listFind.note.starts_with(Sjis("検索語の 5 文字目: かっこは使えません"))) << Utf8(app->listFind.note);
+    Press(Qt::Key_Backspace);
+    WaitForFindBoxes();
+    EXPECT_EQ(app->listFind.note, "") << "a query again: nothing to say";
+}
+
 }  // namespace
 }  // namespace karuno::testing

@@ -93,5 +93,26 @@ TEST_F(TitleFindTest, EachButtonCountsItsHitsAndOpensThem) {
     EXPECT_EQ(Caption(1), CategoryButtonCaption(1, 100));
 }
 
+// The category opened from the title screen's box shows its query and its
+// options in the list's box, so that what the list shows is what the box
+// says; Esc there brings back the whole category.
+TEST_F(TitleFindTest, TheListsBoxTakesTheQueryAndItsOptions) {
+    Start();
+    Command(ui::CmdFind);
+    SendMessage(GetDlgItem(app->windows.main, ui::TitleStrongOptionId), BM_SETCHECK, BST_CHECKED);
+    Type("ロック");
+    Command(Categories[1].buttonId);
+    Settle();
+    ASSERT_EQ(View().viewMode, ViewMode::ResultMode);
+    EXPECT_EQ(app->listFind.box.Text(), Sjis("ロック"));
+    EXPECT_TRUE(app->listFind.box.Checked(ui::StrongOptionId));
+    EXPECT_FALSE(app->listFind.box.Checked(ui::FuzzyOptionId));
+    app->listFind.box.Focus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(app->listFind.box.Text(), "");
+    EXPECT_EQ(View().shownCount, 100) << "the whole category again";
+}
+
 }  // namespace
 }  // namespace karuno::testing
