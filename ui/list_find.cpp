@@ -20,6 +20,7 @@ constexpr const char* FindBoxName =
 constexpr int BoxCells = 24;  // the text box's width in characters
 constexpr int GapAfterToolbar = 8;
 constexpr int MinBoxCells = 8;
+constexpr int MinBesideCells = 12;  // the box beside the toolbar; narrower, it takes a row of its own
 constexpr int RowMargin = 4;  // around the find box's own row
 constexpr const char* StrongCaption = "\x8B\xAD";   // 強
 constexpr const char* WithWord = " \x82\xC5 ";       // " で "
@@ -132,11 +133,18 @@ namespace {
 
 int FindRowHeight(const Metrics& m) { return std::min(ToolbarHeight - 4, m.lineHeight + 8); }
 
-// Whether the find box and its options fit whole right of the toolbar.
-bool FitsBesideToolbar(const Application& app) {
+// The text box's width right of the toolbar: BoxCells characters, or what
+// the options leave of the window's width.
+int BoxWidthBesideToolbar(const Application& app) {
     const Metrics& m = app.metrics;
     const int x = ToolbarButtonTotal * ToolbarButtonWidth + GapAfterToolbar;
-    return x + app.listFind.box.RowWidth(BoxCells * m.charWidth, m.charWidth) + RowMargin <= m.clientWidth;
+    return std::min(BoxCells * m.charWidth, m.clientWidth - x - app.listFind.box.RowWidth(0, m.charWidth) - RowMargin);
+}
+
+// Whether the find box, at least MinBesideCells wide, and its options fit
+// whole right of the toolbar.
+bool FitsBesideToolbar(const Application& app) {
+    return BoxWidthBesideToolbar(app) >= MinBesideCells * app.metrics.charWidth;
 }
 
 }  // namespace
@@ -156,7 +164,7 @@ void PlaceListFind(Application& app) {
     const int height = FindRowHeight(m);
     if (FitsBesideToolbar(app)) {
         find.box.Place(ToolbarButtonTotal * ToolbarButtonWidth + GapAfterToolbar, (ToolbarHeight - height) / 2,
-                       BoxCells * m.charWidth, height, m.charWidth);
+                       BoxWidthBesideToolbar(app), height, m.charWidth);
     } else {
         // A row of its own under the toolbar, the box taking what the
         // options leave of the window's width (never less than a few
