@@ -10,7 +10,7 @@ if [ "${1:-}" = --tests ]; then
     libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev
     libsm-dev libice-dev dbus-daemon at-spi2-core
     strace appstream desktop-file-utils clang libclang-rt-14-dev zsh fish
-    chromium chromium-driver wrk debhelper lintian"
+    chromium chromium-driver wrk debhelper lintian python3-yaml"
 fi
 missing=""
 for p in $packages; do

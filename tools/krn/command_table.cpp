@@ -141,14 +141,14 @@ const std::vector<Subcommand> Table = {
          "whole (under a temporary name, synced, then renamed over it), every record it held kept byte "
          "for byte, and its index files are refreshed.",
          {Flag::Output, Flag::Append}},
-        {"export", RunExport, {"export [DIR] CATEGORY [--format FORMAT] [--keys KEYS] [-o DIR] [--all-slots]"},
+        {"export", RunExport, {"export [DIR] CATEGORY [--format FORMAT] [--keys KEYS] [-o DIR] [--all-slots] [--force] [--prune]"},
          "every record of a category, for other programs",
          "Every record with its fields, its comment and its memo, as JSON Lines or CSV; or, with "
          "--format pack, as the text that krn pack reads, so that export | pack makes the same records "
          "byte for byte (use --sjis on both sides for texts that UTF-8 cannot carry).\n\n"
          "An empty slot (the empty records that pad a data file) is left out unless it holds a memo, or "
          "--all-slots is given; --format pack writes every slot, so that pack makes the same files.",
-         {Flag::ExportFormat, Flag::Keys, Flag::ExportOutput, Flag::AllSlots}},
+         {Flag::ExportFormat, Flag::Keys, Flag::ExportOutput, Flag::AllSlots, Flag::Force, Flag::Prune}},
         {"import", RunImport,
          {"import csv FILE CATEGORY [--preset PRESET] [--map FIELD=COLUMN,...] [-o DIR] [--dry-run] [--skip-bad] "
           "[--update] [--shelf SHELF,...] [--strict] [--encoding ENCODING]"},

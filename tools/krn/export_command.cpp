@@ -24,6 +24,16 @@ namespace karuno::krn {
 
 namespace {
 
+// Whether a spreadsheet would run the cell as a formula (=, +, -, @, or a
+// tab or CR before one): such a cell is written after a quote ('=1+1), as
+// the OWASP rule has it, and so is one that begins with a quote already,
+// so that import takes exactly one quote off again.
+bool NeedsFormulaQuote(std::string_view cell) {
+    return !cell.empty() && (std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos ||
+                             (cell[0] == '\'' && cell.size() > 1 &&
+                              std::string_view("=+-@\t\r'").find(cell[1]) != std::string_view::npos));
+}
+
 // CSV quoting, on Shift-JIS text (no trail byte is a quote, comma, CR or
 // LF). A lead byte without its trail byte is left out, as in the other
 // rows for machines.
@@ -31,6 +41,7 @@ std::string CsvField(std::string_view text) {
     std::string whole;
     for (std::size_t i = 0; i < text.size(); i += Cp932CharacterSize(text, i))
         if (!IsBrokenLeadByte(text, i)) whole += text.substr(i, Cp932CharacterSize(text, i));
+    if (NeedsFormulaQuote(whole)) whole.insert(0, 1, '\'');
     if (whole.find_first_of(",\"\r\n") == std::string::npos) return whole;
     std::string quoted = "\"";
     for (char c : whole) {
@@ -95,7 +106,7 @@ int RunExport(Context& context) {
     keys.push_back("comment");
     keys.push_back("memo");
     std::optional<MarkdownExport> markdown;
-    if (format == "markdown") markdown.emplace(context);
+    if (format == "markdown") markdown.emplace(context, category);
     if (csv) {
         std::string header;
         for (std::size_t i = 0; i < keys.size(); ++i) header += (i ? "," : "") + CsvField(keys[i]);
@@ -124,7 +135,7 @@ int RunExport(Context& context) {
             values.push_back(comment);
             values.emplace_back(MemoEntry(engine.memo, slot));
             if (markdown) {
-                markdown->Write(Categories[category].prefix, keys, values);
+                markdown->Write(keys, values);
                 continue;
             }
             // Quoted and escaped as Shift-JIS, then converted.

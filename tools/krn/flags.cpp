@@ -56,8 +56,9 @@ constexpr FlagDef Defs[] = {
         {Flag::ExportFormat, "--format", 0, "FORMAT", "jsonl|csv|pack|markdown",
          "jsonl (default): one JSON object a record; csv: a header line and one line a record; pack: "
          "the text krn pack reads, byte for byte the records of the data files; markdown: one file "
-         "PREFIX-FFSS.md a record (empty ones left out) into --output DIR, the fields as YAML front "
-         "matter and the comment as the body."},
+         "\"TITLE PREFIX-FFSS.md\" a record into --output DIR, the fields as typed YAML front matter "
+         "(the genre words as tags, the year and the rating as numbers) and the comment as the body; a "
+         "file changed since krn wrote it is never overwritten (see --force, --prune)."},
         {Flag::Keys, "--keys", 0, "KEYS", "labels|ascii",
          "labels (default): the fields are keyed by the condition dialog's labels (題名, 年); ascii: by "
          "the ASCII keys of EXPORT KEYS (title, year)."},
@@ -98,6 +99,12 @@ constexpr FlagDef Defs[] = {
          "Ask every request for a token, also on a loopback address (on a machine shared with other "
          "users): a new one at every start, printed in the link to open, which then keeps it as a "
          "cookie."},
+        {Flag::Force, "--force", 0, "", "",
+         "markdown: overwrite (or with --prune remove) a file that was changed since krn wrote it, or that "
+         "krn did not write; without it such a file is left alone and named."},
+        {Flag::Prune, "--prune", 0, "", "",
+         "markdown: remove the files krn wrote for records of the category that are gone (unless changed "
+         "since; see --force)."},
         {Flag::AllSlots, "--all-slots", 0, "", "",
          "Every slot of every data file, 100 a file, also those that hold no record (the empty records "
          "that pad a data file), which are otherwise left out and not counted."},

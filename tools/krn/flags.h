@@ -42,6 +42,8 @@ enum class Flag {
     Listen,
     Token,
     AllSlots,
+    Force,
+    Prune,
 };
 
 struct FlagDef {

@@ -111,9 +111,9 @@ TEST_F(KrnImport, GenericRowsComeBackThroughExport) {
             Krn({"export", Collection(), "EIGA", "--format", "markdown", "--keys", "ascii", "-o", dir.File("md")});
     ASSERT_EQ(markdown.code, 0) << markdown.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("md")), {}), 2) << "no file for padding";
-    const std::string first = ReadFileBytes(dir.File("md/EIGA-0000.md"));
-    EXPECT_TRUE(first.starts_with("---\n\"serial\": \"0000\"\n\"title\": \"七人の侍, 完全版\"\n")) << first;
-    EXPECT_TRUE(first.ends_with("\"memo\": \"\"\n---\n「名作」。\n\"二度目\"\n")) << first;
+    const std::string first = ReadFileBytes(dir.File("md/七人の侍, 完全版 EIGA-0000.md"));
+    EXPECT_TRUE(first.starts_with("---\nserial: \"0000\"\ncategory: EIGA\ntitle: \"七人の侍, 完全版\"\n")) << first;
+    EXPECT_TRUE(first.ends_with("\"\n---\n「名作」。\n\"二度目\"\n")) << first;
 }
 
 TEST_F(KrnImport, LetterboxdRatingAndReviewMakeTheComment) {
@@ -399,6 +399,151 @@ TEST_F(KrnImport, AShiftJisCsvIsNamedAsSuch) {
         EXPECT_EQ(taken.code, 0) << taken.err;
         EXPECT_EQ(taken.out, "映画\n\n\n\n名作\n---\n");
     }
+}
+
+}  // namespace
+}  // namespace karuno::testing
+
+namespace karuno::testing {
+namespace {
+
+// A cell a spreadsheet would run as a formula is exported after a quote,
+// and import takes exactly that quote off again.
+TEST_F(KrnImport, FormulaCellsAreQuotedOnExportAndComeBackUnchanged) {
+    const std::vector<std::pair<std::string, std::string>> titles = {
+            {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+            {"+1+1", "'+1+1"},
+            {"@SUM(A1)", "'@SUM(A1)"},
+            {"-5", "'-5"},
+            {"\tx", "'\tx"},
+            {"'=x", "''=x"},
+            {"''", "'''"},
+            {"'plain", "'plain"},
+            {"plain=", "plain="},
+    };
+    std::string source;
+    for (const auto& [title, cell] : titles) source += title + "\n\n\n\ncomment\n---\n";
+    WriteFileBytes(dir.File("z.txt"), source);
+    ASSERT_EQ(Krn({"pack", "ZATU", dir.File("z.txt"), "-o", Collection()}).code, 0);
+    const KrnResult exported = Krn({"export", Collection(), "ZATU", "--format", "csv", "--keys", "ascii"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const std::vector<std::string> lines = Lines(exported.out);
+    ASSERT_EQ(lines.size(), titles.size() + 1);
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(lines[i + 1], "000" + std::to_string(i) + "," + titles[i].second + ",,,comment,\r");
+
+    WriteFileBytes(dir.File("z.csv"), exported.out);
+    const std::string copy = dir.File("copy/");
+    ASSERT_EQ(Krn({"import", "csv", dir.File("z.csv"), "ZATU", "-o", copy}).code, 0);
+    EXPECT_EQ(Krn({"export", copy, "ZATU", "--format", "csv", "--keys", "ascii"}).out, exported.out)
+            << "the same records in the same slots, so the same export";
+    const std::vector<std::string> back = Lines(Krn({"export", copy, "ZATU", "--format", "pack"}).out);
+    for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(back.at(i * 6), titles[i].first) << "as it was packed";
+}
+
+}  // namespace
+}  // namespace karuno::testing
+
+namespace karuno::testing {
+namespace {
+
+class KrnVault : public KrnImport {
+protected:
+    void SetUp() override {
+        const std::string csv = Csv("v.csv",
+                "title,year,genre,rating,comment,memo\n"
+                "七人の侍,1954,\"ＳＦ,ホラー\",4.5,名作,見た\n"
+                "a/b: c?,0012,,,,\n"
+                "Third,2001,,,,\n");
+        ASSERT_EQ(Krn({"import", "csv", csv, "EIGA", "-o", Collection()}).code, 0);
+    }
+    KrnResult Export(std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"export", Collection(), "EIGA", "--format", "markdown", "--keys", "ascii",
+                                         "-o", Vault()};
+        args.insert(args.end(), more.begin(), more.end());
+        return Krn(args);
+    }
+    std::string Vault() const { return dir.File("vault/"); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Vault())) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The front matter is typed YAML a vault reads: numbers, a tags list, no
+// empty keys; the file is named after the title and the serial.
+TEST_F(KrnVault, FrontMatterIsTypedYamlUnderTheTitlesName) {
+    ASSERT_EQ(Export().code, 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Third EIGA-0002.md", "a_b_ c_ EIGA-0001.md", "七人の侍 EIGA-0000.md"}));
+    const std::string script =
+            "import sys, yaml\n"
+            "text = sys.stdin.buffer.read().decode(\"utf-8\")\n"
+            "matter = yaml.safe_load(text.split(\"---\\n\")[1])\n"
+            "for key in sorted(matter):\n"
+            "    value = matter[key]\n"
+            "    print(key, type(value).__name__, value if key != \"krn_checksum\" else len(value))\n";
+    const auto frontMatter = [&](const std::string& name) {
+        WriteFileBytes(dir.File("note.md"), ReadFileBytes(Vault() + name));
+        return Lines(Python(script, dir.File("note.md")));
+    };
+    EXPECT_EQ(frontMatter("七人の侍 EIGA-0000.md"),
+              (std::vector<std::string>{"category str EIGA", "krn_checksum str 16", "memo str 見た", "rating float 4.5",
+                                        "serial str 0000", "tags list ['ＳＦ', 'ホラー']", "title str 七人の侍",
+                                        "year int 1954"}));
+    EXPECT_EQ(frontMatter("a_b_ c_ EIGA-0001.md"),
+              (std::vector<std::string>{"category str EIGA", "krn_checksum str 16", "serial str 0001",
+                                        "title str a/b: c?", "year str 0012"}))
+            << "a year with a leading zero stays the text it is";
+    EXPECT_TRUE(ReadFileBytes(Vault() + "七人の侍 EIGA-0000.md").ends_with("---\nRating: 4.5/5\n名作\n"));
+}
+
+// A re-export writes only what krn may: never over a file the user changed
+// or krn did not write, never through a link; --force and --prune.
+TEST_F(KrnVault, AReexportLeavesTheUsersFilesAlone) {
+    ASSERT_EQ(Export().code, 0);
+    const std::string first = Vault() + "七人の侍 EIGA-0000.md", second = Vault() + "a_b_ c_ EIGA-0001.md";
+    const std::string third = Vault() + "Third EIGA-0002.md";
+    const std::string written = ReadFileBytes(first);
+
+    const KrnResult same = Export();
+    EXPECT_EQ(same.code, 0);
+    EXPECT_NE(same.err.find("0 files written, 3 unchanged"), std::string::npos) << same.err;
+
+    WriteFileBytes(first, written + "my own line\n");  // the user's change
+    std::filesystem::remove(second);
+    WriteFileBytes(dir.File("elsewhere"), "not the vault's");
+    std::filesystem::create_symlink(dir.File("elsewhere"), second);  // a link where krn would write
+    ASSERT_EQ(Krn({"memo", Collection(), "EIGA", "0002", "new memo"}).code, 0);
+    const KrnResult again = Export();
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(ReadFileBytes(first), written + "my own line\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("elsewhere")), "not the vault's");
+    EXPECT_NE(ReadFileBytes(third).find("memo: \"new memo\""), std::string::npos) << "krn's own file is brought up to date";
+    for (const std::string part : {"七人の侍 EIGA-0000.md was changed since krn wrote it; left alone (--force overwrites it)",
+                                   "a_b_ c_ EIGA-0001.md is a link or no file; left alone",
+                                   "1 files written, 0 unchanged, 2 left alone"})
+        EXPECT_NE(again.err.find(part), std::string::npos) << part << "\n" << again.err;
+
+    EXPECT_EQ(Export({"--force"}).code, 0);
+    EXPECT_EQ(ReadFileBytes(first), written) << "--force overwrites the changed file";
+    EXPECT_EQ(ReadFileBytes(dir.File("elsewhere")), "not the vault's") << "and never writes through a link";
+
+    // A record renamed moves to its new name; one emptied goes with --prune.
+    ASSERT_EQ(Krn({"edit", Collection(), "EIGA", "0000", "-"},
+                  "Seven Samurai\n\nＳＦ,ホラー\n\n\n\n1954\n\n\n\n\n\n\n\nRating: 4.5/5\n名作\n---\n")
+                      .code,
+              0);
+    ASSERT_EQ(Krn({"rm", Collection(), "EIGA", "0002"}).code, 0);
+    const KrnResult kept = Export();
+    EXPECT_NE(kept.err.find("1 files of records that are gone are kept (--prune removes them)"), std::string::npos)
+            << kept.err;
+    EXPECT_FALSE(std::filesystem::exists(first)) << "the old name of a renamed record goes";
+    EXPECT_TRUE(std::filesystem::exists(Vault() + "Seven Samurai EIGA-0000.md"));
+    EXPECT_TRUE(std::filesystem::exists(third));
+    EXPECT_EQ(Export({"--prune"}).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(third));
 }
 
 }  // namespace
