@@ -175,7 +175,7 @@ const std::vector<Subcommand> Table = {
          "a read-only web view of the collection",
          "Serves the collection as web pages, read-only, until SIGTERM or Ctrl+C: the categories with "
          "their counts, each category newest first, every record with its memo, and a search box that "
-         "takes the query language of grep --query with あいまい検索 and あいまい検索（強）, its "
+         "takes the query language of grep --query with あいまい検索, あいまい検索（強） and ローマ字, its "
          "results shown as one types.\n\n"
          "Only GET and HEAD are answered (every other method gets 405); nothing is written. On an "
          "address other than a loopback one every request must carry the token of the printed link "

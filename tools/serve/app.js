@@ -48,4 +48,5 @@
 
   form.q.addEventListener("input", soon);
   form.fold.addEventListener("change", refresh);
+  form.romaji.addEventListener("change", refresh);
 })();

@@ -13,7 +13,8 @@ std::string_view FoldName(FoldLevel level) {
 
 Url& WithSearch(Url& url, const SearchParams& search) {
     if (search.query.empty()) return url;
-    return url.Param("q", search.query).Param("fold", FoldName(search.level));
+    url.Param("q", search.query).Param("fold", FoldName(search.level));
+    return search.romaji ? url.Param("romaji", "1") : url;
 }
 
 namespace {
@@ -46,7 +47,9 @@ void BeginPage(Html& html, std::string_view sjisTitle, const Url& action, const 
     FoldOption(html, FoldLevel::Stripped, search.level, "あいまい検索なし");
     FoldOption(html, FoldLevel::Fuzzy, search.level, "あいまい検索");
     FoldOption(html, FoldLevel::Strong, search.level, "あいまい検索（強）");
-    html << "</select><button type=\"submit\">検索</button></form>\n";
+    html << "</select><label class=\"option\"><input type=\"checkbox\" name=\"romaji\" value=\"1\"";
+    if (search.romaji) html << " checked";
+    html << ">ローマ字</label><button type=\"submit\">検索</button></form>\n";
 }
 
 void BeginResults(Html& html, bool problem) {

@@ -16,6 +16,7 @@ namespace karuno::serve {
 struct SearchParams {
     std::string query;
     FoldLevel level = FoldLevel::Fuzzy;
+    bool romaji = false;  // every word of letters read as romaji
 };
 
 // "plain", "fuzzy", "strong": the value of the fold parameter.
@@ -24,7 +25,7 @@ std::string_view FoldName(FoldLevel level);
 inline constexpr std::size_t MaxQueryBytes = 256;      // of the query as typed, UTF-8
 inline constexpr int MaxQueryCharacters = 80;         // the box takes, 3 bytes or fewer each
 
-// Adds q and fold to `url` when a query is given.
+// Adds q, fold and romaji to `url` when a query is given.
 Url& WithSearch(Url& url, const SearchParams& search);
 
 // The page up to the opening of its results: `title` (Shift-JIS, shown

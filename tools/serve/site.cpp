@@ -6,7 +6,9 @@
 #include "collection/read_failures.h"
 #include "collection/user_interface.h"
 #include "browse/engine.h"
+#include "matching/romaji_words.h"
 #include "search/record_matcher.h"
+#include "search/romaji_terms.h"
 #include "browse/searches.h"
 #include "text/cp932.h"
 #include "text/sjis_bytes.h"
@@ -97,6 +99,10 @@ Params ReadParams(const PageRequest& request) {
         if (params.page < 1 || params.page > MaxPage)
             params.problem = "p は 1 から " + std::to_string(MaxPage) + " までのページ番号です。";
     }
+    if (const std::string* romaji = FirstParam(request, "romaji")) {
+        params.search.romaji = *romaji == "1";
+        if (*romaji != "1") params.problem = "romaji は 1 だけです。";
+    }
     if (const std::string* order = FirstParam(request, "order")) {
         params.oldest = *order == "old";
         if (*order != "old" && *order != "new") params.problem = "order は new か old です。";
@@ -110,9 +116,10 @@ struct PreparedSearch {
     std::optional<WholeTextQuery> query;
     std::string sjisQuery;
     std::optional<std::string> sjisProblem;
+    int problemStatus = 400;
 };
 
-PreparedSearch Prepare(const SearchParams& search, int category) {
+PreparedSearch Prepare(const SearchParams& search, int category, SharedRomaji& romaji) {
     PreparedSearch prepared;
     const std::optional<std::string> sjis = Utf8ToCp932(search.query);
     if (!sjis) {
@@ -130,6 +137,17 @@ PreparedSearch Prepare(const SearchParams& search, int category) {
         return prepared;
     }
     prepared.query = WholeTextQuery{"", search.level, std::move(parsed.query)};
+    if (AsksForRomaji(*prepared.query, search.romaji)) {
+        std::string problem;
+        RomajiWords* words = romaji.Get(problem);
+        if (words == nullptr) {
+            prepared.query.reset();
+            prepared.sjisProblem = Utf8ToCp932("ローマ字が使えません: " + problem).value_or("");
+            prepared.problemStatus = 503;
+            return prepared;
+        }
+        prepared.query->alternatives = RomajiAlternatives(*prepared.query, search.romaji, *words);
+    }
     return prepared;
 }
 
@@ -170,12 +188,12 @@ void CategoryLink(Html& html, int category, int count, const SearchParams& searc
     html << "</a></li>\n";
 }
 
-PageResponse TitlePage(const std::string& dataDir, const Params& params) {
+PageResponse TitlePage(const std::string& dataDir, const Params& params, SharedRomaji& romaji) {
     const ReadWatch watch;
     PageUi ui;
     Engine engine;
     StartEngine(engine, dataDir);
-    const PreparedSearch prepared = Prepare(params.search, -1);
+    const PreparedSearch prepared = Prepare(params.search, -1, romaji);
     Html html;
     BeginPage(html, "", Url("/"), params.search);
     BeginResults(html, prepared.sjisProblem.has_value());
@@ -196,7 +214,7 @@ PageResponse TitlePage(const std::string& dataDir, const Params& params) {
     }
     watch.Report(html, ui);
     EndPage(html);
-    return HtmlPage(prepared.sjisProblem ? 400 : 200, html);
+    return HtmlPage(prepared.sjisProblem ? prepared.problemStatus : 200, html);
 }
 
 std::string Trimmed(std::string text) {
@@ -256,13 +274,13 @@ void PageLinks(Html& html, int category, const Params& params, int pages) {
     html.Number(pages) << "</span></nav>\n";
 }
 
-PageResponse ListPage(const std::string& dataDir, int category, const Params& params) {
+PageResponse ListPage(const std::string& dataDir, int category, const Params& params, SharedRomaji& romaji) {
     const ReadWatch watch;
     PageUi ui;
     Engine engine;
     StartEngine(engine, dataDir);
     OpenCategoryList(engine, category);
-    const PreparedSearch prepared = Prepare(params.search, category);
+    const PreparedSearch prepared = Prepare(params.search, category, romaji);
     if (prepared.query)
         RunWholeTextQuery(engine, ui, *prepared.query);
     else if (params.oldest)
@@ -287,7 +305,7 @@ PageResponse ListPage(const std::string& dataDir, int category, const Params& pa
     }
     watch.Report(html, ui);
     EndPage(html);
-    return HtmlPage(prepared.sjisProblem ? 400 : 200, html);
+    return HtmlPage(prepared.sjisProblem ? prepared.problemStatus : 200, html);
 }
 
 // The record text with the stretches marked. A stretch may begin or end
@@ -332,7 +350,8 @@ std::optional<RecordRef> ParseSerial(std::string_view serial) {
     return record;
 }
 
-PageResponse RecordPage(const std::string& dataDir, int category, std::string_view serial, const Params& params) {
+PageResponse RecordPage(const std::string& dataDir, int category, std::string_view serial, const Params& params,
+                        SharedRomaji& romaji) {
     const ReadWatch watch;
     PageUi ui;
     Engine engine;
@@ -350,7 +369,7 @@ PageResponse RecordPage(const std::string& dataDir, int category, std::string_vi
     CloseDataFile(engine.openData);
     LoadMemoMap(engine.memo, engine.collection, category);
     LoadMemoBlock(engine.memo, record->fileNumber);
-    const PreparedSearch prepared = Prepare(params.search, category);
+    const PreparedSearch prepared = Prepare(params.search, category, romaji);
     std::vector<ByteStretch> stretches;
     if (prepared.query)
         stretches = RecordMatchStretches(category, text, pieces, ListQuery{ListQuery::Kind::WholeText, *prepared.query, {}});
@@ -392,16 +411,29 @@ std::vector<std::string_view> PathPieces(std::string_view path) {
 
 }  // namespace
 
+SharedRomaji::SharedRomaji() = default;
+SharedRomaji::~SharedRomaji() = default;
+
+RomajiWords* SharedRomaji::Get(std::string& problem) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (!tried_) {
+        tried_ = true;
+        words_ = RomajiWords::Open(RomajiDictionaryPath(), &problem_);
+    }
+    problem = problem_;
+    return words_.get();
+}
+
 PageResponse Site::Respond(const PageRequest& request) const {
     if (request.path == "/app.js") return {200, "text/javascript; charset=utf-8", std::string(AppScript())};
     if (request.path == "/style.css") return {200, "text/css; charset=utf-8", std::string(StyleSheet())};
     const Params params = ReadParams(request);
     if (params.problem) return ProblemPage(400, *params.problem);
-    if (request.path == "/") return TitlePage(dataDir_, params);
+    if (request.path == "/") return TitlePage(dataDir_, params, romaji_);
     const std::vector<std::string_view> pieces = PathPieces(request.path);
     const std::optional<int> category = pieces.size() >= 2 ? CategoryOfPrefix(pieces[1]) : std::nullopt;
-    if (category && pieces.size() == 2 && pieces[0] == "c") return ListPage(dataDir_, *category, params);
-    if (category && pieces.size() == 3 && pieces[0] == "r") return RecordPage(dataDir_, *category, pieces[2], params);
+    if (category && pieces.size() == 2 && pieces[0] == "c") return ListPage(dataDir_, *category, params, romaji_);
+    if (category && pieces.size() == 3 && pieces[0] == "r") return RecordPage(dataDir_, *category, pieces[2], params, romaji_);
     return ProblemPage(404, "このページはありません。");
 }
 

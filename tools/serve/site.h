@@ -14,12 +14,20 @@
 //
 // Parameters: q the query (the query language of the find box, UTF-8),
 // fold plain|fuzzy|strong (あいまい検索 and あいまい検索（強）, fuzzy when
-// not given), p the page, order new|old.
+// not given), romaji=1 (every word of letters read as romaji, as the find
+// boxes' ローマ字; romaji:WORD in the query reads one), p the page, order
+// new|old.
 
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+namespace karuno {
+class RomajiWords;
+}
 
 namespace karuno::serve {
 
@@ -36,6 +44,22 @@ struct PageResponse {
     std::string body;
 };
 
+// The romaji dictionary, opened at the first search that reads romaji and
+// shared by every request after it.
+class SharedRomaji {
+public:
+    SharedRomaji();
+    ~SharedRomaji();
+    // Nothing, with the reason in `problem`, when it cannot be read.
+    RomajiWords* Get(std::string& problem);
+
+private:
+    std::mutex mutex_;
+    bool tried_ = false;
+    std::unique_ptr<RomajiWords> words_;
+    std::string problem_;
+};
+
 class Site {
 public:
     // `dataDir` as collection.dataDir has it, with its trailing '/'.
@@ -47,6 +71,7 @@ public:
 
 private:
     std::string dataDir_;
+    mutable SharedRomaji romaji_;
 };
 
 }  // namespace karuno::serve

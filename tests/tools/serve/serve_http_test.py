@@ -93,16 +93,23 @@ class ServeOverHttp(unittest.TestCase):
             ("TAMB", '"東京 タワー"', "plain"),
             ("EIGA", "題名:星", "fuzzy"),
             ("COOK", "zqxw", "fuzzy"),
+            ("MUS_", "rokku", "fuzzy romaji"),
+            ("EIGA", "romaji:hosi -ロック", "plain"),
         ]
         for category, query, fold in cases:
+            romaji = fold.endswith(" romaji")
+            fold = fold.split()[0]
             option = {"plain": [], "fuzzy": ["--fuzzy"], "strong": ["--fuzzy=strong"]}[fold]
+            option += ["--romaji"] if romaji else []
             grep = self.collection.run("grep", self.collection.dir, category, query, "--query", *option,
                                        "--format", "jsonl", check=False)
             self.assertIn(grep.returncode, (0, 1), grep.stderr)
             expected = [json.loads(line)["serial"] for line in grep.stdout.splitlines()]
             shown, page = [], 1
             while True:
-                params = urllib.parse.urlencode({"q": query, "fold": fold, "p": page})
+                params = {"q": query, "fold": fold, "p": page}
+                params.update({"romaji": 1} if romaji else {})
+                params = urllib.parse.urlencode(params)
                 status, _, body = self.server.get("/c/%s?%s" % (category, params))
                 self.assertEqual(status, 200, (category, query))
                 shown += serials(body)

@@ -2,11 +2,13 @@
 // that holds a hostile record.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
 #include "collection/data_file_bytes.h"
+#include "matching/romaji_words.h"
 #include "tools/serve/site.h"
 
 namespace karuno::serve {
@@ -81,6 +83,22 @@ TEST_F(SiteTest, HitsAndCountsComeFromTheEngine) {
     EXPECT_NE(home.find("料　理 (   0件)"), std::string::npos);
     EXPECT_NE(home.find("href=\"/c/ZATU?q=%E3%83%AD%E3%83%83%E3%82%AF&amp;fold=fuzzy\""), std::string::npos);
     EXPECT_NE(Get("/").body.find("料　理 ( 100件)"), std::string::npos);
+}
+
+TEST_F(SiteTest, RomajiIsReadAsTheFindBoxesReadIt) {
+    if (!std::ifstream(RomajiDictionaryPath())) GTEST_SKIP() << "no romaji dictionary (cmigemo-common)";
+    const std::vector<std::string> both{"0000", "0001"};
+    EXPECT_EQ(Serials(Get("/c/ZATU", {{"q", "rokku"}}).body), std::vector<std::string>{});
+    EXPECT_EQ(Serials(Get("/c/ZATU", {{"q", "rokku"}, {"romaji", "1"}}).body), both);
+    EXPECT_EQ(Serials(Get("/c/ZATU", {{"q", "romaji:rokku"}}).body), both);
+    EXPECT_EQ(Serials(Get("/c/ZATU", {{"q", "rokku hosi"}, {"romaji", "1"}}).body), std::vector<std::string>{"0001"});
+    const std::string record = Get("/r/ZATU/0001", {{"q", "rokku"}, {"romaji", "1"}}).body;
+    EXPECT_NE(record.find("<mark>ロック</mark>な星"), std::string::npos) << record;
+    // The box stays ticked, and the links carry it.
+    const std::string list = Get("/c/ZATU", {{"q", "rokku"}, {"romaji", "1"}}).body;
+    EXPECT_NE(list.find("name=\"romaji\" value=\"1\" checked"), std::string::npos);
+    EXPECT_NE(list.find("href=\"/r/ZATU/0000?q=rokku&amp;fold=fuzzy&amp;romaji=1\""), std::string::npos);
+    EXPECT_EQ(Get("/c/ZATU", {{"q", "rokku"}, {"romaji", "yes"}}).status, 400);
 }
 
 TEST_F(SiteTest, AListIsPagedNewestFirst) {
