@@ -215,6 +215,10 @@ bool MatchStrippedText(char* text, const char* pattern) {
     });
 }
 
+bool ContainsStripped(std::string_view text, std::string_view word) {
+    return !word.empty() && ContainsTermStripped(text, word, RarestByteAt(word));
+}
+
 StrippedPatternSearch::StrippedPatternSearch(const char* pattern, const ByteCounts& counts)
     : pattern_(pattern), range_(ReadRange(pattern).has_value()) {
     EveryTerm(pattern, [&](std::string_view term) {

@@ -81,6 +81,12 @@ private:
 // as it was or stripped.
 bool MatchStrippedText(char* text, const char* pattern);
 
+// Whether the text as StripBlanks would leave it holds the word `word` (at
+// least one byte; no pattern grammar: a comma is a byte like any other),
+// found across the bytes StripBlanks leaves out, without stripping the
+// text or copying it.
+bool ContainsStripped(std::string_view text, std::string_view word);
+
 // MatchStrippedText with the pattern divided once and each term looked for
 // by the byte that is rarest in the text searched (by `counts`, see
 // byte_frequencies.h): the same answers for any counts. The pattern's bytes

@@ -320,6 +320,17 @@ SlotSet CandidateSection::Candidates(const std::vector<std::string_view>& terms)
     return candidates;
 }
 
+SlotSet CandidateSection::CandidatesOfClauses(const std::vector<std::vector<std::string_view>>& clauses) const {
+    SlotSet candidates = SlotSet::All();
+    for (const std::vector<std::string_view>& words : clauses) {
+        SlotSet any;
+        for (std::string_view word : words) any |= Candidates({word});
+        candidates &= any;
+        if (candidates.Empty()) break;
+    }
+    return candidates;
+}
+
 // ---- the category file ----
 
 CandidateCache CandidateCache::Open(const std::string& folder, int category) {

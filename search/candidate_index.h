@@ -115,6 +115,10 @@ public:
     static std::optional<CandidateSection> Whole(std::string_view bytes);
     // The records that can hold all the terms (each of at least one byte).
     SlotSet Candidates(const std::vector<std::string_view>& terms) const;
+    // The records that can hold, for every clause, one of its words (each
+    // of at least one byte): the clauses' candidates intersected, each the
+    // union of its words'.
+    SlotSet CandidatesOfClauses(const std::vector<std::vector<std::string_view>>& clauses) const;
     // How often each byte stands in the first 64 KB of the records' texts.
     ByteCounts Counts() const;
     std::string_view Bytes() const { return bytes_; }

@@ -209,6 +209,10 @@ bool RecordMatcher::Found(const Term& term, std::string_view record) {
         prepared = Prepared(memo_, line_);
     } else if (term.line >= 0) {
         prepared = Prepared(RecordLine(record, term.line), line_);
+    } else if (level_ == FoldLevel::Stripped && !term.pattern && !term.words) {
+        // A word over the whole record: looked for across the blanks, so
+        // that the record is never stripped whole for it.
+        return ContainsStripped(record, term.bytes);
     } else {
         if (!wholeReady_) {
             Prepared(record, whole_);
@@ -298,15 +302,34 @@ std::vector<ByteStretch> RecordMatcher::MemoStretches(std::string_view memo) con
     return JoinedStretches(std::move(found));
 }
 
-std::optional<std::vector<std::string_view>> RecordMatcher::IndexedTerms() const {
-    if (!indexable_) return std::nullopt;
-    std::vector<std::string_view> terms;
-    if (!EveryTerm(clauses_[0].alternatives[0].bytes.data(), [&](std::string_view term) {
-            terms.push_back(term);
-            return !term.empty();
-        }))
-        return std::nullopt;
-    return terms;
+std::optional<RecordMatcher::IndexedClauses> RecordMatcher::IndexedTerms() const {
+    IndexedClauses clauses;
+    if (plainSearch_) {
+        if (!indexable_) return std::nullopt;
+        if (!EveryTerm(clauses_[0].alternatives[0].bytes.data(), [&](std::string_view term) {
+                clauses.push_back({term});
+                return !term.empty();
+            }))
+            return std::nullopt;
+        return clauses;
+    }
+    if (level_ == FoldLevel::Strong) return std::nullopt;
+    for (const Clause& clause : clauses_) {
+        // A negated clause never narrows; neither does one with a term the
+        // index does not hold the text of.
+        if (clause.negated || clause.alternatives.empty()) continue;
+        std::vector<std::string_view> words;
+        for (const Term& term : clause.alternatives) {
+            if (term.never || term.pattern || term.words || term.line != -1 || term.bytes.empty()) {
+                words.clear();
+                break;
+            }
+            words.push_back(term.bytes);
+        }
+        if (!words.empty()) clauses.push_back(std::move(words));
+    }
+    if (clauses.empty()) return std::nullopt;
+    return clauses;
 }
 
 std::optional<QueryError> CheckQuery(const Query& query, int category, FoldLevel level) {

@@ -105,11 +105,17 @@ public:
     // others where the memo is searched with the text.
     std::vector<ByteStretch> MemoStretches(std::string_view memo) const;
 
-    // The terms a candidate index may narrow the records by, each of which a
-    // hit holds: those of a plain pattern that is no range and has no empty
-    // term, unless it is strong-folded. Nothing when every record must be
-    // read. They point into the matcher.
-    std::optional<std::vector<std::string_view>> IndexedTerms() const;
+    // What a candidate index may narrow the records by: clauses each of
+    // which a hit satisfies, each the words of which a hit's whole text
+    // (prepared at the matcher's level) holds at least one. A plain pattern
+    // that is no range and has no empty term gives each term as a clause of
+    // one word; a query each clause that is not negated and whose every term
+    // is a word over the whole record (not on a field's line or the memo,
+    // not standing for other words). Nothing when no clause narrows or the
+    // level is the strong fold: then every record is read. They point into
+    // the matcher.
+    using IndexedClauses = std::vector<std::vector<std::string_view>>;
+    std::optional<IndexedClauses> IndexedTerms() const;
 
 private:
     // The line of a term on the memo field.

@@ -48,7 +48,7 @@ struct Pass {
     const Collection& collection;
     const CollectionListing& listing;
     int category;
-    std::optional<std::vector<std::string_view>> terms;  // the matcher's, for the candidate index
+    std::optional<RecordMatcher::IndexedClauses> terms;  // the matcher's, for the candidate index
     CandidateCache cache;
     bool making = false;
     bool narrowing = false;
@@ -116,7 +116,7 @@ FileOutcome FileSearcher::Search(int f) {
     const bool making = !section && !kept && pass_.making && stamp;
     if (section || kept) {
         out.kept = !out.made;
-        if (section) wanted = section->Candidates(*pass_.terms);
+        if (section) wanted = section->CandidatesOfClauses(*pass_.terms);
     } else if (making) {
         out.dropped = true;
     }
@@ -174,7 +174,7 @@ ByteCounts FirstCounts(Pass& pass) {
                     stamp ? pass.cache.SectionFor(f, *stamp, bytes) : std::nullopt) {
                 // A term in nearly every record of the first file: the rest
                 // is read whole.
-                if (pass.narrowing && section->Candidates(*pass.terms).Count() >= NearlyEveryRecord)
+                if (pass.narrowing && section->CandidatesOfClauses(*pass.terms).Count() >= NearlyEveryRecord)
                     pass.narrowing = false;
                 return section->Counts();
             }

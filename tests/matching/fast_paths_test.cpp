@@ -373,6 +373,20 @@ TEST(FastMatchTest, MatchesUnstrippedTextsAsStrippingFirstDoes) {
     EXPECT_GT(found, 10000);  // the generator does reach the found side
 }
 
+// Each term of the pattern by ContainsStripped (a range as MatchStrippedText
+// reads it), for comparing with stripping first.
+bool EveryTermContainedStripped(char* text, const char* pattern) {
+    if (ReadRange(pattern)) return MatchStrippedText(text, pattern);
+    return EveryTerm(pattern, [&](std::string_view term) { return ContainsStripped(text, term); });
+}
+
+TEST(FastMatchTest, AWordIsFoundInUnstrippedTextsAsStrippingFirstFindsIt) {
+    int found = 0;
+    const std::optional<std::string> mismatch = FirstStrippedMismatch(EveryTermContainedStripped, found);
+    EXPECT_FALSE(mismatch.has_value()) << *mismatch;
+    EXPECT_GT(found, 10000);
+}
+
 // The anchor byte chosen from counts of the text searched, whichever byte
 // they make the rarest, gives the same answers: counts of the text itself,
 // and the same counts turned upside down so that the commonest byte is

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <variant>
 #include <thread>
 
 #include "matching/folded_search.h"
@@ -15,6 +16,7 @@
 #include "tools/generator/collection_generator.h"
 #include "search/candidate_index.h"
 #include "search/query.h"
+#include "search/record_matcher.h"
 #include "search/search_conditions.h"
 #include "search/whole_text_search.h"
 #include "tests/search/collection_fixture.h"
@@ -127,8 +129,36 @@ std::vector<WholeTextQuery> GeneratedQueries(std::mt19937& random, const std::ve
     }
     queries.push_back({WholeTextPattern(Sjis("ロック,字幕"), FoldLevel::Stripped), FoldLevel::Stripped});
     queries.push_back({WholeTextPattern(Sjis("ﾛｯｸ,ｶﾞ"), FoldLevel::Fuzzy), FoldLevel::Fuzzy});
+    // The strong fold, and queries of the query language: words ANDed, ORed
+    // and negated, from the pieces (those that parse as words).
+    for (int k = 0; k < 30; ++k) {
+        const std::string& piece = pieces[pickPiece(random)];
+        const std::string pattern = WholeTextPattern(piece, FoldLevel::Strong);
+        if (!pattern.empty()) queries.push_back({pattern, FoldLevel::Strong});
+    }
+    const auto word = [&] {
+        for (;;) {
+            const std::string piece = pieces[pickPiece(random)];
+            const ParsedQuery parsed = ParseQuery(piece);
+            if (parsed.query && parsed.query->clauses.size() == 1 && !parsed.query->clauses[0].negated &&
+                piece.find_first_of("|-\"") == std::string::npos)
+                return piece;
+        }
+    };
+    const std::vector<std::string> forms = {"A B", "A|B", "A -B", "A|B C", "-A B|C", "A B -C|D"};
+    for (int k = 0; k < 60; ++k) {
+        std::string text;
+        for (char c : forms[static_cast<std::size_t>(k) % forms.size()])
+            text += c >= 'A' && c <= 'D' ? word() : std::string(1, c);
+        for (FoldLevel level : {FoldLevel::Stripped, FoldLevel::Fuzzy, FoldLevel::Strong}) {
+            WholeTextQuery query{"", level};
+            query.query = ParseQuery(text).query;
+            if (query.query && !CheckQuery(*query.query, 4, level)) queries.push_back(std::move(query));
+        }
+    }
     return queries;
 }
+
 
 // The terms of a pattern as the index is asked for them.
 std::vector<std::string_view> TermsOf(const std::string& pattern) {
@@ -160,16 +190,23 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
         const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
         std::string buffer;
         int narrowed = 0;
+        int queriesNarrowed = 0;
         for (const WholeTextQuery& query : GeneratedQueries(random, all, pieces)) {
-            SCOPED_TRACE(::testing::PrintToString(query.pattern) + (query.level == FoldLevel::Fuzzy ? " fuzzy" : " plain"));
+            const char* levels[] = {" plain", " fuzzy", " strong"};
+            SCOPED_TRACE(::testing::PrintToString(query.pattern) + (query.query ? " query" : "") +
+                         levels[static_cast<int>(query.level)]);
             const Found scanned = Scan(collection, 4, query);
             ASSERT_EQ(Search(collection, 4, query), scanned);
-            const std::vector<std::string_view> terms = TermsOf(query.pattern);
+            auto made = RecordMatcher::Make(query, 4);
+            ASSERT_TRUE(std::holds_alternative<RecordMatcher>(made));
+            const std::optional<RecordMatcher::IndexedClauses> clauses = std::get<RecordMatcher>(made).IndexedTerms();
+            if (!clauses) continue;  // every record is read
+            queriesNarrowed += query.query ? 1 : 0;
             for (int f = 0; f < 3; ++f) {
                 const std::string path = *collection.listing.Find(DataFilePath(collection.dataDir, 4, f));
                 const std::optional<CandidateSection> section = cache.SectionFor(f, *StampOfFile(path), buffer);
                 ASSERT_TRUE(section.has_value());
-                const SlotSet candidates = section->Candidates(terms);
+                const SlotSet candidates = section->CandidatesOfClauses(*clauses);
                 for (const auto& [file, slot] : scanned) {
                     if (file != f) continue;
                     ASSERT_TRUE(candidates.Has(slot)) << "file " << f << " slot " << slot;
@@ -178,6 +215,7 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
             }
         }
         EXPECT_GT(narrowed, 100);  // the index does pass over records
+        EXPECT_GT(queriesNarrowed, 20);  // and narrows queries too
     }
 }
 
@@ -495,29 +533,41 @@ TEST_F(CandidateIndexTest, ASectionInDoubtIsCheckedByItsRecordsNotThrownAway) {
     }
 }
 
-// Searches the index cannot narrow (the strong fold, a query, a range)
-// neither read nor make it.
+// A query of the query language at `level`.
+WholeTextQuery QueryOf(const std::string& text, FoldLevel level) {
+    WholeTextQuery query{"", level};
+    query.query = ParseQuery(text).query;
+    EXPECT_TRUE(query.query.has_value()) << text;
+    return query;
+}
+
+// Searches the index cannot narrow (the strong fold, a range, a query
+// without a clause of words over the whole record) neither read nor make
+// it; a query with such a clause does.
 TEST_F(CandidateIndexTest, SearchesThatCannotUseTheIndexDoNotMakeIt) {
-    TestCollection c;
-    WriteWithWord(c, "melon");
-    const Collection& collection = c.Start(4).collection;
-    LetTimesSettle();
-    const std::string file = CacheFile(collection, 4);
-    WholeTextQuery strong{"MELON", FoldLevel::Strong};
-    WholeTextQuery query{"", FoldLevel::Stripped};
-    query.query = ParseQuery("melon -apple").query;
-    ASSERT_TRUE(query.query.has_value());
     const struct {
         const char* name;
         WholeTextQuery query;
-    } cases[] = {{"strong", strong}, {"query", query}, {"range", {"1-9", FoldLevel::Stripped}}};
+        bool makes;
+    } cases[] = {
+        {"strong", {"MELON", FoldLevel::Strong}, false},
+        {"range", {"1-9", FoldLevel::Stripped}, false},
+        {"a query of negated words", QueryOf("-apple -pear", FoldLevel::Stripped), false},
+        {"a query on the memo alone", QueryOf(Sjis("メモ:melon"), FoldLevel::Stripped), false},
+        {"a query of words", QueryOf("melon -apple", FoldLevel::Stripped), true},
+        {"a plain word", {"melon", FoldLevel::Stripped}, true},
+    };
     for (const auto& search : cases) {
         SCOPED_TRACE(search.name);
-        Search(collection, 4, search.query, CandidateIndexUse::MakeIndex);
-        EXPECT_FALSE(std::filesystem::exists(file));
+        TestCollection c;
+        WriteWithWord(c, "melon");
+        const Collection& collection = c.Start(4).collection;
+        LetTimesSettle();
+        const Found scanned = Scan(collection, 4, search.query);
+        EXPECT_EQ(Search(collection, 4, search.query, CandidateIndexUse::MakeIndex), scanned);
+        EXPECT_EQ(std::filesystem::exists(CacheFile(collection, 4)), search.makes);
+        EXPECT_EQ(Search(collection, 4, search.query), scanned);
     }
-    EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
-    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 // Stops after `limit` hits, as a full list or a newer search does.

@@ -130,15 +130,23 @@ TEST(RecordMatcher, WordsGivenForATermAreFoundInItsPlace) {
         EXPECT_TRUE(matcher.Matches(rock));
         EXPECT_FALSE(matcher.Matches(jazz));
         EXPECT_EQ(matcher.Stretches(rock).front(), (ByteStretch{0, 6}));
-        // Such a matcher reads every record: the candidate index knows no readings.
-        EXPECT_FALSE(matcher.IndexedTerms().has_value());
+        // The candidate index knows no readings: a term that stands for
+        // other words narrows nothing, the query's other words still do.
+        const auto clauses = matcher.IndexedTerms();
+        if (std::string_view(c.text) != "rokku") {
+            ASSERT_TRUE(clauses.has_value());
+            EXPECT_EQ(*clauses, (RecordMatcher::IndexedClauses{{WholeTextPattern(Sjis("名盤"), FoldLevel::Fuzzy)}}));
+        } else {
+            EXPECT_FALSE(clauses.has_value());
+        }
     }
 }
 
 TEST(RecordMatcher, AQueryOfWordsAloneIsSearchedAsTheirPattern) {
-    // Words alone are matched by the byte-level searches and may be
-    // narrowed by the candidate index; what the pattern grammar would read
-    // otherwise (a range, a comma that folding makes) stays a query.
+    // Words alone are matched by the byte-level searches; what the pattern
+    // grammar would read otherwise (a range, a comma that folding makes)
+    // stays a query. Every one is narrowed by the candidate index through
+    // the words a hit holds, except a term on a field's line.
     const std::string record = Sjis("1993 ロック、名盤\r\n---\r\n");
     const struct {
         const char* text;
@@ -149,11 +157,11 @@ TEST(RecordMatcher, AQueryOfWordsAloneIsSearchedAsTheirPattern) {
         {"ロック 名盤", FoldLevel::Fuzzy, true, true},
         {"ﾛｯｸ", FoldLevel::Fuzzy, true, true},
         {"ﾛｯｸ", FoldLevel::Stripped, false, true},
-        {"\"ロック、名盤\"", FoldLevel::Fuzzy, true, false},  // the phrase folds to a comma
-        {"1990-1995", FoldLevel::Fuzzy, false, false},        // a range as a pattern, a word here
+        {"\"ロック、名盤\"", FoldLevel::Fuzzy, true, true},   // the phrase folds to a comma
+        {"1990-1995", FoldLevel::Fuzzy, false, true},         // a range as a pattern, a word here
         {"1993", FoldLevel::Fuzzy, true, true},
-        {"ロック -名盤", FoldLevel::Fuzzy, false, false},
-        {"ロック|ジャズ", FoldLevel::Fuzzy, true, false},
+        {"ロック -名盤", FoldLevel::Fuzzy, false, true},  // by ロック
+        {"ロック|ジャズ", FoldLevel::Fuzzy, true, true},  // by either
         {"題名:ロック", FoldLevel::Fuzzy, true, false},
     };
     for (const auto& c : cases) {
