@@ -1,6 +1,7 @@
 #include "collection/change_history.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "collection/cache_home.h"
 #include "collection/collection_home.h"
@@ -151,6 +153,34 @@ int OpenJournal(const std::string& path, bool create, std::string& problem) {
     return fd;
 }
 
+// Opens the journal and takes its own lock (an flock on it, so that the
+// writers of other collections never wait for this one), for at most
+// WriterLockWait. A journal that a writer replaced (pruned) while this one
+// waited is opened again: the lock is only good on the file at the path.
+FileDescriptor LockJournal(const std::string& path, std::string& problem) {
+    const auto deadline = std::chrono::steady_clock::now() + WriterLockWait;
+    for (;;) {
+        FileDescriptor file(OpenJournal(path, true, problem));
+        if (!file.IsOpen()) return file;
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+            struct stat held {}, named {};
+            if (::fstat(file.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev)
+                return file;
+            continue;  // replaced meanwhile
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            problem = path + ": " + std::strerror(errno);
+            return FileDescriptor();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            problem = path + ": another program holds the history journal; no history was kept of this change";
+            return FileDescriptor();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // The journal's bytes, at most JournalReadMax; false with `problem` set.
 bool ReadJournalBytes(int fd, const std::string& path, std::string& bytes, std::string& problem) {
     struct stat info {};
@@ -185,15 +215,11 @@ std::optional<std::vector<std::uint64_t>> KeepEarlierVersions(const std::string&
         return std::nullopt;
     }
     if (!PrivateFolder(DirectoryOf(*path), problem)) return std::nullopt;
-    WriterLock lock(*path);
-    if (!lock.IsHeld()) {
-        problem = lock.Problem();
-        return std::nullopt;
-    }
+    FileDescriptor file(LockJournal(*path, problem));
+    if (!file.IsOpen()) return std::nullopt;
     RemoveLeftovers(*path);
-    FileDescriptor file(OpenJournal(*path, true, problem));
     std::string bytes;
-    if (!file.IsOpen() || !ReadJournalBytes(file.get(), *path, bytes, problem)) return std::nullopt;
+    if (!ReadJournalBytes(file.get(), *path, bytes, problem)) return std::nullopt;
     std::size_t good = 0;
     std::vector<HistoryEntry> journal = ParseJournal(bytes, good);
 

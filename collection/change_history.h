@@ -23,7 +23,8 @@
 //                                         earlier text, then a LF
 //
 // New entries are appended (not synced: a journal a crash cut reads up to
-// the cut), under the writer lock of the history folder. Bounds: the journal keeps the entries of the last
+// the cut), under the journal's own lock (an flock on it, so that writers
+// of different collections never wait for each other). Bounds: the journal keeps the entries of the last
 // HistoryMaxAge (180 days) and at most HistoryMaxBytes (4 MiB); a change
 // that would pass either writes the journal again (a temporary file
 // beside it, synced, renamed) without its oldest entries, down to three

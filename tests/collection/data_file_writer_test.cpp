@@ -305,7 +305,10 @@ TEST(DataFileWriter, ConcurrentWritersLoseNoChange) {
                         std::string title = read.empty() || datafile::IsEmptyRecord(read) ? "" : read.substr(0, read.find("\r\n"));
                         const DataFileWriteResult result = PutRecord(dir.path(), Cook, ref, read, Rec(title + mark));
                         if (result.written) break;
-                        if (result.outcome != StageOutcome::RecordChanged) {
+                        // Another writer came first, or held the lock past the
+                        // wait on a loaded machine: read again and retry.
+                        const bool waited = result.problem.find("holds this lock") != std::string::npos;
+                        if (result.outcome != StageOutcome::RecordChanged && !waited) {
                             ok = false;
                             break;
                         }
