@@ -180,14 +180,14 @@ void RemoveLeftovers(const std::string& target, const std::vector<std::string>& 
         if (IsTemporaryOf(entry, name)) ::unlink((directory + entry).c_str());
 }
 
-FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+FileReplacement::FileReplacement(std::string target, unsigned mode) : target_(std::move(target)) {
     const std::string prefix = DirectoryOf(target_) + "." + NameOf(target_) + ".";
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[TemporarySuffixDigits + 1];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
         std::string path = prefix + suffix;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
             file_ = FileDescriptor(fd);
             temporaryPath_ = std::move(path);

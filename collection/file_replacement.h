@@ -47,6 +47,8 @@ public:
     }
     int get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
+    // Gives the descriptor up to the caller, who closes it.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now, reporting whether the close succeeded.
     bool Close();
 
@@ -144,7 +146,8 @@ public:
     // Creates the temporary file beside `target` (a new, empty file, named
     // ".NAME." and eight hex digits, created exclusively with a fresh name
     // as mkstemp does, but with the permissions a new file of the user gets).
-    explicit FileReplacement(std::string target);
+    // `mode`, as open(2) takes it, is what the user's umask then narrows.
+    explicit FileReplacement(std::string target, unsigned mode = 0666);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;

@@ -335,8 +335,8 @@ SlotSet CandidateSection::CandidatesOfClauses(const std::vector<std::vector<std:
 
 CandidateCache CandidateCache::Open(const std::string& folder, int category) {
     CandidateCache cache;
-    auto file = std::make_shared<FileDescriptor>(
-        ::open(CandidateCachePath(folder, category).c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a file of the user's own, in a folder of the user's own.
+    auto file = std::make_shared<FileDescriptor>(OpenCacheFile(CandidateCachePath(folder, category)));
     struct stat info {};
     if (!file->IsOpen() || ::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) return cache;
     char head[CategoryHeadBytes];
@@ -407,7 +407,7 @@ bool CandidateCache::HeadHoldsFor(int fileNumber, const SourceStamp& now, std::s
 
 CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category)
     : lock_(CandidateCachePath(folder, category), std::chrono::milliseconds(0)),
-      out_(WithLeftoversRemoved(lock_, CandidateCachePath(folder, category))),
+      out_(WithLeftoversRemoved(lock_, CandidateCachePath(folder, category)), CacheFileMode),
       head_(CategoryHeadBytes, '\0'),
       end_(CategoryHeadBytes) {
     std::memcpy(head_.data(), CategoryMagic, sizeof CategoryMagic);
@@ -434,7 +434,9 @@ std::optional<std::string> CandidateCacheFolder(const std::string& dataDir) {
     if (!home) return std::nullopt;
     char name[17];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Checksum(CanonicalFolder(dataDir))));
-    return *home + "candidates/" + name + "/";
+    std::string folder = *home + "candidates/" + name + "/";
+    if (!CacheFolderIsSafe(folder)) return std::nullopt;
+    return folder;
 }
 
 std::string CandidateCachePath(const std::string& folder, int category) {
@@ -467,9 +469,11 @@ void CandidateCacheUpdate::CopyKept(int fileNumber) {
 }
 
 void CandidateCacheUpdate::Drop(int fileNumber) {
-    if (writer_) return;
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
+    if (writer_ || unsafeFolder_) return;
+    if (!MakeCacheFolder(folder_)) {
+        unsafeFolder_ = true;  // never written: the cache stays as it is
+        return;
+    }
     writer_.emplace(folder_, category_);
     for (int k = 0; k < fileNumber; ++k)
         if (kept_[k]) CopyKept(k);
@@ -479,7 +483,7 @@ void CandidateCacheUpdate::Put(int fileNumber, std::string_view section) {
     if (writer_) writer_->Put(fileNumber, section);
 }
 
-bool CandidateCacheUpdate::Commit() { return !writer_ || writer_->Commit(); }
+bool CandidateCacheUpdate::Commit() { return !unsafeFolder_ && (!writer_ || writer_->Commit()); }
 
 bool BuildCandidateIndex(const Collection& collection, const CollectionListing& listing, int category,
                          std::stop_token stop) {

@@ -26,7 +26,8 @@
 // file's records are read and their digest compared with the section's:
 // the same, the section is stamped anew and kept; otherwise, and for any
 // other change, the file is read whole and its section made again.
-// KARUNO_NO_CACHE=1 turns the cache off.
+// KARUNO_NO_CACHE=1 turns the cache off. Only the user's own folders and
+// files are read or written (collection/cache_home.h).
 //
 // Category file (integers little-endian):
 //   offset  size   meaning
@@ -261,6 +262,7 @@ private:
     void CopyKept(int fileNumber);
 
     std::array<bool, FilesPerCategory> kept_{};
+    bool unsafeFolder_ = false;  // the cache folder could not be made safely
     std::optional<CandidateCacheWriter> writer_;
     std::string buffer_;
 };

@@ -306,6 +306,73 @@ TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
 
 }
 
+// The cache is the user's own: folders 0700 from karuno/ down, files 0600.
+// A cache that someone else may have written (a file or folder others may
+// write, a file of another user, a folder that is a link) is never read,
+// so that a section forged with the data file's own stamp and no record in
+// it cannot hide a hit; and nothing is written through such a folder.
+TEST_F(CandidateIndexTest, OnlyTheUsersOwnCacheIsReadOrWritten) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    const Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    const WholeTextQuery query{"melon", FoldLevel::Stripped};
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    ASSERT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+    const std::string folder = *CandidateCacheFolder(collection.dataDir);
+    const std::string file = CacheFile(collection, 4);
+    const std::string home = cacheHome.path() + "karuno";
+    for (const std::string& made : {home, home + "/candidates", folder.substr(0, folder.size() - 1)})
+        EXPECT_EQ(modeOf(made), 0700u) << made;
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    // What someone who may write the cache could put there.
+    const auto forge = [&] {
+        CandidateSectionBuilder empty;
+        CandidateCacheWriter writer(folder, 4);
+        writer.Put(0, empty.Finish(*StampOfFile(c.dir.File("COOK0000.KRN")), ClockNowNs()));
+        ASSERT_TRUE(writer.Commit());
+    };
+    forge();
+    ASSERT_EQ(Search(collection, 4, query), Found{}) << "a forged section of the user's own is believed";
+
+    const std::string real = cacheHome.File("real");
+    const struct {
+        const char* name;
+        std::function<void()> expose;
+        bool rootOnly;
+        bool folderUnsafe;  // else the file alone: a new one replaces it
+    } cases[] = {
+        {"the file writable by others", [&] { ::chmod(file.c_str(), 0666); }, false, false},
+        {"the folder writable by the group", [&] { ::chmod(folder.c_str(), 0770); }, false, true},
+        {"the file of another user", [&] { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); }, true, false},
+        {"the candidates folder a link",
+         [&] {
+             std::filesystem::rename(home + "/candidates", real);
+             std::filesystem::create_directory_symlink(real, home + "/candidates");
+         },
+         false, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        if (testCase.rootOnly && ::geteuid() != 0) continue;
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(real);
+        ASSERT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+        forge();
+        testCase.expose();
+        const std::string forged = ReadFileBytes(file);
+        EXPECT_EQ(Search(collection, 4, query), (Found{{0, 7}}));
+        EXPECT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
+        if (testCase.folderUnsafe) {
+            EXPECT_TRUE(ReadFileBytes(file) == forged) << "nothing written there";
+        }
+    }
+}
+
 TEST_F(CandidateIndexTest, AFileChangedJustBeforeItWasReadIsNotTrusted) {
     const SourceStamp recorded{4096, 5'000'000'000, 5'000'000'000, 12, 1};
     const std::int64_t tick = 20'000'000;
