@@ -1,6 +1,6 @@
 // Pictures of the three modes of the program and of its dialogs on the
-// sample collection, for the README: karuno_screenshots OUTPUT_DIR (run
-// offscreen).
+// sample collection, for the README: karuno_screenshots OUTPUT_DIR
+// (scripts/screenshots.sh runs it on an X server of its own).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -22,6 +22,7 @@
 #include "tests/ui/surface_grab.h"
 #include "tools/generator/collection_generator.h"
 #include "ui/list_find.h"
+#include "ui/title_find.h"
 #include "ui/record_view.h"
 #include "ui/win_main.h"
 
@@ -113,20 +114,37 @@ bool SaveIndexAboutAndHelp(WindowHandle main, const std::string& outputDir) {
     return viewer != nullptr && Save(viewer, outputDir + "/help_viewer.png") && saved;
 }
 
-// Types `text` into the list's find box, a key press a character, and
-// waits for its search.
-void TypeIntoFindBox(ui::Application& app, const QString& text) {
-    QWidget* box = WidgetOf(app.listFind.box.Box());
+// Types `text` into a find box, a key press a character, and waits for
+// its search.
+void TypeInto(ui::FindBox& findBox, const ui::FindSearch& search, const QString& text) {
+    QWidget* box = WidgetOf(findBox.Box());
     for (const QChar character : text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
         QApplication::sendEvent(box, &press);
     }
     QElapsedTimer timer;
     timer.start();
-    while (app.listFind.search.request != 0 && timer.elapsed() < 5000) {
+    while (search.request != 0 && timer.elapsed() < 5000) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         DispatchPendingMessages();
     }
+}
+
+void TypeIntoFindBox(ui::Application& app, const QString& text) { TypeInto(app.listFind.box, app.listFind.search, text); }
+
+// The title screen's box with a word typed (あいまい検索 ticked): each
+// category's button counts its hits. Esc brings the counts back.
+bool SaveTitleFind(ui::Application& app, QWidget* top, const std::string& outputDir) {
+    const WindowHandle main = app.windows.main;
+    SendMessage(main, WM_COMMAND, ui::CmdFind);
+    CheckDlgButton(main, ui::TitleFuzzyOptionId, BST_CHECKED);
+    TypeInto(app.titleFind.box, app.titleFind.search, QStringLiteral("ﾛｯｸ"));
+    const bool saved = Save(top, outputDir + "/title_find.png");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(WidgetOf(app.titleFind.box.Box()), &escape);
+    DispatchPendingMessages();
+    CheckDlgButton(main, ui::TitleFuzzyOptionId, BST_UNCHECKED);
+    return saved;
 }
 
 // kurosawa typed with ローマ字 ticked: the list of 黒澤 and 黒沢, and the
@@ -193,6 +211,7 @@ int TakeScreenshots(const std::string& outputDir) {
     if (top == nullptr) return 1;
 
     bool saved = Save(top, outputDir + "/title.png");
+    saved = SaveTitleFind(app, top, outputDir) && saved;
     SendMessage(main, WM_COMMAND, resources::CmdCategory + 0);
     SendMessage(main, WM_KEYDOWN, VK_DOWN, 1);
     SendMessage(main, WM_KEYDOWN, VK_DOWN, 1);
