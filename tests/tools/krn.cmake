@@ -32,6 +32,11 @@ target_compile_definitions(krn_memo_process_test PRIVATE KRN_BINARY="$<TARGET_FI
 # The bash completion loaded into bash and asked to complete.
 add_test(NAME krn_completion_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/krn/completion_test.sh $<TARGET_FILE:krn>)
 
+# Every krn example of the README, run as written on the sample collection.
+add_test(NAME krn_readme_examples_test
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/krn/readme_examples_test.sh $<TARGET_FILE:krn> $<TARGET_FILE:karuno-gen>
+          ${PROJECT_SOURCE_DIR}/README.md)
+
 # In the build tree krn lies beside the program, so that both take the same
 # collection (the program's folder, which run.sh fills).
 if(TARGET karuno)
