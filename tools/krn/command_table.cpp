@@ -117,7 +117,7 @@ const std::vector<Subcommand> Table = {
         {"history", RunHistory, {"history [DIR] [CATEGORY [FFSS]]"},
          "the changes of records and memos",
          "Lists, newest first, the changes of records and memos that the history keeps (every change "
-         "made by the program or by krn add, edit, rm, memo, import, pack --append and restore): its "
+         "made by the program or by krn add, edit, rm, memo, import and restore): its "
          "ID, its time, the record, whether a record or a memo changed, and what it was before (the "
          "record's first line, or the memo). The history is kept in $XDG_STATE_HOME/karuno/history, "
          "one journal for each collection, for 180 days and at most 4 MiB each.\n\n"
