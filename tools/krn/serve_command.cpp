@@ -90,11 +90,13 @@ int ServeHere(Context& context) {
     serve::WebServer server(site, settings);
     if (const std::optional<std::string> reason = server.Bind())
         throw UsageError{"cannot listen on " + listenText + ": " + *reason};
-    const std::string url = serve::ServedUrl(settings, server.Port());
-    context.io.out << url << '\n' << std::flush;
-    if (!settings.token.empty() && isatty(STDOUT_FILENO) == 1) PrintQrCode(url);
+    // One link a line, the first the one for the QR code.
+    const std::vector<std::string> urls = serve::ServedUrls(settings, server.Port());
+    for (const std::string& url : urls) context.io.out << url << '\n';
+    context.io.out << std::flush;
+    if (!settings.token.empty() && isatty(STDOUT_FILENO) == 1) PrintQrCode(urls.front());
     if (!context.quiet) {
-        context.io.err << "krn serve: " << dir << " at " << url
+        context.io.err << "krn serve: " << dir << " at " << urls.front()
                        << (loopback ? "" : " (reachable from other machines: the link carries the token)")
                        << "; SIGTERM or Ctrl+C ends it\n";
         context.io.err.flush();

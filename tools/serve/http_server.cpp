@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -145,12 +147,43 @@ bool IsLoopbackHost(const std::string& host) {
     return loopback;
 }
 
-std::string ServedUrl(const ServerSettings& settings, int port) {
-    const std::string& host = settings.listen.host;
-    std::string url = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
-                      std::to_string(port) + "/";
-    if (!settings.token.empty()) url += "?t=" + settings.token;
-    return url;
+std::vector<std::string> ReachableHosts(const std::string& host) {
+    const bool anyV4 = host == "0.0.0.0";
+    const bool any = anyV4 || host == "::";
+    if (!any) return {host};
+    std::vector<std::string> hosts;
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) == 0) {
+        for (const ifaddrs* at = interfaces; at != nullptr; at = at->ifa_next) {
+            const sockaddr* address = at->ifa_addr;
+            if (address == nullptr || (at->ifa_flags & IFF_UP) == 0 || IsLoopbackAddress(address)) continue;
+            char text[INET6_ADDRSTRLEN] = {};
+            if (address->sa_family == AF_INET) {
+                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+            } else if (address->sa_family == AF_INET6 && !anyV4) {
+                const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+                if (IN6_IS_ADDR_LINKLOCAL(&v6)) continue;  // needs the interface named: no use in a link
+                inet_ntop(AF_INET6, &v6, text, sizeof text);
+            } else {
+                continue;
+            }
+            hosts.emplace_back(text);
+        }
+        freeifaddrs(interfaces);
+    }
+    if (hosts.empty()) hosts.push_back(host);
+    return hosts;
+}
+
+std::vector<std::string> ServedUrls(const ServerSettings& settings, int port) {
+    std::vector<std::string> urls;
+    for (const std::string& host : ReachableHosts(settings.listen.host)) {
+        std::string url = "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                          std::to_string(port) + "/";
+        if (!settings.token.empty()) url += "?t=" + settings.token;
+        urls.push_back(std::move(url));
+    }
+    return urls;
 }
 
 struct WebServer::Library {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/serve/site.h"
 
@@ -57,8 +58,15 @@ private:
     std::unique_ptr<Library> library_;
 };
 
-// The URL a person opens: the host as it is reached (brackets for IPv6),
-// the port, and the token when there is one.
-std::string ServedUrl(const ServerSettings& settings, int port);
+// The URLs a person opens: the host as it is reached (brackets for IPv6),
+// the port, and the token when there is one. For the address of every
+// interface (0.0.0.0, ::), one for each address of this machine's
+// interfaces other than loopback ones, which a phone on the same network
+// can reach; the wildcard itself when there is none.
+std::vector<std::string> ServedUrls(const ServerSettings& settings, int port);
+
+// The addresses that `host` is reached at from other machines: itself,
+// or for a wildcard the interfaces' addresses as ServedUrls takes them.
+std::vector<std::string> ReachableHosts(const std::string& host);
 
 }  // namespace karuno::serve

@@ -79,5 +79,18 @@ TEST(ListenAddress, OnlyLoopbackGoesWithoutAToken) {
     for (const char* host : {"0.0.0.0", "::", "192.168.1.20", "10.0.0.1"}) EXPECT_FALSE(IsLoopbackHost(host)) << host;
 }
 
+TEST(ListenAddress, TheLinksNameAddressesOtherMachinesReach) {
+    EXPECT_EQ(ReachableHosts("127.0.0.1"), std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(ReachableHosts("192.168.1.20"), std::vector<std::string>{"192.168.1.20"});
+    for (const std::string& host : ReachableHosts("0.0.0.0")) {
+        EXPECT_NE(host.rfind("127.", 0), 0U) << host;
+        EXPECT_EQ(host.find(':'), std::string::npos) << host << ": IPv4 only on 0.0.0.0";
+    }
+    ServerSettings settings;
+    settings.listen = {"::1", 80};
+    settings.token = "abc";
+    EXPECT_EQ(ServedUrls(settings, 8080), std::vector<std::string>{"http://[::1]:8080/?t=abc"});
+}
+
 }  // namespace
 }  // namespace karuno::serve
