@@ -232,6 +232,18 @@ int RunImport(Context& context) {
     const auto out = context.args.Value(Flag::Output);
     const std::string outDir = out ? *out : DefaultCollectionDir(context);
     const bool dryRun = context.args.Has(Flag::DryRun);
+    if (!dryRun && refused > 0 && !context.args.Has(Flag::SkipBad))
+        throw UsageError{std::to_string(refused) + " of " + std::to_string(rows.size() - 1) +
+                         " rows cannot be imported; nothing was written (--skip-bad writes the others)"};
+    // The records there are read under the writer lock, held until every
+    // record is in place: two imports at once cannot both take a row for
+    // new. A dry run reads them without it and makes nothing.
+    std::optional<DataFileChange> change;
+    if (!dryRun) {
+        if (std::string error; !CreateCollectionDir(outDir, error)) throw UsageError{error};
+        change.emplace(CollectionDir(outDir), category);
+        if (!change->IsHeld()) throw UsageError{change->Problem() + "; nothing was written"};
+    }
     Engine engine;
     const bool folderThere = [&] {
         std::error_code error;
@@ -286,12 +298,6 @@ int RunImport(Context& context) {
                      "; nothing was written (--dry-run)");
         return refused == 0 ? ExitDone : ExitUsage;
     }
-    if (refused > 0 && !context.args.Has(Flag::SkipBad))
-        throw UsageError{std::to_string(refused) + " of " + std::to_string(rows.size() - 1) +
-                         " rows cannot be imported; nothing was written (--skip-bad writes the others)"};
-
-    if (std::string error; !CreateCollectionDir(outDir, error)) throw UsageError{error};
-    if (!folderThere) StartEngine(engine, CollectionDir(outDir));
     const Collection& collection = engine.collection;
     const bool hadIndexFiles = [&] {
         for (int f = 1; f <= Categories[category].slotCount; ++f)
@@ -307,30 +313,29 @@ int RunImport(Context& context) {
         if (DataFileExists(collection, category, n)) lastFileBefore = n;
     bool anyChange = false;
     {
-        DataFileChange change(collection.dataDir, category);
-        if (!change.IsHeld()) throw UsageError{change.Problem() + "; nothing was written"};
         for (PlannedRow& plan : planned) {
             if (plan.state == RowState::New) {
-                const auto ref = change.Add(plan.row->RecordText());
+                const auto ref = change->Add(plan.row->RecordText());
                 if (!ref)
-                    throw UsageError{shownPath + ", line " + std::to_string(plan.row->line) + ": " + change.Problem() +
+                    throw UsageError{shownPath + ", line " + std::to_string(plan.row->line) + ": " + change->Problem() +
                                      "; nothing was written"};
                 plan.placed = *ref;
                 ++added[ref->fileNumber];
                 anyChange = true;
             } else if (plan.state == RowState::Changed && update) {
-                const StageOutcome outcome = change.Put(plan.placed, plan.existing->text, plan.row->RecordText());
+                const StageOutcome outcome = change->Put(plan.placed, plan.existing->text, plan.row->RecordText());
                 if (outcome != StageOutcome::Staged)
                     throw UsageError{shownPath + ", line " + std::to_string(plan.row->line) + ": record " +
                                      Serial(plan.placed) + ": " +
                                      (outcome == StageOutcome::RecordChanged ? "another writer changed it meanwhile"
-                                                                             : change.Problem()) +
+                                                                             : change->Problem()) +
                                      "; nothing was written"};
                 ++replaced[plan.placed.fileNumber];
                 anyChange = true;
             }
         }
-        if (anyChange && !change.Commit()) throw UsageError{change.Problem() + "; nothing was written"};
+        if (anyChange && !change->Commit()) throw UsageError{change->Problem() + "; nothing was written"};
+        change.reset();  // the lock goes; the memo writer takes it for each memo
     }
     for (int file = 0; file < FilesPerCategory; ++file) {
         const int adds = added.count(file) ? added[file] : 0;

@@ -138,46 +138,59 @@ int RunPack(Context& context) {
     } else if (std::string error; !CreateCollectionDir(outDir, error)) {
         throw UsageError{error};  // the collection folder is made on first use, as the program makes it
     }
-    Engine engine;
-    StartEngine(engine, CollectionDir(outDir));
-    const Collection& collection = engine.collection;
-
     // With --append the newest file's empty records take the first records;
     // new files follow it. Without, new files start at the first free number.
-    // The newest file is read and rewritten under the collection's writer
-    // lock, so that two appends at once cannot both fill the same records.
-    std::optional<WriterLock> lock;
-    if (append) {
-        lock.emplace(DataFilePath(collection.dataDir, category, 0));
-        if (!lock->IsHeld()) throw UsageError{lock->Problem()};
-    }
-    const AppendTarget target = append ? FindAppendTarget(collection, category) : AppendTarget{};
-    const std::size_t appended = std::min(records.size(), static_cast<std::size_t>(SlotsPerFile - target.firstFree));
-    int first = 0;
-    if (append)
-        first = target.number + 1;
-    else
-        while (first < FilesPerCategory && DataFileExists(collection, category, first)) ++first;
-
     // A file in the way stops everything before anything is written.
-    const std::size_t fileTotal = (records.size() - appended + SlotsPerFile - 1) / SlotsPerFile;
-    for (std::size_t f = 0; f < fileTotal; ++f) {
-        const int number = first + static_cast<int>(f);
-        const SourceRecord& head = records[appended + f * SlotsPerFile];
-        if (number >= FilesPerCategory)
-            throw UsageError{Where(head) + " and the records after it: no data file number is left (the last is 99)"};
-        if (DataFileExists(collection, category, number))
-            throw UsageError{Where(head) + " and the records after it would overwrite " +
-                             FileName(DataFilePath(collection.dataDir, category, number)) + "; nothing was written"};
-    }
+    struct Plan {
+        AppendTarget target;
+        std::size_t appended = 0;
+        int first = 0;
+        std::size_t fileTotal = 0;
+    };
+    const auto planFor = [&](const Collection& collection) {
+        Plan plan;
+        plan.target = append ? FindAppendTarget(collection, category) : AppendTarget{};
+        plan.appended = std::min(records.size(), static_cast<std::size_t>(SlotsPerFile - plan.target.firstFree));
+        if (append)
+            plan.first = plan.target.number + 1;
+        else
+            while (plan.first < FilesPerCategory && DataFileExists(collection, category, plan.first)) ++plan.first;
+        plan.fileTotal = (records.size() - plan.appended + SlotsPerFile - 1) / SlotsPerFile;
+        for (std::size_t f = 0; f < plan.fileTotal; ++f) {
+            const int number = plan.first + static_cast<int>(f);
+            const SourceRecord& head = records[plan.appended + f * SlotsPerFile];
+            if (number >= FilesPerCategory)
+                throw UsageError{Where(head) + " and the records after it: no data file number is left (the last is 99)"};
+            if (DataFileExists(collection, category, number))
+                throw UsageError{Where(head) + " and the records after it would overwrite " +
+                                 FileName(DataFilePath(collection.dataDir, category, number)) + "; nothing was written"};
+        }
+        return plan;
+    };
+    Engine engine;
+    StartEngine(engine, CollectionDir(outDir));
+    planFor(engine.collection);  // a refusal before the lock is even taken
 
-    // Under the lock the temporary files that killed packs left are removed;
-    // without --append the lock is held only for that.
-    if (!append) lock.emplace(DataFilePath(collection.dataDir, category, 0));
-    if (!lock->IsHeld()) throw UsageError{lock->Problem()};
+    // Every file is written under the collection's writer lock, held from
+    // before the folder is read again until the last file has its name: two
+    // packs at once cannot both take the same file numbers or fill the same
+    // records, and no other writer, which removes the temporary files that
+    // killed writers left, can take the temporary file of one in flight.
+    std::optional<WriterLock> lock;
+    lock.emplace(DataFilePath(engine.collection.dataDir, category, 0));
+    if (!lock->IsHeld()) throw UsageError{lock->Problem() + "; nothing was written"};
+    StartEngine(engine, CollectionDir(outDir));
+    const Collection& collection = engine.collection;
+    const Plan plan = planFor(collection);
+    const AppendTarget& target = plan.target;
+    const std::size_t appended = plan.appended;
+    const int first = plan.first;
+    const std::size_t fileTotal = plan.fileTotal;
+
+    // Under the lock the temporary files that killed packs left are removed:
+    // every writer of such a file holds the lock while it lives.
     for (int n = 0; n < FilesPerCategory; ++n)
         RemoveLeftovers(DataFilePath(collection.dataDir, category, n), collection.listing.HiddenNames());
-    if (!append) lock.reset();
 
     MemoStore memo;
     LoadMemoMap(memo, collection, category);
@@ -208,7 +221,6 @@ int RunPack(Context& context) {
         context.io.out << FileName(path) << ": " << Count(appended, "records added");
         if (left > 0) context.io.out << " and " << Count(left, "empty ones left");
         context.io.out << '\n';
-        lock.reset();
         LoadMemoBlock(memo, target.number);
         for (int slot = target.firstFree; slot < target.firstFree + static_cast<int>(appended); ++slot)
             if (MemoEntry(memo, slot)[0] != '\0') {
@@ -218,7 +230,6 @@ int RunPack(Context& context) {
             }
     }
 
-    lock.reset();  // new files are linked to their names, which fails if one was taken meanwhile
     for (std::size_t f = 0; f < fileTotal; ++f) {
         const int number = first + static_cast<int>(f);
         std::vector<std::string> texts;
@@ -239,6 +250,7 @@ int RunPack(Context& context) {
                          "; they show on the new records");
     }
     SyncDirectoryOf(collection.dataDir);
+    lock.reset();  // the refresh of the index files takes it for each file it writes
     if (!hadIndexFiles) return ExitDone;
     if (appended > 0) {
         // Records changed inside a file leave the record count as it was, so

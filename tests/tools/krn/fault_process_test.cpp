@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -325,6 +327,32 @@ TEST_F(KrnFaults, IndexFilesAreTrustedOnlyWithTheRecordOfTheirBuild) {
     } else {
         ::unsetenv("XDG_CACHE_HOME");
     }
+}
+
+// Two plain packs at once: the second waits for the writer lock of the
+// first, which a slow link keeps busy, instead of removing its temporary
+// file in flight as a leftover (which lost the first one's records).
+TEST_F(KrnFaults, TwoPacksAtOnceKeepEveryRecord) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    const auto source = [&](const std::string& name, int records) {
+        std::string text;
+        for (int n = 0; n < records; ++n) text += name + std::to_string(n) + "\n肉\nC\n---\n";
+        WriteFileBytes(scratch.File(name + ".txt"), text);
+        return scratch.File(name + ".txt");
+    };
+    const std::string slowSource = source("slow", 120), quickSource = source("quick", 10);
+    const std::string folder = scratch.File("packed/");
+    std::filesystem::create_directory(folder);
+    TempDir slowScratch, quickScratch;
+    auto slow = std::async(std::launch::async, [&] {
+        return RunKrn(slowScratch, "link:delay_enter=1500000", "", {"pack", "COOK", slowSource, "-o", folder}, 30);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Traced quick = RunKrn(quickScratch, "", "", {"pack", "COOK", quickSource, "-o", folder}, 30);
+    const Traced first = slow.get();
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(quick.code, 0) << quick.err;
+    EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 130u) << "every record of both";
 }
 
 }  // namespace
