@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "collection/file_replacement.h"
+#include "collection/read_directory.h"
 #include "collection/read_failures.h"
 
 namespace karuno {
@@ -22,12 +23,6 @@ std::string AsciiUpper(std::string_view text) {
     return out;
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiUpper(x) == AsciiUpper(y);
-           });
-}
-
 // A data file on disk: a regular file or a link to one. Directories,
 // devices, sockets, pipes and broken links are not.
 bool IsRegularFile(const std::string& path) {
@@ -38,38 +33,17 @@ bool IsRegularFile(const std::string& path) {
     return false;
 }
 
-// Calls `visit` with every name in `directory` as it is read. A listing
-// that fails part way (errno EINTR) is read again from the start, after
-// `restart`; any other failure is noted, and the names read are kept.
-// Returns errno of the failure, 0 when the listing was read whole (or the
-// directory does not exist).
-template <typename Visit, typename Restart>
-int ListDirectory(const std::string& directory, Visit visit, Restart restart) {
-    const std::string path = directory.empty() ? std::string(".") : directory;
-    for (int attempt = 0; attempt <= InterruptedCallRetries; ++attempt) {
-        if (attempt > 0) restart();
-        DIR* dir = ::opendir(path.c_str());
-        if (dir == nullptr) {
-            if (errno == EINTR) continue;
-            if (errno == ENOENT) return 0;
-            NoteReadFailure(directory, errno);
-            return errno;
-        }
-        errno = 0;
-        while (const dirent* entry = ::readdir(dir)) {
-            visit(*entry);
-            errno = 0;
-        }
-        const int error = errno;
-        ::closedir(dir);
-        if (error == 0) return 0;
-        if (error != EINTR) {
-            NoteReadFailure(directory, error);
-            return error;
-        }
-    }
-    NoteReadFailure(directory, EINTR);
-    return EINTR;
+// Calls `visit` with every entry of `directory`. A failure is noted, and
+// the entries read before it are visited; gives errno of the failure, 0
+// when the folder was read whole or does not exist.
+template <typename Visit>
+int ListDirectory(const std::string& directory, Visit visit) {
+    std::vector<DirectoryEntry> entries;
+    const int error = ReadDirectory(directory, entries);
+    for (const DirectoryEntry& entry : entries) visit(entry);
+    if (error == ENOENT) return 0;
+    if (error != 0) NoteReadFailure(directory, error);
+    return error;
 }
 
 // Dot-files play the part of hidden files: never collection files.
@@ -79,14 +53,9 @@ bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() 
 // A directory that cannot be listed gives none.
 template <typename Visit>
 void ForEachVisibleName(const std::string& directory, Visit visit) {
-    std::vector<std::string> names;
-    ListDirectory(
-        directory,
-        [&](const dirent& entry) {
-            if (!IsHiddenName(entry.d_name)) names.emplace_back(entry.d_name);
-        },
-        [&] { names.clear(); });
-    for (const std::string& name : names) visit(std::string_view(name));
+    ListDirectory(directory, [&](const DirectoryEntry& entry) {
+        if (!IsHiddenName(entry.name)) visit(std::string_view(entry.name));
+    });
 }
 
 std::string Formatted(const char* format, const std::string& dataDir, const char* prefix, int number) {
@@ -96,6 +65,18 @@ std::string Formatted(const char* format, const std::string& dataDir, const char
 }
 
 }  // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiUpper(x) == AsciiUpper(y);
+           });
+}
+
+std::optional<std::string> ChosenSpelling(std::string_view name, const std::vector<std::string>& spellings) {
+    if (spellings.empty()) return std::nullopt;
+    if (std::find(spellings.begin(), spellings.end(), name) != spellings.end()) return std::string(name);
+    return *std::min_element(spellings.begin(), spellings.end());
+}
 
 std::string DataDirFromProgramPath(std::string_view programPath) {
     std::size_t slash = programPath.rfind('/');
@@ -122,38 +103,29 @@ std::optional<std::string> FindCollectionFile(const std::string& path) {
     if (name.empty() || IsHiddenName(name)) return std::nullopt;
     if (IsRegularFile(path)) return path;
 
-    // Among several spellings of the same name the byte-wise smallest wins,
-    // so that the choice does not depend on the order of the directory.
-    std::optional<std::string> best;
+    std::vector<std::string> spellings;
     ForEachVisibleName(directory, [&](std::string_view entry) {
-        if (!EqualIgnoringAsciiCase(entry, name)) return;
-        std::string candidate = directory + std::string(entry);
-        if (!IsRegularFile(candidate)) return;
-        if (!best || candidate < *best) best = std::move(candidate);
+        if (SameNameIgnoringCase(entry, name) && IsRegularFile(directory + std::string(entry)))
+            spellings.emplace_back(entry);
     });
-    return best;
+    const std::optional<std::string> chosen = ChosenSpelling(name, spellings);
+    if (!chosen) return std::nullopt;
+    return directory + *chosen;
 }
 
 CollectionListing::CollectionListing(const std::string& dataDir) : dataDir_(dataDir) {
-    error_ = ListDirectory(
-        dataDir,
-        [&](const dirent& entry) {
-            const std::string_view name = entry.d_name;
-            if (IsHiddenName(name)) {
-                if (name != "." && name != "..") hidden_.emplace_back(name);
-                return;
-            }
-            // The kind of most entries comes with the listing; a link, or a
-            // file system that does not tell, needs the file itself asked.
-            const bool regular = entry.d_type == DT_REG ||
-                                 ((entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) &&
-                                  IsRegularFile(dataDir + std::string(name)));
-            if (regular) regularFiles_[AsciiUpper(name)].emplace_back(name);
-        },
-        [&] {
-            regularFiles_.clear();
-            hidden_.clear();
-        });
+    error_ = ListDirectory(dataDir, [&](const DirectoryEntry& entry) {
+        const std::string_view name = entry.name;
+        if (IsHiddenName(name)) {
+            if (name != "." && name != "..") hidden_.emplace_back(name);
+            return;
+        }
+        // The kind of most entries comes with the listing; a link, or a
+        // file system that does not tell, needs the file itself asked.
+        const bool regular = entry.type == DT_REG || ((entry.type == DT_LNK || entry.type == DT_UNKNOWN) &&
+                                                      IsRegularFile(dataDir + std::string(name)));
+        if (regular) regularFiles_[AsciiUpper(name)].emplace_back(name);
+    });
 }
 
 std::optional<std::string> CollectionListing::Find(const std::string& path) const {
@@ -168,10 +140,7 @@ std::optional<std::string> CollectionListing::Find(const std::string& path) cons
         if (IsRegularFile(path)) return path;
         return std::nullopt;
     }
-    // An exact match wins, else the byte-wise smallest spelling.
-    const std::vector<std::string>& spellings = found->second;
-    if (std::find(spellings.begin(), spellings.end(), name) != spellings.end()) return path;
-    return dataDir_ + *std::min_element(spellings.begin(), spellings.end());
+    return dataDir_ + *ChosenSpelling(name, found->second);
 }
 
 void CollectionListing::Added(const std::string& path) {
@@ -188,8 +157,8 @@ void CollectionListing::Removed(const std::string& path) {
     if (found->second.empty()) regularFiles_.erase(found);
 }
 
-std::string CollectionFileForWriting(const std::string& path) {
-    return FindCollectionFile(path).value_or(path);
+std::string SpellingInListing(const Collection& collection, const std::string& path) {
+    return collection.listing.Find(path).value_or(path);
 }
 
 bool DataFileExists(const Collection& collection, int category, int fileNumber) {

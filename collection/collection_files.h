@@ -28,14 +28,19 @@ std::string DataFilePath(const std::string& dataDir, int category, int fileNumbe
 std::string MemoFilePath(const std::string& dataDir, int category);                   // EIGAMEMO.KRN
 std::string IndexFilePath(const std::string& dataDir, int category, int fieldNumber); // EIGAIDX7.KRN
 
-// The path on disk of the regular file (or link to one) whose name equals the
-// name part of `path` ignoring ASCII case, in the directory part of `path`;
-// nothing when there is none. An exact match wins over other spellings.
-std::optional<std::string> FindCollectionFile(const std::string& path);
+// The rule of every lookup of a collection file, by the readers and the
+// writers alike: of the spellings on disk of a name (regular files, or
+// links to one, whose names equal it but for ASCII case), `name` itself
+// when it is among them, else the byte-wise smallest, so that the choice
+// does not depend on the order of the folder; nothing when there are none.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+std::optional<std::string> ChosenSpelling(std::string_view name, const std::vector<std::string>& spellings);
 
-// Where to read or replace the file named by `path`: the existing spelling
-// when there is one, else `path` itself (the upper-case name).
-std::string CollectionFileForWriting(const std::string& path);
+// The path on disk of the file that the name part of `path` means in the
+// directory part of `path` (ChosenSpelling), looked up afresh: one stat for
+// the exact name, a listing of the folder otherwise; nothing when there is
+// none.
+std::optional<std::string> FindCollectionFile(const std::string& path);
 
 // The collection directory as read once: the process reads it at start-up
 // (ScanCollection) and every command asks it after data, memo and index
@@ -85,6 +90,11 @@ struct Collection {
     std::uint16_t maxRecords = 100;  // larger of 100 and the largest count
     CollectionListing listing;  // read by ScanCollection
 };
+
+// Where to open the file named by `path` for reading: its spelling in the
+// collection's listing when it has one, else `path` itself (the upper-case
+// name), which then does not open.
+std::string SpellingInListing(const Collection& collection, const std::string& path);
 
 // Existence test of a data file: present as a regular file in the
 // collection's listing, never opened.

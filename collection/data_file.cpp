@@ -248,7 +248,7 @@ void OpenDataFile(OpenDataFileState& state, const Collection& collection, int ca
     state.openFile = fileNumber + 1;
     state.openCategory = category;
 
-    std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
+    std::string path = SpellingInListing(collection, DataFilePath(collection.dataDir, category, fileNumber));
     state.dataStream.Open(path);
     state.dataHandle = OpenForReading(path);
     state.path = path;
@@ -336,7 +336,7 @@ std::span<char> EmptyRecord(RecordWindow& window) {
 bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int category, int fileNumber,
                        bool endRecords) {
     EndRecordWindow(window);
-    std::string path = CollectionFileForWriting(DataFilePath(collection.dataDir, category, fileNumber));
+    std::string path = SpellingInListing(collection, DataFilePath(collection.dataDir, category, fileNumber));
     window.readError = 0;
     window.handle = OpenForReading(path, &window.readError);
     window.path = path;

@@ -1,6 +1,5 @@
 #include "collection/replaced_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,40 +8,23 @@
 #include <cerrno>
 #include <string_view>
 
+#include "collection/collection_files.h"
 #include "collection/file_replacement.h"
+#include "collection/read_directory.h"
 
 namespace karuno {
 
 namespace {
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 // Lists the names of `directory`; false when the listing fails (also part
 // way through), so that a name it lacks is never taken for an absent file.
 bool ListDirectory(const std::string& directory, std::vector<std::string>& names) {
-    for (int attempt = 0; attempt < InterruptedCallRetries; ++attempt) {
-        names.clear();
-        DIR* dir = ::opendir(directory.c_str());
-        if (dir == nullptr) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        errno = 0;
-        while (const dirent* entry = ::readdir(dir)) {
-            names.emplace_back(entry->d_name);
-            errno = 0;
-        }
-        const int error = errno;
-        ::closedir(dir);
-        errno = error;
-        if (error == 0) return true;
-        if (error != EINTR) return false;
-    }
-    return false;
+    std::vector<DirectoryEntry> entries;
+    const int error = ReadDirectory(directory, entries);
+    names.clear();
+    for (DirectoryEntry& entry : entries) names.push_back(std::move(entry.name));
+    errno = error;
+    return error == 0;
 }
 
 }  // namespace
@@ -54,14 +36,14 @@ std::optional<ReplacedFile> FindReplacedFile(const std::string& path) {
     std::vector<std::string> names;
     if (!ListDirectory(directory, names)) return std::nullopt;
 
-    std::optional<std::string> best;  // the exact name, else the smallest other spelling
+    std::vector<std::string> spellings;  // the regular files (or links to one) of the name
     bool named = false;
     for (const std::string& entry : names) {
         if (!entry.empty() && entry.front() == '.') {
             target.hiddenNames.push_back(entry);
             continue;
         }
-        if (!SameIgnoringAsciiCase(entry, name)) continue;
+        if (!SameNameIgnoringCase(entry, name)) continue;
         named = true;
         const std::string spelling = directory + entry;
         struct stat info {};
@@ -71,11 +53,10 @@ std::optional<ReplacedFile> FindReplacedFile(const std::string& path) {
             if (RetryInterrupted([&] { return ::stat(spelling.c_str(), &info); }) != 0 && errno != ENOENT)
                 return std::nullopt;
         }
-        if (!S_ISREG(info.st_mode)) continue;
-        if (!best || entry == name || (*best != path && spelling < *best)) best = spelling;
+        if (S_ISREG(info.st_mode)) spellings.push_back(entry);
     }
-    if (best) {
-        target.path = *best;
+    if (const std::optional<std::string> chosen = ChosenSpelling(name, spellings)) {
+        target.path = directory + *chosen;
         target.exists = true;
         return target;
     }

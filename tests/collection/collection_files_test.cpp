@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "collection/replaced_file.h"
 #include "tests/collection/collection_fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -105,13 +106,19 @@ TEST(CollectionFiles, FindsFilesWhateverTheirCase) {
         {"EIGA0006.KRN", "Eiga0006.Krn"},  // else the byte-wise smallest spelling
         {"EIGA0009.KRN", std::nullopt},
     };
-    // The listing read once answers as the file system does.
-    const CollectionListing listing(testing::CollectionIn(dir.path()).dataDir);
+    // The listing read once, the readers and the writers' lookup under the
+    // lock answer as the file system does.
+    Collection collection = testing::CollectionIn(dir.path());
+    RereadListing(collection);
     for (const Case& c : cases) {
         auto found = FindCollectionFile(dir.File(c.asked));
         EXPECT_EQ(found, c.found ? std::optional(dir.File(*c.found)) : std::nullopt) << c.asked;
-        EXPECT_EQ(CollectionFileForWriting(dir.File(c.asked)), dir.File(c.found.value_or(c.asked)));
-        EXPECT_EQ(listing.Find(dir.File(c.asked)), found) << c.asked;
+        EXPECT_EQ(SpellingInListing(collection, dir.File(c.asked)), dir.File(c.found.value_or(c.asked)));
+        EXPECT_EQ(collection.listing.Find(dir.File(c.asked)), found) << c.asked;
+        const std::optional<ReplacedFile> replaced = FindReplacedFile(dir.File(c.asked));
+        ASSERT_TRUE(replaced) << c.asked;
+        EXPECT_EQ(replaced->exists, c.found.has_value()) << c.asked;
+        EXPECT_EQ(replaced->path, dir.File(c.found.value_or(c.asked))) << c.asked;
     }
 }
 
