@@ -10,7 +10,7 @@
 #   <prefix>/share/bash-completion/completions/krn, zsh/site-functions/_krn,
 #            fish/vendor_completions.d/krn.fish   krn's shell completions
 #   <prefix>/share/man/man5/krn-pack.5             the text format of krn pack
-#   <prefix>/share/doc/karuno/LICENSE, README.md, docs/...   the read-me with
+#   <prefix>/share/doc/karuno/LICENSE, README.md, CONTRIBUTING.md, docs/...   the read-me with
 #            the documents and screenshots it links to, laid out as in the
 #            sources so that its relative links work
 #
@@ -78,7 +78,8 @@ karuno_install(FILES ${PROJECT_BINARY_DIR}/completions/krn DESTINATION ${CMAKE_I
 karuno_install(FILES ${PROJECT_BINARY_DIR}/completions/_krn DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
 karuno_install(FILES ${PROJECT_BINARY_DIR}/completions/krn.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn-pack.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
-karuno_install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+karuno_install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md
+              DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB doc_pages ${PROJECT_SOURCE_DIR}/docs/*.md)
 karuno_install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 karuno_install(FILES ${PROJECT_SOURCE_DIR}/docs/man/krn.1 ${PROJECT_SOURCE_DIR}/docs/man/karuno.1
