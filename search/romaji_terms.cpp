@@ -33,9 +33,13 @@ std::string LowerCase(std::string_view text) {
 }  // namespace
 
 TermWords RomajiAlternatives(const WholeTextQuery& query, bool everyTerm, RomajiWords& romaji) {
+    return RomajiAlternatives(query, everyTerm, [&](std::string_view term) { return romaji.Words(term); });
+}
+
+TermWords RomajiAlternatives(const WholeTextQuery& query, bool everyTerm, const RomajiLookup& wordsOf) {
     TermWords words;
     ForEachRomajiTerm(query, everyTerm, [&](std::string_view term) {
-        if (words.find(term) == words.end()) words.emplace(std::string(term), romaji.Words(LowerCase(term)));
+        if (words.find(term) == words.end()) words.emplace(std::string(term), wordsOf(LowerCase(term)));
     });
     return words;
 }

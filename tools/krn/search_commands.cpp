@@ -10,6 +10,7 @@
 #include "search/condition_fields.h"
 #include "search/query.h"
 #include "search/record_matcher.h"
+#include "search/romaji_cache.h"
 #include "search/romaji_terms.h"
 #include "text/cp932.h"
 #include "tools/krn/commands.h"
@@ -227,12 +228,15 @@ int RunGrep(Context& context) {
         RequireSlotRoom(query.pattern, "TEXT");
     }
     const bool romaji = context.args.Has(Flag::Romaji);
-    std::unique_ptr<RomajiWords> readings;
     if (AsksForRomaji(query, romaji)) {
-        std::string problem;
-        readings = RomajiWords::Open(RomajiDictionaryPath(), &problem);
-        if (readings == nullptr) throw UsageError{"romaji cannot be read: " + problem};
-        query.alternatives = RomajiAlternatives(query, romaji, *readings);
+        // The words of a romaji asked for before come from the cache.
+        RomajiReadings readings(RomajiDictionaryPath());
+        query.alternatives = RomajiAlternatives(query, romaji, [&](std::string_view term) {
+            std::string problem;
+            std::optional<std::vector<std::string>> words = readings.Words(term, problem);
+            if (!words) throw UsageError{"romaji cannot be read: " + problem};
+            return std::move(*words);
+        });
     }
     ListWidth(context);  // a bad --width fails before the search runs
     if (all && context.args.Value(Flag::RowFormat).value_or("text") != "text")
