@@ -36,9 +36,13 @@ def raw_request(port, method, path="/", headers=None):
 
 
 def snapshot(folder):
-    """Every file under `folder` with its size and modification time."""
+    """Every file under `folder` with its size and modification time, but
+    the romaji words that the krn grep --romaji of the query cases keeps
+    (krn serve reads the dictionary itself and writes no cache)."""
     found = {}
     for root, _, files in os.walk(folder):
+        if os.path.relpath(root, folder).startswith(os.path.join("cache", "karuno", "romaji")):
+            continue
         for name in files:
             info = os.lstat(os.path.join(root, name))
             found[os.path.relpath(os.path.join(root, name), folder)] = (info.st_size, info.st_mtime_ns)
