@@ -229,7 +229,45 @@ std::string Serial(RecordRef record) {
     return serial;
 }
 
-void HitRows(Html& html, Engine& engine, int category, int first, int last, const SearchParams& search) {
+// The address of a list page and of a record, carrying the search (or the
+// order of the whole category) along.
+Url ListUrl(int category, const Params& params, int page) {
+    Url url("/c");
+    url.Piece(Categories[category].prefix);
+    WithSearch(url, params.search);
+    if (params.oldest && params.search.query.empty()) url.Param("order", "old");
+    if (page > 1) url.Param("p", std::to_string(page));
+    return url;
+}
+
+Url RecordUrl(int category, RecordRef record, const Params& params) {
+    Url url("/r");
+    url.Piece(Categories[category].prefix).Piece(Serial(record));
+    WithSearch(url, params.search);
+    if (params.oldest && params.search.query.empty()) url.Param("order", "old");
+    return url;
+}
+
+// The list the pages of `category` show: the query's hits, or the whole
+// category in the order asked for.
+void FillList(Engine& engine, int category, const Params& params, const PreparedSearch& prepared, PageUi& ui) {
+    OpenCategoryList(engine, category);
+    if (prepared.query)
+        RunWholeTextQuery(engine, ui, *prepared.query);
+    else if (params.oldest)
+        ListOldestFirst(engine);
+}
+
+// The hit number (from 1) of `record` in the list; 0 when it is none.
+int HitNumberOf(const HitList& hits, RecordRef record) {
+    for (int hit = 1; hit <= hits.hitCount; ++hit) {
+        const RecordRef at = HitRecord(hits, hit);
+        if (at.fileNumber == record.fileNumber && at.slot == record.slot) return hit;
+    }
+    return 0;
+}
+
+void HitRows(Html& html, Engine& engine, int category, int first, int last, const Params& params) {
     html << "<ul class=\"hits\">\n";
     for (int hit = first; hit <= last; ++hit) {
         const RecordRef record = HitRecord(engine.hits, hit);
@@ -237,9 +275,7 @@ void HitRows(Html& html, Engine& engine, int category, int first, int last, cons
         RowText row = HitRowText(engine.openData, engine.collection, category, hit, record, RowColumns);
         BlankHalfCharacters(row.left);
         BlankHalfCharacters(row.right);
-        Url url("/r");
-        url.Piece(Categories[category].prefix).Piece(Serial(record));
-        WithSearch(url, search);
+        const Url url = RecordUrl(category, record, params);
         html << "<li class=\"hit\"";
         html.Attribute("data-serial", Serial(record));
         html << "><a";
@@ -259,10 +295,7 @@ void PageLinks(Html& html, int category, const Params& params, int pages) {
     html << "<nav class=\"pages\">";
     for (const int target : {params.page - 1, params.page + 1}) {
         if (target < 1 || target > pages) continue;
-        Url url("/c");
-        url.Piece(Categories[category].prefix);
-        WithSearch(url, params.search);
-        if (params.oldest && params.search.query.empty()) url.Param("order", "old");
+        Url url = ListUrl(category, params, 1);
         url.Param("p", std::to_string(target));
         html << "<a";
         html.Attribute("href", url);
@@ -279,12 +312,8 @@ PageResponse ListPage(const std::string& dataDir, int category, const Params& pa
     PageUi ui;
     Engine engine;
     StartEngine(engine, dataDir);
-    OpenCategoryList(engine, category);
     const PreparedSearch prepared = Prepare(params.search, category, romaji);
-    if (prepared.query)
-        RunWholeTextQuery(engine, ui, *prepared.query);
-    else if (params.oldest)
-        ListOldestFirst(engine);
+    FillList(engine, category, params, prepared, ui);
 
     Url action("/c");
     action.Piece(Categories[category].prefix);
@@ -299,7 +328,7 @@ PageResponse ListPage(const std::string& dataDir, int category, const Params& pa
         (html << "<p class=\"status\">").SjisText(Trimmed(StatusLineText(engine.view))) << "</p>\n";
         if (params.page <= pages) {
             const int first = (params.page - 1) * HitsPerPage + 1;
-            HitRows(html, engine, category, first, std::min(shown, first + HitsPerPage - 1), params.search);
+            HitRows(html, engine, category, first, std::min(shown, first + HitsPerPage - 1), params);
         }
         PageLinks(html, category, params, pages);
     }
@@ -367,24 +396,37 @@ PageResponse RecordPage(const std::string& dataDir, int category, std::string_vi
     std::vector<RecordPiece> pieces;
     const std::string text = ComposeRecordText(category, engine.openData.dataStream, RecordBufferSize, &pieces);
     CloseDataFile(engine.openData);
-    LoadMemoMap(engine.memo, engine.collection, category);
-    LoadMemoBlock(engine.memo, record->fileNumber);
     const PreparedSearch prepared = Prepare(params.search, category, romaji);
+    // The list the record was opened from, for the steps to its neighbours.
+    FillList(engine, category, params, prepared, ui);
+    LoadMemoBlock(engine.memo, record->fileNumber);
     std::vector<ByteStretch> stretches;
     if (prepared.query)
         stretches = RecordMatchStretches(category, text, pieces, ListQuery{ListQuery::Kind::WholeText, *prepared.query, {}});
+    const int hit = HitNumberOf(engine.hits, *record);
 
-    Url back("/c");
-    back.Piece(Categories[category].prefix);
-    WithSearch(back, params.search);
     Html html;
-    BeginPage(html, Categories[category].displayName, Url("/c").Piece(Categories[category].prefix), params.search);
+    BeginPage(html, Categories[category].displayName, ListUrl(category, {}, 1), params.search);
     BeginResults(html, false);
-    html << "<nav class=\"back\"><a";
-    html.Attribute("href", back);
-    html << ">一覧へ</a> <span class=\"serial\">";
+    html << "<nav class=\"steps\">";
+    const auto step = [&](int target, Markup rel, Markup caption) {
+        if (hit == 0 || target < 1 || target > engine.view.shownCount) return;
+        html << "<a";
+        html.Attribute("href", RecordUrl(category, HitRecord(engine.hits, target), params));
+        html.Attribute("rel", rel.Text());
+        html << ">" << caption << "</a> ";
+    };
+    step(hit - 1, "prev", "前へ");
+    html << "<a";
+    html.Attribute("href", ListUrl(category, params, hit == 0 ? 1 : (hit - 1) / HitsPerPage + 1));
+    html << ">一覧へ</a> ";
+    step(hit + 1, "next", "次へ");
+    html << "<span class=\"serial\">";
+    if (hit != 0) html.Number(hit) << " / ";
+    if (hit != 0) html.Number(engine.view.shownCount) << " ";
+    html << "[";
     html.Text(Serial(*record));
-    html << "</span></nav>\n<pre class=\"record\">";
+    html << "]</span></nav>\n<pre class=\"record\">";
     MarkedRecordText(html, text, std::move(stretches));
     html << "</pre>\n<p class=\"memo\"><span class=\"label\">Memo:</span> ";
     html.SjisText(MemoEntry(engine.memo, record->slot));

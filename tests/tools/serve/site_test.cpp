@@ -114,6 +114,26 @@ TEST_F(SiteTest, AListIsPagedNewestFirst) {
     EXPECT_NE(links.find("href=\"/c/COOK?order=old&amp;p=1\" rel=\"prev\""), std::string::npos) << links;
 }
 
+TEST_F(SiteTest, ARecordStepsToItsNeighboursInTheList) {
+    const std::string first = Get("/r/COOK/0099").body;
+    EXPECT_EQ(first.find("rel=\"prev\""), std::string::npos) << "hit 1 has none before it";
+    EXPECT_NE(first.find("href=\"/r/COOK/0098\" rel=\"next\""), std::string::npos) << first;
+    EXPECT_NE(first.find("1 / 100 [0099]"), std::string::npos);
+    const std::string middle = Get("/r/COOK/0049").body;
+    EXPECT_NE(middle.find("href=\"/c/COOK?p=2\">一覧へ"), std::string::npos) << "the list's page that holds it";
+    EXPECT_NE(Get("/r/COOK/0000", {{"order", "old"}}).body.find("href=\"/r/COOK/0001?order=old\" rel=\"next\""),
+              std::string::npos);
+    const std::string hit = Get("/r/ZATU/0001", {{"q", "ロック"}}).body;
+    EXPECT_NE(hit.find("href=\"/r/ZATU/0000?q=%E3%83%AD%E3%83%83%E3%82%AF&amp;fold=fuzzy\" rel=\"prev\""),
+              std::string::npos) << hit;
+    EXPECT_NE(hit.find("2 / 2 [0001]"), std::string::npos);
+    // A record the search does not find is still shown, without steps.
+    const std::string other = Get("/r/ZATU/0001", {{"q", "zqxw"}}).body;
+    EXPECT_EQ(other.find("rel=\"prev\""), std::string::npos);
+    EXPECT_EQ(other.find("rel=\"next\""), std::string::npos);
+    EXPECT_NE(other.find("[0001]"), std::string::npos);
+}
+
 TEST_F(SiteTest, NothingOutsideTheSiteIsReachable) {
     for (const char* path : {"/c", "/c/", "/c/zatu", "/c/ZATU/", "/c/ZATU/..", "/c/../etc/passwd", "/r/ZATU",
                              "/r/ZATU/000", "/r/ZATU/00000", "/r/ZATU/../../etc/passwd", "/r/ZATU/0100",
