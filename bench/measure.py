@@ -306,28 +306,76 @@ def cache_figures(args, size):
     return used, data
 
 
-def cache_build(args, size, rounds):
-    """A search of ロック that must build the cache of 料理 and 映画 (an
-    empty cache folder each time) against the same search without one."""
+# The searches of the cold-cache rows: each kind of whole-text search.
+COLD_KINDS = [("plain", []), ("fuzzy", ["--fuzzy"]), ("strong", ["--fuzzy=strong"]),
+              ("query", ["--query"])]
+
+
+def cache_build(args, size, rounds, strong):
+    """A first search with an empty cache folder against the same search
+    without a cache, for each kind of search, in 映画 and 料理: a search that
+    reads the index builds it (ロック; the query 'ロック -鰐'), one that cannot
+    use it (the strong fold) must cost no more than the scan. The hits of
+    both are printed and compared."""
     directory = os.path.join(args.work, size)
-    print(f"\n### Building the cache, {size} collection\n")
-    print("| category | build and search ms | scan ms | build / scan |")
-    print("|---|---:|---:|---|")
-    figures = []
+    print(f"\n### A first search with an empty cache, {size} collection\n")
+    print("| category | search | hits | first search ms | scan ms | first / scan |")
+    print("|---|---|---:|---:|---:|---|")
+    figures = {}
     for category in ("EIGA", "COOK"):
-        scratch = tempfile.mkdtemp(dir=args.work, prefix="cache-build-")
-        build = Command("build", [args.krn, "grep", directory, category, "ロック", "--count"], {"XDG_CACHE_HOME": scratch})
-        scan = Command("scan", build.argv, krn_env(args, False, size))
-        run_once(scan)
-        for _ in range(rounds):
-            shutil.rmtree(os.path.join(scratch, "karuno"), ignore_errors=True)
-            build.times.append(run_once(build))
-            scan.times.append(run_once(scan))
-        shutil.rmtree(scratch, ignore_errors=True)
-        r = ratio(build, scan)
-        figures.append(r[0])
-        print(f"| {category} | {spread(build)} | {spread(scan)} | {fmt(r)} |")
-    return max(figures)
+        for kind, flags in COLD_KINDS:
+            if kind == "strong" and not strong:
+                continue
+            word = "ロック -鰐" if kind == "query" else "ロック"
+            scratch = tempfile.mkdtemp(dir=args.work, prefix="cache-build-")
+            argv = [args.krn, "grep", directory, category, word, "--count"] + flags
+            build = Command("build", argv, {"XDG_CACHE_HOME": scratch})
+            scan = Command("scan", argv, krn_env(args, False, size))
+            run_once(scan)
+            hits = count_of(scan)
+            for r in range(rounds):
+                shutil.rmtree(os.path.join(scratch, "karuno"), ignore_errors=True)
+                # Interleaved: the order turns from round to round.
+                for command in ((build, scan) if r % 2 == 0 else (scan, build)):
+                    command.times.append(run_once(command))
+                    if count_of(command) != hits:
+                        print(f"\n**{category} {kind} {word}: {count_of(command)} hits against {hits}**\n")
+            shutil.rmtree(scratch, ignore_errors=True)
+            ratios = ratio(build, scan)
+            figures[kind] = max(figures.get(kind, 0), ratios[0])
+            print(f"| {category} | {kind} {word} | {hits} | {spread(build)} | {spread(scan)} | {fmt(ratios)} |")
+    return figures
+
+
+def sample_table(args, words, results):
+    """The bundled sample collection (a few data files a category): what
+    krn costs as a process against grep over the same files."""
+    directory = os.path.join(args.work, "sample")
+    files = [f for c in CATEGORIES for f in category_files(directory, c)]
+    total = sum(os.path.getsize(f) for f in files)
+    print(f"\n## The sample collection\n\n`karuno-gen --sample`: {len(files)} data files, {total / 1e6:.2f} MB; "
+          f"{args.rounds} interleaved rounds; krn's time over GNU grep's in the same round, median (min–max).\n")
+    print("| category | word | hits | grep ms | plain | fuzzy |")
+    print("|---|---|---:|---:|---|---|")
+    worst = {"plain": 0.0, "fuzzy": 0.0}
+    for category in CATEGORIES:
+        own = category_files(directory, category)
+        if not own:
+            continue
+        for word in ("ロック", words[category]["in nearly every record"]):
+            grep = Command("grep", ["grep", "-F", "-c", "-f", sjis_word_file(args.work, word)] + own, {"LC_ALL": "C"})
+            base = [args.krn, "grep", directory, category, word, "--count"]
+            plain = Command("plain", base, krn_env(args, True, "sample"))
+            fuzzy = Command("fuzzy", base + ["--fuzzy"], krn_env(args, True, "sample"))
+            run_rounds([grep, plain, fuzzy], args.rounds)
+            cells = [category, word, str(count_of(plain)), f"{median_ms(grep):.1f}"]
+            for kind, command in (("plain", plain), ("fuzzy", fuzzy)):
+                r = ratio(command, grep)
+                worst[kind] = max(worst[kind], r[0])
+                cells.append(fmt(r))
+            print("| " + " | ".join(cells) + " |")
+    for kind, value in worst.items():
+        results.put(("sample", "worst", kind), value)
 
 
 def condition_tables(args, size, results):
@@ -496,6 +544,8 @@ def folder_listings(argv, env, folder):
 # ---------------------------------------------------------------- goals
 
 def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
+    # Every goal below is a figure of this run; a goal whose size was not
+    # measured is not listed.
     print("\n## Goals\n")
     print("| goal | figure | |")
     print("|---|---|---|")
@@ -530,16 +580,23 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
                 line(f"1. large, a term with ≤ 1,000 hits, {level}, in-process ≤ 5 ms",
                      f"{min(v[0] for v in values):.1f}–{top:.1f} ms over {len(values)} category-words", verdict(top, 5))
     for size in [s for s in sizes if s != "full"]:  # a full category is below the cache's 8 MB
-        w = worst(size, "cached / scan", ["in nearly every record"])
-        if w:
-            line(f"1. {size}: cached never > 1.05 × the scan, a term in nearly every record",
-                 f"worst {w[0]:.2f} ({w[1]})", verdict(w[0], 1.05))
+        for kind in ("cached / scan", "fuzzy cached / scan"):
+            w = worst(size, kind)
+            if w:
+                line(f"1. {size}: a warm search ≤ 1.0 × the scan in every cell ({kind})",
+                     f"worst {w[0]:.2f} ({w[2]}, {w[1]})", verdict(w[0], 1.0))
     for size, (used, data) in cache_sizes.items():
         if data:
             line(f"1. {size}: cache ≤ 10 % of the data", f"{used / 1e6:.1f} MB of {data / 1e6:.0f} MB = {100 * used / data:.1f} %",
                  verdict(used / data, 0.10))
-    for size, figure in builds.items():
-        line(f"1. {size}: building the cache of a category ≤ 3 × one scan", f"worst {figure:.2f}", verdict(figure, 3.0))
+    for size, figures in builds.items():
+        for kind, figure in figures.items():
+            line(f"1. {size}: a first search with an empty cache ({kind}) ≤ 3 × one scan", f"worst {figure:.2f}",
+                 verdict(figure, 3.0))
+    for kind in ("plain", "fuzzy"):
+        value = results.cells.get(("sample", "worst", kind))
+        if value is not None:
+            line(f"3. sample: krn grep {kind} ≤ 1.3 × grep, whole process", f"worst {value:.2f}", verdict(value, 1.3))
     for size in sizes:
         figure = results.cells.get((size, "condition", "in-process"))
         whole = results.cells.get((size, "condition", "whole"))
@@ -555,8 +612,8 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
         line("2. one listing per process (listings of the collection folder, every krn command)",
              f"at most {top_opens}", verdict(top_opens, 1))
     for size in sizes:
-        goal = 1.2 if size == "full" else 1.0
-        for kind in ("plain scan", "plain"):
+        goal = 1.0
+        for kind in ("plain scan", "plain", "fuzzy"):
             w = worst(size, kind)
             over, total = count_over(size, kind, goal)
             if w:
@@ -590,7 +647,7 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
     for size in sizes:
         figure = results.cells.get((size, "query"))
         if figure:
-            line(f"7. {size}: three terms with one NOT ≤ 1.5 × the slowest term", f"worst {figure:.2f}", verdict(figure, 1.5))
+            line(f"7. {size}: three terms with one NOT ≤ 1.1 × the slowest term", f"worst {figure:.2f}", verdict(figure, 1.1))
         figure = results.cells.get((size, "ALL", "scan", "scan"))
         if figure:
             line(f"7. {size}: ALL ≤ 1.2 × the six single searches (scans)", f"{figure:.2f}", verdict(figure, 1.2))
@@ -639,18 +696,21 @@ def main():
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode in (0, 1)
     words = choose_words(os.path.join(args.work, "full"))
     print("# Figures of bench/run.sh\n")
+    print(f"Load average at the start: {' '.join(open('/proc/loadavg').read().split()[:3])}.\n")
     print(f"Sizes {', '.join(sizes)}; {args.rounds} rounds. Words: " + "; ".join(
         f"{c}: " + ", ".join(f"{k} {words[c][k]}" for k in ("frequent katakana", "rare kanji", "in nearly every record"))
         for c in CATEGORIES) + ".")
     floor_table(args)
     results = Results()
+    if os.path.isdir(os.path.join(args.work, "sample")):
+        sample_table(args, words, results)
     memory, cache_sizes, builds = {}, {}, {}
     for size in sizes:
         word_tables(args, size, words, results, strong)
         in_process_whole_text(args, size, words, results)
         cache_sizes[size] = cache_figures(args, size)
         if size != "full":
-            builds[size] = cache_build(args, size, 3)
+            builds[size] = cache_build(args, size, 3, strong)
         condition_tables(args, size, results)
         export_table(args, size, results)
         query_table(args, size, words, results)
@@ -664,7 +724,7 @@ def main():
     class_summary(results, sizes, strong)
     notes = [] if strong else ["(krn grep --fuzzy=strong is not in this build: no strong figures.)"]
     goals(args, sizes, results, memory, strong, cache_sizes, builds, notes)
-    print(f"\nmachine: {os.cpu_count()} CPUs, load {open('/proc/loadavg').read().split()[:3]}")
+    print(f"\nmachine: {os.cpu_count()} CPUs, load average at the end {' '.join(open('/proc/loadavg').read().split()[:3])}")
     sys.stdout = real_stdout
     out.close()
 

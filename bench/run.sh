@@ -6,8 +6,10 @@
 # category (plain, fuzzy, strong; with the candidate index and without), the
 # condition search through data files against index files (in-process and
 # whole), the cache's size and build, export, and the peak memory and folder
-# opens of every kind of krn command. Prints Markdown and keeps it in
-# $KARUNO_BENCH_DIR/results.md.
+# opens of every kind of krn command; the bundled sample collection against
+# grep; and, where Qt and Xvfb are at hand, the find box's latency at every
+# size (bench/find-box-latency.sh, its list's row count printed). Prints
+# Markdown and keeps it in $KARUNO_BENCH_DIR/results.md.
 #
 #   bench/run.sh --quick     the full size only, 5 rounds: a few minutes
 #   bench/run.sh             full and mid (20 MB a category), 11 rounds
@@ -15,6 +17,7 @@
 #   KARUNO_BENCH_ROUNDS=21 bench/run.sh
 #   KARUNO_BENCH_SIZES=large bench/run.sh   only the sizes named (full, mid, large)
 #   KARUNO_BENCH_DIR=/var/tmp/karuno-bench bench/run.sh   keep the collections
+#   KARUNO_BENCH_FIND=0 bench/run.sh        without the find box's latency
 #
 # The collections are generated once into $KARUNO_BENCH_DIR and reused
 # (without it, into a temporary folder removed at the end); keep that folder
@@ -53,7 +56,7 @@ log=$work/build.log
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_WITH_QT=OFF -DKARUNO_BUILD_BENCHMARKS=ON \
   -DCMAKE_CXX_FLAGS="-Wno-error=restrict" >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build "$build" --target krn karuno-gen karuno-read-loop karuno-condition-ways \
-  karuno-whole-text-rounds -j"$(nproc)" >>"$log" 2>&1 ||
+  karuno-whole-text-rounds -j"${JOBS:-8}" >>"$log" 2>&1 ||
   { cat "$log"; exit 1; }
 krn=$build/ui/krn
 gen=$build/tools/generator/karuno-gen
@@ -71,6 +74,7 @@ make_collection() {  # NAME GENERATOR-ARGUMENTS...
   local name=$1; shift
   local last=ZATU0099.KRN
   [ "$name" = small ] && last=ZATU0000.KRN
+  [ "$name" = sample ] && last=EIGA0000.KRN
   [ -e "$work/$name/$last" ] && return 0
   echo "== generating the $name collection in $work/$name" >&2
   rm -rf "${work:?}/$name" "$work/$name-indexed" "$work/$name-scratch" "$work/cache-$name"
@@ -78,6 +82,7 @@ make_collection() {  # NAME GENERATOR-ARGUMENTS...
   "$gen" "$work/$name" --seed 2024 "$@" >/dev/null
 }
 make_collection small --files EIGA=0 --files MUS_=0 --files BOOK=0 --files TAMB=0 --files COOK=0 --files ZATU=0
+make_collection sample --sample
 IFS=, read -ra chosen <<<"$sizes"
 for size in "${chosen[@]}"; do
   case $size in
@@ -93,7 +98,7 @@ for size in "${chosen[@]}"; do
   fi
 done
 
-echo "== $rounds interleaved rounds, sizes $sizes" >&2
+echo "== $rounds interleaved rounds, sizes $sizes; load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 python3 "$root/bench/measure.py" --krn "$krn" --read-loop "$build/bench/karuno-read-loop" \
   --condition-ways "$build/bench/search/karuno-condition-ways" \
   --whole-text-rounds "$build/bench/search/karuno-whole-text-rounds" --work "$work" --sizes "$sizes" \
@@ -102,3 +107,13 @@ echo
 echo "machine: $(nproc) CPUs, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo | sed 's/^ *//')," \
   "$(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1-3 /proc/loadavg)" |
   tee -a "$work/results.md"
+
+# The find box from key to painted list, at every size measured here and
+# the sample (the program's own Release build, on Xvfb).
+if [ "${KARUNO_BENCH_FIND:-1}" != 0 ] && command -v Xvfb >/dev/null; then
+  find_sizes=sample,$sizes
+  echo "== the find box's latency, sizes $find_sizes" >&2
+  KARUNO_BENCH_DIR=$work KARUNO_FIND_SIZES=$find_sizes JOBS=${JOBS:-8} "$root/bench/find-box-latency.sh" >&2 ||
+    echo "bench/run.sh: the find box's latency failed (an empty list, or a run without a painted list)" >&2
+  [ -e "$work/find-box.md" ] && { echo; cat "$work/find-box.md"; } | tee -a "$work/results.md"
+fi
