@@ -4,10 +4,10 @@
 
 namespace karuno {
 
-void StartEngine(Engine& engine, const std::string& dataDir) {
+void StartEngine(Engine& engine, const std::string& dataDir, int onlyCategory) {
     engine.collection.dataDir = dataDir;
     ScanCollection(engine.collection);
-    CountRecords(engine.collection);  // the empty slots, which are no records
+    CountRecords(engine.collection, onlyCategory);  // the empty slots, which are no records
     AllocateHitList(engine.hits, engine.collection.maxRecords);
     engine.hits.listedNewestFirst = true;
     engine.curCategory = 0;

@@ -28,7 +28,9 @@ struct Engine {
     ViewState view;
 };
 
-// Start-up of the engine: collection.dataDir, the scan, the hit list's arrays.
-void StartEngine(Engine& engine, const std::string& dataDir);
+// Start-up of the engine: collection.dataDir, the scan, the hit list's
+// arrays. With `onlyCategory`, the records (empty slots) of that category
+// alone are counted (CountRecords), for a command that works in it.
+void StartEngine(Engine& engine, const std::string& dataDir, int onlyCategory = -1);
 
 }  // namespace karuno

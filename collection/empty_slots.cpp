@@ -50,8 +50,9 @@ EmptySlotSet ReadEmptySlots(const std::string& path, int category) {
     return EmptySlotsOf(offsets, status.st_size, category);
 }
 
-void CountRecords(Collection& collection) {
+void CountRecords(Collection& collection, int onlyCategory) {
     for (int c = 0; c < CategoryTotal; ++c) {
+        if (onlyCategory >= 0 && c != onlyCategory) continue;
         int records = 0;
         for (int n = 0; n < FilesPerCategory; ++n) {
             EmptySlotSet& empty = collection.emptySlots[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)];

@@ -33,8 +33,11 @@ EmptySlotSet EmptySlotsOf(const SlotOffsets& offsets, std::int64_t fileSize, int
 EmptySlotSet ReadEmptySlots(const std::string& path, int category);
 
 // Fills collection.emptySlots and collection.recordCounts for every data
-// file of the listing ScanCollection read (StartEngine calls both).
-void CountRecords(Collection& collection);
+// file of the listing ScanCollection read (StartEngine calls both), or,
+// with `onlyCategory`, for that category's alone: a command that works in
+// one category reads no other category's offset tables (600 opens and
+// reads at every start otherwise), and the others' counts stay 0.
+void CountRecords(Collection& collection, int onlyCategory = -1);
 
 // Whether the slot holds no record, as the scan found it.
 inline bool IsEmptySlot(const Collection& collection, int category, int fileNumber, int slot) {

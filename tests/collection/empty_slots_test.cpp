@@ -46,6 +46,20 @@ TEST(EmptySlots, TheTableAloneTellsWhatTheRecordsSay) {
     EXPECT_EQ(collection.recordCounts[Cook], 3);
     EXPECT_TRUE(IsEmptySlot(collection, Cook, 0, 0));
     EXPECT_FALSE(IsEmptySlot(collection, Cook, 0, 1));
+
+    // A command in one category reads no other's tables: 映画's file is
+    // left unread, its counts 0, 料理's counted as before.
+    constexpr int Films = 0;
+    const std::vector<std::string> films(2, datafile::RecordText(std::vector<std::string>(14, "x")));
+    WriteFileBytes(DataFilePath(dir.path(), Films, 0), datafile::BuildDataFile(films));
+    ScanCollection(collection);
+    CountRecords(collection, Cook);
+    EXPECT_EQ(collection.recordCounts[Cook], 3);
+    EXPECT_EQ(collection.recordCounts[Films], 0);
+    EXPECT_FALSE(IsEmptySlot(collection, Films, 0, 2));
+    CountRecords(collection);
+    EXPECT_EQ(collection.recordCounts[Films], 2);
+    EXPECT_TRUE(IsEmptySlot(collection, Films, 0, 2));
 }
 
 }  // namespace

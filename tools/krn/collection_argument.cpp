@@ -102,7 +102,8 @@ void NoteEmptyCollection(const Context& context, const Collection& collection, i
 }
 
 void OpenCategory(Engine& engine, const std::string& dir, int category, const Context* context) {
-    StartEngine(engine, CollectionDir(dir));
+    // The command works in this category: no other's records are counted.
+    StartEngine(engine, CollectionDir(dir), category);
     if (context != nullptr) NoteEmptyCollection(*context, engine.collection, category);
     OpenCategoryList(engine, category);
 }
