@@ -101,17 +101,36 @@ std::string LockFilePath(const std::string& target) {
     return DirectoryOf(target) + std::string(LockFileName);
 }
 
+namespace {
+
+// Open to exactly those who may write the folder: its owner, and its group
+// or others where the folder lets them write.
+mode_t LockFileMode(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return 0600;
+    return 0600 | ((info.st_mode & S_IWGRP) != 0 ? 0060 : 0) | ((info.st_mode & S_IWOTH) != 0 ? 0006 : 0);
+}
+
+}  // namespace
+
 int OpenLockFile(const std::string& path) {
     constexpr int Flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    // Only a writer of the folder takes its locks: a user who may not write
+    // it (who can only read the collection) never blocks one who may.
+    if (::access(DirectoryOf(path).c_str(), W_OK) != 0) {
+        errno = EACCES;
+        return -1;
+    }
     int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | Flags); });
+    // A writer of the folder whose lock file an older root save made root's.
     if (fd < 0 && errno == EACCES) fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | Flags); });
     if (fd < 0 && errno == ENOENT) {
-        fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | Flags, 0644); });
+        fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | Flags, 0600); });
         struct stat folder {};
         if (fd >= 0 && ::stat(DirectoryOf(path).c_str(), &folder) == 0) {
             // Sharing is a courtesy: a lock file left with the user's own
-            // mode or group still serves, as others open it read-only.
-            if (::fchmod(fd, 0644 | (folder.st_mode & 0022)) == 0) SetOwnerAndGroup(fd, folder.st_uid, folder.st_gid);
+            // mode or group still serves its writers.
+            if (::fchmod(fd, LockFileMode(DirectoryOf(path))) == 0) SetOwnerAndGroup(fd, folder.st_uid, folder.st_gid);
         }
         // Another writer made it meanwhile: open theirs.
         if (fd < 0 && errno == EEXIST) return OpenLockFile(path);
@@ -124,6 +143,11 @@ int OpenLockFile(const std::string& path) {
         errno = error;
         return -1;
     }
+    // An older lock file readable by all (0644) let any reader flock it:
+    // its owner, or root, narrows it to the folder's writers.
+    const mode_t allowed = LockFileMode(DirectoryOf(path));
+    if ((info.st_mode & 0777 & ~allowed) != 0 && (info.st_uid == ::geteuid() || ::geteuid() == 0))
+        ::fchmod(fd, allowed);
     return fd;
 }
 

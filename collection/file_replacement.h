@@ -115,11 +115,13 @@ std::string LockFilePath(const std::string& target);
 
 // Opens (or creates) the lock file `path` for flock, never through a link:
 // a link, a directory or anything else that is no regular file in its
-// place fails (errno ELOOP, EISDIR or ENOTSUP). A lock file the user may
-// not write (one a save by root left) is opened read-only, which flock
-// takes as well. A new lock file is as shareable as its folder: writable
-// by the group (and others) where the folder is, and given the folder's
-// owner and group where the user may.
+// place fails (errno ELOOP, EISDIR or ENOTSUP). Only a user who may write
+// the folder opens it (EACCES otherwise), so that no reader can hold a
+// writer's lock. A lock file such a writer may not write (one an older
+// save by root left) is opened read-only, which flock takes as well. A new
+// lock file is 0600, readable and writable by the group (and others) only
+// where the folder is writable by them, and given the folder's owner and
+// group where the user may.
 int OpenLockFile(const std::string& path);
 
 // Gives the open file `fd` the owner and group `owner` and `group` where
