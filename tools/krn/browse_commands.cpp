@@ -1,9 +1,11 @@
 // scan, list and show: the title screen, the result list and the record view.
+#include <optional>
 #include <span>
 
 #include "browse/searches.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/machine_rows.h"
+#include "tools/krn/field_names.h"
 #include "views/category_caption.h"
 #include "views/record_text.h"
 #include "views/row_text.h"
@@ -53,10 +55,12 @@ std::vector<Cell> HitCells(Engine& engine, int file, int slot, const std::string
 
 }  // namespace
 
-void PrintHitRows(const Context& context, Engine& engine, int columns) {
+void PrintHitRows(const Context& context, Engine& engine, int columns, const MachineRows* everyCategory) {
     const HitList& hits = engine.hits;
     const RowFormat format = RowFormatOf(context);
-    const MachineRows machine(context, format, HitColumns());
+    const std::optional<MachineRows> own =
+            everyCategory ? std::nullopt : std::optional<MachineRows>(std::in_place, context, format, HitColumns());
+    const MachineRows& machine = everyCategory ? *everyCategory : *own;
     for (std::size_t i = 0; i < hits.hitCount && hits.slotNumbers[i] != NoRecord; ++i) {
         const int file = hits.fileNumbers[i];
         const int slot = hits.slotNumbers[i];
@@ -64,10 +68,15 @@ void PrintHitRows(const Context& context, Engine& engine, int columns) {
         const RowText row = HitRowText(engine.openData, engine.collection, engine.curCategory, hit,
                                        HitRecord(hits, hit), columns);
         const std::string laid = LaidRow(row.left, row.right, row.rightColumn, columns);
-        if (format == RowFormat::Text)
+        if (format == RowFormat::Text) {
             context.PrintLine(laid);
-        else
+        } else if (everyCategory) {
+            std::vector<Cell> cells = HitCells(engine, file, slot, laid);
+            cells.insert(cells.begin(), Cell::Text(Categories[engine.curCategory].prefix));
+            machine.Write(cells);
+        } else {
             machine.Write(HitCells(engine, file, slot, laid));
+        }
     }
     CloseDataFile(engine.openData);
 }
@@ -127,6 +136,30 @@ int RunShow(Context& context) {
     if (!SeekRecordText(engine.openData, ref.slot))
         throw UsageError{"record " + context.args.At(1, "FFSS") +
                          " cannot be read: its data file is damaged or names no record there"};
+    if (const RowFormat format = RowFormatOf(context); format != RowFormat::Text) {
+        // The record for machines: where it is, its fields by their ASCII
+        // keys, its comment (lines joined by LF) and its memo.
+        RecordLines record = ReadRecordLines(category, engine.openData.dataStream);
+        CloseDataFile(engine.openData);
+        LoadMemoBlock(engine.memo, ref.fileNumber);
+        const int fieldCount = Categories[category].fieldCount;
+        record.fields.resize(static_cast<std::size_t>(fieldCount));
+        std::vector<ColumnDef> columns = {{"category", ""}, {"serial", ""}, {"file", ""}, {"slot", ""}};
+        char serial[8];
+        std::snprintf(serial, sizeof serial, "%02d%02d", ref.fileNumber, ref.slot);
+        std::vector<Cell> cells = {Cell::Text(Categories[category].prefix), Cell::Text(serial),
+                                   Cell::Number(ref.fileNumber), Cell::Number(ref.slot)};
+        for (int line = 0; line < fieldCount; ++line) {
+            columns.push_back({AsciiFieldKey(category, line), ""});
+            cells.push_back(Cell::Text(record.fields[static_cast<std::size_t>(line)]));
+        }
+        std::string comment;
+        for (std::size_t i = 0; i < record.comment.size(); ++i) comment += (i ? "\n" : "") + record.comment[i];
+        columns.insert(columns.end(), {{"comment", ""}, {"memo", ""}});
+        cells.insert(cells.end(), {Cell::Text(comment), Cell::Text(std::string(MemoEntry(engine.memo, ref.slot)))});
+        MachineRows(context, format, columns).Write(cells);
+        return ExitDone;
+    }
     const std::string text = ComposeRecordText(category, engine.openData.dataStream);
     CloseDataFile(engine.openData);
     LoadMemoBlock(engine.memo, ref.fileNumber);

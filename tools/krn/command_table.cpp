@@ -20,11 +20,12 @@ const std::vector<Subcommand> Table = {
          "shows it in a list COLUMNS wide. Empty slots (the empty records that pad a data file) are no "
          "records and are left out, unless --all-slots is given.",
          {Flag::Oldest, Flag::Width, Flag::RowFormat, Flag::AllSlots}},
-        {"show", RunShow, {"show [DIR] CATEGORY FFSS"},
+        {"show", RunShow, {"show [DIR] CATEGORY FFSS [--format FORMAT]"},
          "one record and its memo",
          "One record as the record view shows it, then its memo. FFSS is the number the list shows: "
-         "data file FF, slot SS.",
-         {}},
+         "data file FF, slot SS. With --format jsonl (or tsv) one row for machines: category, serial, "
+         "file, slot, each field by its ASCII key, comment (its lines joined by LF) and memo.",
+         {Flag::RowFormat}},
         {"search", RunSearch,
          {"search [DIR] CATEGORY FIELD=TEXT... [--memo TEXT] [--count] [--width COLUMNS] [--format FORMAT]"},
          "the condition search",
@@ -70,7 +71,8 @@ const std::vector<Subcommand> Table = {
         {"memo", RunMemo, {"memo [DIR] CATEGORY FFSS [TEXT]"},
          "print or store the memo of a record",
          "Prints the record's memo, or stores TEXT as its memo (at most 58 bytes in code page 932, so "
-         "29 full-width characters).",
+         "29 full-width characters). A TEXT of - reads the memo from standard input: one line, its "
+         "line end taken off.",
          {}},
         {"fold", RunFold, {"fold [FILE...] [--strong]"},
          "fold lines as the searches do",

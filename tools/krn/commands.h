@@ -7,6 +7,7 @@
 #include "tools/krn/collection_argument.h"
 #include "tools/krn/console_ui.h"
 #include "tools/krn/context.h"
+#include "tools/krn/machine_rows.h"
 #include "tools/krn/utf8_checks.h"
 
 namespace karuno::krn {
@@ -39,7 +40,9 @@ int RefreshIndexFiles(const Context& context, Engine& engine, int category);
 
 // The hit list as the result list shows it, one row of `columns` columns a
 // hit: the left text with the right text laid over its tail.
-void PrintHitRows(const Context& context, Engine& engine, int columns);
+// With `everyCategory` (search ALL, grep ALL) the machine rows are those
+// of every category, each hit with its category first.
+void PrintHitRows(const Context& context, Engine& engine, int columns, const MachineRows* everyCategory = nullptr);
 // One row as the list window draws it, the right text clipped at the edge.
 std::string LaidRow(const std::string& left, const std::string& right, int rightColumn, int columns);
 // --width, 80 when not given.

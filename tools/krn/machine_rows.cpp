@@ -21,10 +21,22 @@ constexpr std::array<ColumnDef, 6> Hit = {{
         {"row", "the row as the list shows it (--width)"},
 }};
 
+// A hit of search ALL and grep ALL: its category, then the columns of a hit.
+constexpr std::array<ColumnDef, 7> CategoryHit = {{
+        {"category", "the category's prefix, EIGA MUS_ BOOK TAMB COOK ZATU (search ALL, grep ALL)"},
+        Hit[0], Hit[1], Hit[2], Hit[3], Hit[4], Hit[5],
+}};
+
+// search ALL and grep ALL with --count: a row for each category searched.
+constexpr std::array<ColumnDef, 2> CategoryCount = {{
+        {"category", "the category's prefix"},
+        {"count", "the number of its hits"},
+}};
+
 constexpr std::array<ColumnDef, 4> Scan = {{
         {"category", "the prefix, EIGA MUS_ BOOK TAMB COOK ZATU"},
         {"name", "the category's name (映画)"},
-        {"records", "the record count, 100 a data file"},
+        {"records", "the records: the slots that hold one (every slot, 100 a data file, with --all-slots)"},
         {"files", "the number of data files"},
 }};
 
@@ -55,6 +67,8 @@ RowFormat RowFormatOf(const Context& context) {
 }
 
 std::span<const ColumnDef> HitColumns() { return Hit; }
+std::span<const ColumnDef> CategoryHitColumns() { return CategoryHit; }
+std::span<const ColumnDef> CategoryCountColumns() { return CategoryCount; }
 std::span<const ColumnDef> ScanColumns() { return Scan; }
 std::span<const ColumnDef> IndexColumns() { return Index; }
 

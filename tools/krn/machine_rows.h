@@ -29,6 +29,10 @@ struct ColumnDef {
 
 // The columns of a hit (list, search, grep), of scan and of index status.
 std::span<const ColumnDef> HitColumns();
+// A hit of search ALL and grep ALL: "category" first; and with --count a
+// row of "category" and "count" for each category.
+std::span<const ColumnDef> CategoryHitColumns();
+std::span<const ColumnDef> CategoryCountColumns();
 std::span<const ColumnDef> ScanColumns();
 std::span<const ColumnDef> IndexColumns();
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <ostream>
 
 #include "collection/memo_store.h"
@@ -83,7 +84,15 @@ int RunMemo(Context& context) {
         context.PrintLine(MemoEntry(engine.memo, ref.slot));
         return ExitDone;
     }
-    const std::string memo = context.ToSjis(context.args.At(2, "TEXT"), "the memo");
+    // "-" reads the memo from standard input, as other filters read a FILE
+    // of "-": one line, its line end taken off.
+    std::string text = context.args.At(2, "TEXT");
+    if (text == "-") {
+        text.assign(std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>());
+        if (text.ends_with('\n')) text.pop_back();
+        if (text.ends_with('\r')) text.pop_back();
+    }
+    const std::string memo = context.ToSjis(text, "the memo");
     if (memo.size() > static_cast<std::size_t>(MemoTextMax))
         throw UsageError{"the memo is " + std::to_string(memo.size()) + " bytes in code page 932; a memo holds at most " +
                          std::to_string(MemoTextMax) + " (a full-width character takes 2)"};

@@ -145,12 +145,42 @@ void SetConditions(Context& context, Engine& engine) {
     if (!any) throw UsageError{"give at least one condition FIELD=TEXT or --memo TEXT (an empty text is no condition)"};
 }
 
+// What search ALL and grep ALL print of each category: as text its caption
+// with its count, then its hits (with --count the captions alone); as JSON
+// Lines or TSV one listing of every category's hits, each with its
+// category, or with --count one row of the count of each category.
+class EveryCategoryRows {
+public:
+    explicit EveryCategoryRows(const Context& context)
+        : context_(context),
+          format_(RowFormatOf(context)),
+          counts_(context.args.Has(Flag::Count)),
+          rows_(context, format_, counts_ ? CategoryCountColumns() : CategoryHitColumns()) {}
+
+    void Print(Engine& engine, int category) const {
+        const int hits = engine.hits.hitCount;
+        if (format_ == RowFormat::Text) {
+            context_.io.out << context_.Printed(CategoryButtonCaption(category, hits)) << '\n';
+            if (!counts_) PrintHitRows(context_, engine, ListWidth(context_));
+        } else if (counts_) {
+            rows_.Write({Cell::Text(Categories[category].prefix), Cell::Number(hits)});
+        } else {
+            PrintHitRows(context_, engine, ListWidth(context_), &rows_);
+        }
+    }
+
+private:
+    const Context& context_;
+    RowFormat format_;
+    bool counts_;
+    MachineRows rows_;
+};
+
 // search ALL: every category whose fields take the conditions, each after
 // its caption with its count; the others are named on standard error.
 int SearchEveryCategory(Context& context, const std::string& dir) {
     ListWidth(context);  // a bad --width fails before the search runs
-    if (context.args.Value(Flag::RowFormat).value_or("text") != "text")
-        throw UsageError{"search ALL prints text rows, category by category; for jsonl or tsv search one category"};
+    const EveryCategoryRows rows(context);
     std::optional<UsageError> firstRefusal;
     std::string passedOver;
     int found = 0;
@@ -171,8 +201,7 @@ int SearchEveryCategory(Context& context, const std::string& dir) {
         RunConditionSearch(engine, ui);
         ui.FinishProgress();
         found += engine.hits.hitCount;
-        context.io.out << context.Printed(CategoryButtonCaption(category, engine.hits.hitCount)) << '\n';
-        if (!context.args.Has(Flag::Count)) PrintHitRows(context, engine, ListWidth(context));
+        rows.Print(engine, category);
     }
     if (searched == 0) throw *firstRefusal;
     if (!passedOver.empty()) context.Note("not searched, their fields do not take the conditions: " + passedOver);
@@ -239,8 +268,8 @@ int RunGrep(Context& context) {
         });
     }
     ListWidth(context);  // a bad --width fails before the search runs
-    if (all && context.args.Value(Flag::RowFormat).value_or("text") != "text")
-        throw UsageError{"grep ALL prints text rows, category by category; for jsonl or tsv search one category"};
+    std::optional<EveryCategoryRows> rows;
+    if (all) rows.emplace(context);
 
     int found = 0;
     for (int category = first; category < (all ? CategoryTotal : first + 1); ++category) {
@@ -263,8 +292,7 @@ int RunGrep(Context& context) {
         if (!all) return ReportHits(context, engine, ui, "");
         ui.FinishProgress();
         found += engine.hits.hitCount;
-        context.io.out << context.Printed(CategoryButtonCaption(category, engine.hits.hitCount)) << '\n';
-        if (!context.args.Has(Flag::Count)) PrintHitRows(context, engine, ListWidth(context));
+        rows->Print(engine, category);
     }
     if (context.ShowsCounts()) context.io.err << "krn: " << found << " found in every category\n";
     return found == 0 ? ExitNothingFound : ExitDone;

@@ -139,6 +139,79 @@ std::string TrailBackslashCharacters() {
     return text;
 }
 
+// grep ALL and search ALL as machine rows: one listing of every category's
+// hits, each with its category first, the same hits as each category's
+// own listing; with --count a row of each category's count.
+TEST_F(KrnRows, EveryCategoryRowsNameTheirCategory) {
+    const std::string prefixed =
+        "import sys, json\n"
+        "for line in sys.stdin:\n"
+        "    r = json.loads(line)\n"
+        "    print(\"|\".join(str(r[k]) for k in (\"category\", \"serial\", \"title\")))\n";
+    const std::string plain =
+        "import sys, json\n"
+        "for line in sys.stdin:\n"
+        "    r = json.loads(line)\n"
+        "    print(\"|\".join(str(r[k]) for k in (\"serial\", \"title\")))\n";
+    for (const std::vector<std::string>& search : std::vector<std::vector<std::string>>{
+                 {"grep", dir.path(), "CATEGORY", "の"}, {"search", dir.path(), "CATEGORY", "題名=の"}}) {
+        SCOPED_TRACE(search[0]);
+        const auto run = [&](const std::string& category, std::vector<std::string> more) {
+            std::vector<std::string> args = search;
+            args[2] = category;
+            args.insert(args.end(), more.begin(), more.end());
+            return Krn(args);
+        };
+        const KrnResult all = run("ALL", {"--format", "jsonl"});
+        ASSERT_EQ(all.code, 0) << all.err;
+        std::vector<std::string> expected;
+        std::string counts;
+        for (int category = 0; category < CategoryTotal; ++category) {
+            const std::string prefix = Categories[category].prefix;
+            const KrnResult one = run(prefix, {"--format", "jsonl"});
+            const std::vector<std::string> rows = Parsed(dir, plain, one.out);
+            for (const std::string& row : rows) expected.push_back(prefix + "|" + row);
+            if (one.code != 2) counts += "{\"category\":\"" + prefix + "\",\"count\":" + std::to_string(rows.size()) + "}\n";
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(Parsed(dir, prefixed, all.out), expected);
+        EXPECT_EQ(run("ALL", {"--format", "jsonl", "-c"}).out, counts);
+        const std::vector<std::string> tsv = Lines(run("ALL", {"--format", "tsv"}).out);
+        ASSERT_EQ(tsv.size(), expected.size() + 1);
+        EXPECT_EQ(tsv[0], "category\tfile\tslot\tserial\tyear_key\ttitle\trow") << "one header for every category";
+    }
+}
+
+// show as one machine row; memo - takes the memo from standard input.
+TEST_F(KrnRows, ShowRowsAndAMemoFromStandardInput) {
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0102", "-"}, "標準入力 \"の\" メモ\n").code, 0);
+    EXPECT_EQ(Krn({"memo", dir.path(), "COOK", "0102"}).out, "標準入力 \"の\" メモ\n") << "not a memo of \"-\"";
+    EXPECT_EQ(Krn({"memo", dir.path(), "COOK", "0102", "-"}, "two\nlines\n").code, 2);
+
+    const KrnResult shown = Krn({"show", dir.path(), "COOK", "0102", "--format", "jsonl"});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    Engine engine;
+    OpenEngine(engine, 4);
+    OpenDataFile(engine.openData, engine.collection, 4, 1);
+    ASSERT_TRUE(SeekRecordText(engine.openData, 2));
+    const RecordLines record = ReadRecordLines(4, engine.openData.dataStream);
+    CloseDataFile(engine.openData);
+    std::string comment;
+    for (std::size_t i = 0; i < record.comment.size(); ++i) comment += (i ? "/" : "") + Utf8(record.comment[i]);
+    const std::string script =
+        "import sys, json\n"
+        "r = json.loads(sys.stdin.buffer.read().decode(\"utf-8\"))\n"
+        "print(\"|\".join(str(v).replace(\"\\n\", \"/\") for v in r.values()))\n"
+        "print(\",\".join(r.keys()))\n";
+    EXPECT_EQ(Parsed(dir, script, shown.out),
+              (std::vector<std::string>{"COOK|0102|1|2|" + Utf8(record.fields[0]) + "|" + Utf8(record.fields[1]) + "|" +
+                                                Utf8(record.fields[2]) + "|" + comment + "|標準入力 \"の\" メモ",
+                                        "category,serial,file,slot,name,genre,id,comment,memo"}));
+    const std::vector<std::string> tsv = Lines(Krn({"show", dir.path(), "COOK", "0102", "--format", "tsv"}).out);
+    ASSERT_EQ(tsv.size(), 2u);
+    EXPECT_EQ(tsv[0], "category\tserial\tfile\tslot\tname\tgenre\tid\tcomment\tmemo");
+}
+
 TEST(KrnExportEscapes, TrailBytes0x5CSurviveJsonAndCsvInBothEncodings) {
     const std::string wide = TrailBackslashCharacters();
     ASSERT_GT(wide.size(), 40u);

@@ -96,7 +96,9 @@ TEST_F(KrnQuery, AllSearchesEveryCategoryInTurn) {
     EXPECT_EQ(counted.out, "映　画 (   1件)\n音　楽 (   0件)\n書　籍 (   0件)\n探　訪 (   0件)\n料　理 (   0件)\n"
                            "雑　学 (   3件)\n");
     EXPECT_EQ(Grep({"ALL", "ないはずの言葉"}).code, 1);
-    EXPECT_EQ(Grep({"ALL", "ロック", "--format", "jsonl"}).code, 2);
+    EXPECT_EQ(Lines(Grep({"ALL", "ロック", "--format", "jsonl"}).out).size(),
+              Lines(Grep({"ALL", "ロック"}).out).size() - CategoryTotal)
+            << "a machine row for each hit of every category, no captions";
 }
 
 TEST_F(KrnQuery, SearchAllTakesTheCategoriesWhoseFieldsTakeTheConditions) {
