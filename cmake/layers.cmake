@@ -9,7 +9,7 @@
 # A new folder gets a line here and is checked from then on; a new use
 # between folders is a changed line here and the link that goes with it.
 
-set(karuno_folders text collection matching search indexing browse views platform resources ui tools tests bench)
+set(karuno_folders text collection matching search indexing browse stats views platform resources ui tools tests bench)
 
 set(karuno_uses_text "")
 set(karuno_uses_collection text)
@@ -17,7 +17,8 @@ set(karuno_uses_matching text)
 set(karuno_uses_search collection matching)
 set(karuno_uses_indexing collection matching)
 set(karuno_uses_browse search)
-set(karuno_uses_views browse)
+set(karuno_uses_stats collection)
+set(karuno_uses_views browse stats)
 set(karuno_uses_platform text)
 set(karuno_uses_resources platform indexing search)
 set(karuno_uses_ui views indexing resources)

@@ -13,6 +13,7 @@ karuno_add_test(NAME krn_test
     krn/import_test.cpp
     krn/query_all_test.cpp
     krn/record_commands_test.cpp
+    krn/stats_test.cpp
   LIBS karuno_krn karuno_generator
 )
 add_dependencies(krn_test krn)

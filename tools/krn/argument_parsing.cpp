@@ -18,6 +18,13 @@ int ParseCategory(const Context& context, std::string_view name) {
     throw UsageError{message};
 }
 
+bool IsEveryCategory(std::string_view name) {
+    if (name.size() != 3) return false;
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return upper == "ALL";
+}
+
 std::optional<int> FindCategory(const Context& context, std::string_view name) {
     std::string upper(name);
     for (char& c : upper)

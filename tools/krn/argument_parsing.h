@@ -16,6 +16,8 @@ namespace karuno::krn {
 int ParseCategory(const Context& context, std::string_view name);
 // The same without the error: nothing for an unknown name.
 std::optional<int> FindCategory(const Context& context, std::string_view name);
+// "ALL" (any case) names every category at once.
+bool IsEveryCategory(std::string_view name);
 // Whether `text` is four digits, as the list shows a record (FFSS).
 bool LooksLikeSerial(std::string_view text);
 // A record as the list shows it, FFSS.

@@ -58,6 +58,13 @@ const std::vector<Subcommand> Table = {
          "its count (映　画 (  12件)), then its hits (with --count the captions alone).\n\n"
          "Exit 1 when nothing is found.",
          {Flag::Fuzzy, Flag::Query, Flag::Romaji, Flag::Count, Flag::Width, Flag::RowFormat}},
+        {"stats", RunStats, {"stats [DIR] CATEGORY|ALL [--by KEY] [--top N] [--format FORMAT]"},
+         "counts of the records by year, genre, field, memo or rating",
+         "How many records of CATEGORY hold each value: per year of the year field (or decade), per genre "
+         "word (a record counts once for each word it holds), per name in a field line (split at commas, "
+         "、 and slashes), with or without a memo, per rating. Sorted by count, most first, then by "
+         "value; empty slots count nowhere. ALL gives each category's table after its caption.",
+         {Flag::StatsBy, Flag::Top, Flag::StatsFormat}},
         {"index", RunIndex,
          {"index [DIR] set CATEGORY [FIELD...]", "index [DIR] refresh CATEGORY",
           "index [DIR] status [--format FORMAT]"},

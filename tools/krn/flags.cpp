@@ -105,6 +105,16 @@ constexpr FlagDef Defs[] = {
         {Flag::Prune, "--prune", 0, "", "",
          "markdown: remove the files krn wrote for records of the category that are gone (unless changed "
          "since; see --force)."},
+        {Flag::StatsBy, "--by", 0, "KEY", "",
+         "stats: what to count by: year (default), decade, genre (the category's genre words), memo (with "
+         "or without one), rating (the comment's first line: \"Rating: 4/5\" or ★★★★☆), or a FIELD as "
+         "search names it (監督, 著者, country ...), whose names are counted one by one."},
+        {Flag::Top, "--top", 0, "N", "",
+         "stats: only the N values counted most."},
+        {Flag::StatsFormat, "--format", 0, "FORMAT", "text|jsonl|tsv|svg",
+         "text: aligned rows with a bar each; jsonl, tsv: one row a value (category, value, count); svg: "
+         "a bar chart, one SVG document (for ALL, the categories' charts one after another is no SVG: "
+         "name one category)."},
         {Flag::AllSlots, "--all-slots", 0, "", "",
          "Every slot of every data file, 100 a file, also those that hold no record (the empty records "
          "that pad a data file), which are otherwise left out and not counted."},

@@ -44,6 +44,9 @@ enum class Flag {
     AllSlots,
     Force,
     Prune,
+    StatsBy,
+    Top,
+    StatsFormat,
 };
 
 struct FlagDef {

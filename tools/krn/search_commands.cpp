@@ -86,14 +86,6 @@ void SetCondition(const Context& context, Engine& engine, std::string_view shown
     engine.conditions.SetSlot(slot, pattern.c_str());
 }
 
-// "ALL" (any case) names every category at once.
-bool IsEveryCategory(std::string_view name) {
-    if (name.size() != 3) return false;
-    std::string upper(name);
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return upper == "ALL";
-}
-
 // The parsed TEXT of --query; a mistake in it is refused with the
 // character it stands at shown under the query.
 Query ParsedQueryArgument(const std::string& sjis, int category, FoldLevel level) {
