@@ -58,6 +58,39 @@ expect "EIGA-notes " krn list EIGA E
 if command -v zsh >/dev/null; then
   "$krn" --generate zsh >_krn
   zsh -n _krn || fail "zsh: the script does not parse"
+  # zsh's completion builtins stood in for: compadd prints the words that
+  # match what is typed, compset moves a joined option into the prefix.
+  cat >zsh-complete <<'ZSH'
+compadd() {
+  local suffix=
+  while [[ $# -gt 0 && $1 != -- ]]; do
+    [[ $1 == -S ]] && { suffix=$2; shift; }
+    shift
+  done
+  shift
+  local w
+  for w in "$@"; do [[ $w == ${PREFIX}* ]] && print -r -- "$IPREFIX$w$suffix"; done
+}
+compset() { [[ $1 == -P ]] && IPREFIX=${PREFIX%%=*}= && PREFIX=${PREFIX#*=}; }
+_files() { print -r -- "<folders>"; }
+_describe() { print -r -- "<commands>"; }
+_message() { :; }
+source ./_krn >/dev/null 2>&1 </dev/null
+words=("$@"); CURRENT=$#; PREFIX=${words[CURRENT]}; IPREFIX=
+_krn | sort | tr '\n' ' '
+ZSH
+  zsh_expect() {
+    local want=$1; shift
+    local got
+    got=$(zsh zsh-complete "$@")
+    [ "$got" = "$want" ] || fail "zsh: krn ${*:2}: offered \"$got\", not \"$want\""
+  }
+  zsh_expect "--format=csv " krn export --format=c
+  zsh_expect "--fuzzy=strong " krn grep --fuzzy=
+  zsh_expect "題名= " krn search EIGA 題
+  zsh_expect "監督 " krn index set eiga 監
+  zsh_expect "<folders> BOOK COOK EIGA MUS_ TAMB ZATU " krn index set ""
+  zsh_expect "<folders> " krn list EIGA E
 fi
 if command -v fish >/dev/null; then
   "$krn" --generate fish >krn.fish
