@@ -335,8 +335,12 @@ std::span<char> EmptyRecord(RecordWindow& window) {
 
 bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int category, int fileNumber,
                        bool endRecords) {
+    return BeginRecordWindowOf(window, SpellingInListing(collection, DataFilePath(collection.dataDir, category, fileNumber)),
+                               endRecords);
+}
+
+bool BeginRecordWindowOf(RecordWindow& window, const std::string& path, bool endRecords) {
     EndRecordWindow(window);
-    std::string path = SpellingInListing(collection, DataFilePath(collection.dataDir, category, fileNumber));
     window.readError = 0;
     window.handle = OpenForReading(path, &window.readError);
     window.path = path;

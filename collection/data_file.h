@@ -164,6 +164,9 @@ struct RecordWindow {
 // False when the file cannot be opened; then every record reads as empty.
 bool BeginRecordWindow(RecordWindow& window, const Collection& collection, int category,
                        int fileNumber, bool endRecords);
+// The same for the data file at `path`, as a listing of the caller's own
+// found it.
+bool BeginRecordWindowOf(RecordWindow& window, const std::string& path, bool endRecords);
 // The text of record `slot` (asked for in ascending order 0..99, each once):
 // from its first byte to the end of the data in the window's buffer, which
 // is always followed by a NUL. With endRecords the record's text is

@@ -131,7 +131,9 @@ FileOutcome FileSearcher::Search(int f) {
     }
     if (wanted.Empty()) return out;  // no record of the file can match: it is never opened
 
-    const bool opened = BeginRecordWindow(window_, pass_.collection, pass_.category, f, true);
+    // The file the search's listing found, which may be newer than the
+    // collection's own.
+    const bool opened = BeginRecordWindowOf(window_, *path, true);
     for (int s = 0; s < SlotsPerFile; ++s) {
         if (!wanted.Has(s)) continue;
         // The window's buffer always holds a NUL at the end of the bytes
@@ -180,7 +182,7 @@ ByteCounts FirstCounts(Pass& pass) {
             }
         }
         RecordWindow window;
-        BeginRecordWindow(window, pass.collection, pass.category, f, true);
+        BeginRecordWindowOf(window, *path, true);
         const ByteCounts counts =
             CountBytes(std::string_view(window.buffer.data(), static_cast<std::size_t>(window.bytesInWindow)));
         EndRecordWindow(window);

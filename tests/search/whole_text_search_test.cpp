@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "browse/browse_list.h"
 #include "browse/searches.h"
 #include "search/whole_text_search.h"
@@ -210,6 +212,22 @@ TEST(SearchWholeText, HandsHitsOverInFileAndSlotOrderAndStopsWhenTheSinkSaysSo) 
     EXPECT_FALSE(SearchWholeText(e.collection, listing, 5, query, two));
     EXPECT_EQ(two.hits.size(), 2u);
     EXPECT_TRUE(two.filesDone.empty());
+}
+
+// The title screen's box reads the folder afresh for every search: a data
+// file made since the collection's own listing, under a name in lower case,
+// is read through the listing the search is given.
+TEST(SearchWholeText, ReadsTheFilesOfTheListingItIsGiven) {
+    using testing::MakeRecord;
+    testing::TestCollection c;
+    c.WriteDataFile(5, 0, {MakeRecord(5, {"t0"}, {"plain"})});
+    Engine& e = c.Start(5);
+    c.WriteDataFile(5, 1, {MakeRecord(5, {"t1"}, {"kiwi"})});
+    std::filesystem::rename(c.dir.File("ZATU0001.KRN"), c.dir.File("zatu0001.krn"));
+    const CollectionListing fresh(e.collection.dataDir);
+    testing::CollectingSink sink;
+    EXPECT_TRUE(SearchWholeText(e.collection, fresh, 5, WholeTextQuery{"kiwi", FoldLevel::Stripped}, sink));
+    EXPECT_EQ(sink.found, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
 // The find boxes search a record's memo with its text; a term on the memo
