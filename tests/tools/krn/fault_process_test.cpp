@@ -355,5 +355,26 @@ TEST_F(KrnFaults, TwoPacksAtOnceKeepEveryRecord) {
     EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 130u) << "every record of both";
 }
 
+// An import killed between the data files it puts in place leaves some
+// rows in; the same import again brings in the others, once, and a third
+// adds nothing (the import used to add every row again).
+TEST_F(KrnFaults, AKilledImportIsFinishedByItsRetryWithoutDoubles) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    std::string csv = "name,id,comment\n";
+    for (int n = 0; n < 250; ++n) csv += "料理" + std::to_string(n) + ",C" + std::to_string(n) + ",c\n";
+    WriteFileBytes(scratch.File("rows.csv"), csv);
+    const std::string folder = scratch.File("imported/");
+    const std::vector<std::string> import = {"import", "csv", scratch.File("rows.csv"), "COOK", "-o", folder};
+    const Traced killed = RunKrn(scratch, "link:signal=KILL:when=2", "", import, 30);
+    EXPECT_EQ(killed.code, -1) << "killed at its second data file";
+    EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 100u) << "the first file was in place";
+    const KrnResult retry = Krn(import);
+    ASSERT_EQ(retry.code, 0) << retry.err;
+    EXPECT_NE(retry.err.find("150 new, 100 the same"), std::string::npos) << retry.err;
+    EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 250u);
+    EXPECT_EQ(Krn(import).out, "") << "a third run adds nothing";
+    EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 250u);
+}
+
 }  // namespace
 }  // namespace karuno::testing
