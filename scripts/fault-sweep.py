@@ -14,6 +14,8 @@ and the outcome is checked:
                the index files the fault-free run writes
   pack append  each data file the old or the new one, exit 0 only with the
                new ones; searches as for index set
+  edit, add    the same, for a record changed in its place by krn edit and
+               records added by krn add (the one data-file writer)
   search       the fault-free output and exit code, or exit 2 with a message
 
 Besides the sweep: memo, index and lock files that are symbolic links, a
@@ -55,6 +57,7 @@ RUNTIME = {"arch_prctl", "brk", "mmap", "munmap", "mprotect", "madvise", "mremap
 KNOWN = [
     (None, "write", "EINTR", "hangs", "a write interrupted every time is retried for ever"),
     (None, "pread64", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
+    (None, "read", "EINTR", "hangs", "standard input read through the C++ stream is retried for ever on EINTR"),
     ("index-set", "newfstatat", "ENOENT", None, "a folder that cannot be looked up builds nothing, exit 0"),
     ("index-set", "getdents64", "ENOENT", None, "a folder listing that fails builds nothing, exit 0"),
     ("index-set", "openat", "ENOENT", None, "a folder that cannot be opened builds nothing, exit 0"),
@@ -104,13 +107,14 @@ class Tools:
         env.pop("KARUNO_DIR", None)
         return env
 
-    def krn_run(self, home, args, prefix=(), timeout=10):
+    def krn_run(self, home, args, prefix=(), timeout=10, stdin=None):
         """(exit code, standard output, standard error); the code is HUNG
         when the run did not end within `timeout` seconds."""
         with subprocess.Popen([*prefix, self.krn, *args], env=self.env(home), stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, start_new_session=True) as process:
+                              stderr=subprocess.PIPE, stdin=subprocess.PIPE if stdin is not None else subprocess.DEVNULL,
+                              start_new_session=True) as process:
             try:
-                out, err = process.communicate(timeout=timeout)
+                out, err = process.communicate(input=stdin, timeout=timeout)
                 code = process.returncode
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
@@ -175,6 +179,7 @@ class Scenario:
     """A command with the collection it runs on and the check of a run."""
     name = ""
     queries = []
+    stdin = None  # what the command reads on standard input
 
     def __init__(self, tools, base):
         self.tools = tools
@@ -186,7 +191,7 @@ class Scenario:
         self.before = snapshot(os.path.join(self.template, "c"))
 
     def run(self, work, prefix=()):
-        return self.tools.krn_run(work, self.args(os.path.join(work, "c")), prefix)
+        return self.tools.krn_run(work, self.args(os.path.join(work, "c")), prefix, stdin=self.stdin)
 
     def krn(self, *args):
         code, _, err = self.tools.krn_run(self.home, list(args))
@@ -324,7 +329,36 @@ class DataSearchScenario(SearchScenario):
     indexed = False
 
 
-SCENARIOS = [MemoScenario, IndexScenario, AppendScenario, IndexedSearchScenario, DataSearchScenario]
+class EditScenario(AppendScenario):
+    """krn edit of one record in its place, its category indexed."""
+    name = "edit"
+    queries = [["COOK", "名称=変更後"], ["COOK", "名称=元"], ["COOK", "ＩＤ=E1"]]
+    stdin = "変更後\n肉,和\nE1\n\n書き直した\n---\n".encode()
+
+    def prepare(self, c):
+        os.makedirs(c)
+        source = os.path.join(self.template, "src.txt")
+        with open(source, "w") as f:
+            f.write(pack_source(0, 150, "元"))
+        self.krn("pack", "COOK", source, "-o", c)
+        self.krn("index", c, "set", "COOK", "名称", "ＩＤ")
+
+    def args(self, c):
+        return ["edit", c, "COOK", "0105", "-"]
+
+
+class AddScenario(EditScenario):
+    """krn add of records into the last file's empty slots and a new file."""
+    name = "add"
+    queries = [["COOK", "名称=足した"], ["COOK", "名称=元"]]
+    stdin = "".join(f"足した{i}\n肉\nA{i}\n---\n" for i in range(52)).encode()
+
+    def args(self, c):
+        return ["add", c, "COOK", "-"]
+
+
+SCENARIOS = [MemoScenario, IndexScenario, AppendScenario, EditScenario, AddScenario, IndexedSearchScenario,
+             DataSearchScenario]
 
 
 # --- the sweep -----------------------------------------------------------

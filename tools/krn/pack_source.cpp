@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <iterator>
+#include <exception>
 #include <optional>
 
 #include "collection/data_file.h"
@@ -29,7 +30,13 @@ std::string Where(const SourceRecord& record) {
 std::string ReadSource(const Context& context, const std::string& path) {
     std::string bytes;
     if (path == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>());
+        // The stream's buffer throws when a read of standard input fails.
+        errno = 0;
+        try {
+            bytes.assign(std::istreambuf_iterator<char>(context.io.in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            throw UsageError{SystemError("standard input", errno != 0 ? errno : EIO) + "; nothing was written"};
+        }
     } else {
         if (!ReadFileBytes(path, bytes)) throw UsageError{SystemError(path, errno)};
     }

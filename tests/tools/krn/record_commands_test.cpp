@@ -1,5 +1,7 @@
 // add, edit and rm: records written where they are read.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +187,58 @@ TEST_F(KrnRecords, HistoryListsChangesAndRestoreBringsThemBack) {
     EXPECT_NE(again.err.find("already"), std::string::npos) << again.err;
     EXPECT_EQ(Krn({"restore", dir.path(), "99"}).code, 2);
     ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+}
+
+// The program's writer and krn processes changing the same records and
+// records of their own at once: every change of every writer is kept.
+TEST_F(KrnRecords, TheEngineAndKrnProcessesWritingAtOnceLoseNothing) {
+    constexpr int Processes = 4;
+    constexpr int Rounds = 5;
+    ASSERT_EQ(Krn({"edit", dir.path(), "COOK", "0000", "-"}, "共有\n\n\n\n始め\n---\n").code, 0);
+    for (int w = 0; w <= Processes; ++w)
+        ASSERT_EQ(Krn({"edit", dir.path(), "COOK", "001" + std::to_string(w), "-"}, "自分\n\n\n\n始め\n---\n").code, 0);
+    // Each krn process edits both records Rounds times, a line of its own
+    // added before the end line each time; an edit refused because another
+    // writer came first is made again.
+    std::vector<pid_t> children;
+    for (int w = 0; w < Processes; ++w) {
+        const std::string script =
+            "for i in $(seq 1 " + std::to_string(Rounds) + "); do for r in 0000 001" + std::to_string(w) +
+            "; do n=0; until VISUAL=\"sed -i 's/^---$/k" + std::to_string(w) + ".$i\\n---/'\" " + KRN_BINARY +
+            " -q edit " + dir.path() + " COOK $r 2>/dev/null; do n=$((n+1)); [ $n -lt 200 ] || exit 1; done; done; done";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        children.push_back(pid);
+    }
+    // The engine, as the program's record dialog uses it, at the same time.
+    for (int i = 1; i <= Rounds; ++i) {
+        for (const RecordRef ref : {RecordRef{0, 0}, RecordRef{0, 14}}) {
+            for (int attempt = 0;; ++attempt) {
+                ASSERT_LT(attempt, 200);
+                const std::string now = Record(dir, Cook, ref.fileNumber, ref.slot);
+                const std::string text = now.substr(0, now.size() - 5) + "e." + std::to_string(i) + "\r\n---\r\n";
+                if (PutRecord(dir.path(), Cook, ref, now, text).written) break;
+            }
+        }
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string shared = Utf8(Record(dir, Cook, 0, 0));
+    for (int i = 1; i <= Rounds; ++i) {
+        EXPECT_NE(shared.find("\r\ne." + std::to_string(i) + "\r\n"), std::string::npos) << shared;
+        EXPECT_NE(Utf8(Record(dir, Cook, 0, 14)).find("\r\ne." + std::to_string(i) + "\r\n"), std::string::npos);
+        for (int w = 0; w < Processes; ++w) {
+            const std::string mark = "\r\nk" + std::to_string(w) + "." + std::to_string(i) + "\r\n";
+            EXPECT_NE(shared.find(mark), std::string::npos) << mark << shared;
+            EXPECT_NE(Utf8(Record(dir, Cook, 0, 10 + w)).find(mark), std::string::npos) << mark;
+        }
+    }
 }
 
 }  // namespace
