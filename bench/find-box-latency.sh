@@ -4,7 +4,8 @@
 # list bench/find_box_words.txt (206 keys), in 映画 of every benchmark size
 # (sample: the bundled sample; full: 100 data files of the generator's own
 # record lengths; mid: 100 files of 2 KB records, 20.6 MB; large: 100 files
-# of 1 to 49 KB records, about 250 MB), plain, with あいまい検索 and with 強.
+# of 1 to 49 KB records, about 250 MB), plain, with あいまい検索 and with 強,
+# and with ローマ字 over the romaji words of bench/find_box_romaji.txt.
 # Every key's line names the rows the painted list held; a size whose list
 # is empty fails, since the time of an empty list says nothing. Prints
 # Markdown and keeps it, with every key's time, in $KARUNO_BENCH_DIR/find-box.md.
@@ -80,17 +81,19 @@ IFS=, read -ra chosen <<<"$sizes"
 for size in "${chosen[@]}"; do
   dir=$(collection_of "$size")
   mb=$(stat -Lc %s "$dir"/EIGA*.KRN | awk '{ s += $1 } END { printf "%.1f", s / 1e6 }')
-  for mode in plain fuzzy strong; do
+  for mode in plain fuzzy strong romaji; do
+    words=$root/bench/find_box_words.txt
+    [ "$mode" = romaji ] && words=$root/bench/find_box_romaji.txt
     echo "== typing the word list ($size, $mode)" >&2
     keys=$work/find-box-$size-$mode.tsv
-    "$build/tests/ui/karuno_find_box_latency" "$build/ui/karuno" "$dir" "$root/bench/find_box_words.txt" "$pause" \
+    "$build/tests/ui/karuno_find_box_latency" "$build/ui/karuno" "$dir" "$words" "$pause" \
       "$mode" >"$keys" 2>"$work/find-box-$size-$mode.err" || status=1
     summary=$(tail -n 1 "$keys")
     [ -s "$work/find-box-$size-$mode.err" ] && summary="$summary $(tail -n 1 "$work/find-box-$size-$mode.err")"
     python3 - "$size" "$mb" "$mode" "$summary" >>"$out" <<'PY'
 import re, sys
 size, mb, mode, line = sys.argv[1:5]
-name = {"plain": "plain", "fuzzy": "あいまい検索", "strong": "強"}[mode]
+name = {"plain": "plain", "fuzzy": "あいまい検索", "strong": "強", "romaji": "ローマ字"}[mode]
 m = re.search(r"keys (\d+), without a painted list (\d+); median ([\d.]+) ms, 95th percentile ([\d.]+) ms, "
               r"largest ([\d.]+) ms; rows of the category (-?\d+), of the lists median (-?[\d.]+), largest (-?[\d.]+)", line)
 if not m:

@@ -7,8 +7,9 @@
 # condition search through data files against index files (in-process and
 # whole), the cache's size and build, export, and the peak memory and folder
 # opens of every kind of krn command; the bundled sample collection against
-# grep; and, where Qt and Xvfb are at hand, the find box's latency at every
-# size (bench/find-box-latency.sh, its list's row count printed). Prints
+# grep; romaji against its most frequent reading (bench/romaji.py); and,
+# where Qt and Xvfb are at hand, the find box's latency at every size
+# (bench/find-box-latency.sh, its list's row count printed). Prints
 # Markdown and keeps it in $KARUNO_BENCH_DIR/results.md.
 #
 #   bench/run.sh --quick     the full size only, 5 rounds: a few minutes
@@ -103,6 +104,10 @@ python3 "$root/bench/measure.py" --krn "$krn" --read-loop "$build/bench/karuno-r
   --condition-ways "$build/bench/search/karuno-condition-ways" \
   --whole-text-rounds "$build/bench/search/karuno-whole-text-rounds" --work "$work" --sizes "$sizes" \
   --rounds "$rounds" --out "$work/results.md"
+# Romaji: krn grep --romaji against the plain search for its most frequent
+# reading (bench/romaji.py), appended to the same results.
+python3 "$root/bench/romaji.py" --krn "$krn" --work "$work" --sizes "$sizes" --rounds "$rounds" \
+  --out "$work/results.md"
 echo
 echo "machine: $(nproc) CPUs, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo | sed 's/^ *//')," \
   "$(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1-3 /proc/loadavg)" |

@@ -5,10 +5,10 @@
 // paint trace (KARUNO_PAINT_TRACE), with the number of rows the list held
 // then. bench/find-box-latency.sh runs it.
 //
-//   karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [plain|fuzzy|strong]]
+//   karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [plain|fuzzy|strong|romaji]]
 //
 // With "fuzzy", あいまい検索 is ticked first (Tab to it, Space); with
-// "strong", 強 (the box after it).
+// "strong", 強 (the box after it); with "romaji", ローマ字 (the third).
 // Prints one line per key (word, key, milliseconds, rows of the list), then
 // the count, the median, the 95th percentile, the largest and the rows.
 // Fails when the category's list is empty or every key's list is: a time
@@ -260,12 +260,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 4) {
         std::fprintf(stderr, "usage: karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS "
-                             "[plain|fuzzy|strong]]\n");
+                             "[plain|fuzzy|strong|romaji]]\n");
         return 2;
     }
     const int pause = argc > 4 ? std::atoi(argv[4]) : 120;
     const std::string mode = argc > 5 ? argv[5] : "plain";
-    // Which option box is ticked: 0 none, 1 あいまい検索, 2 強.
-    const int optionBox = mode == "fuzzy" ? 1 : mode == "strong" ? 2 : 0;
+    // Which option box is ticked: 0 none, 1 あいまい検索, 2 強, 3 ローマ字.
+    const int optionBox = mode == "fuzzy" ? 1 : mode == "strong" ? 2 : mode == "romaji" ? 3 : 0;
     return karuno::testing::Run(argv[1], argv[2], argv[3], pause, optionBox);
 }
