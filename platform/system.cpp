@@ -1,8 +1,11 @@
 #include "platform/system.h"
 
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVirtualObject>
 
 #include <filesystem>
 #include <system_error>
@@ -11,11 +14,10 @@
 namespace karuno::platform {
 namespace {
 
-constexpr int ConnectMilliseconds = 1000;
 constexpr int AnswerMilliseconds = 2000;
-const QByteArray RaiseRequest = "raise\n";
-const QByteArray RaisePrefix = "raise ";  // followed by an activation token
-const QByteArray RaiseAnswer = "ok\n";
+constexpr const char* ServicePrefix = "io.github.karuno.Collection.c";
+const QString ObjectPath = QStringLiteral("/io/github/karuno/Instance");
+const QString InterfaceName = QStringLiteral("io.github.karuno.Instance");
 
 }  // namespace
 
@@ -25,24 +27,14 @@ std::string ProgramPath() {
     return error ? std::string() : path.string();
 }
 
-// The local socket: one per user and collection folder, in the user's
-// runtime folder ($XDG_RUNTIME_DIR, private to the user and emptied at
-// logout) when there is one; else a bare name, which Qt puts in the
-// temporary folder.
+// The name on the session bus: one per collection folder (the session bus
+// is the user's own: nobody else can own a name on it).
 std::string SingleInstanceKey(std::string_view collectionDir) {
     QByteArray hash = QCryptographicHash::hash(QByteArray(collectionDir.data(), static_cast<qsizetype>(collectionDir.size())),
                                                QCryptographicHash::Sha256)
                           .toHex()
                           .left(24);
-    const std::string name = "karuno-" + std::to_string(::getuid()) + "-" + hash.toStdString();
-    // The XDG rules ask for an absolute path; a relative one is ignored.
-    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    if (runtimeDir.startsWith('/')) {
-        std::string path = runtimeDir.toStdString();
-        if (path.back() != '/') path += '/';
-        return path + name;
-    }
-    return name;
+    return std::string(ServicePrefix) + hash.toStdString();
 }
 
 // The launcher's permission for this start to take the focus: Wayland's
@@ -58,63 +50,85 @@ QByteArray ActivationToken() {
     return token;
 }
 
-bool AnotherCopyIsRunning(std::string_view key) {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(std::string(key)));
-    if (!socket.waitForConnected(ConnectMilliseconds)) return false;
-    const QByteArray token = ActivationToken();
-    socket.write(token.isEmpty() ? RaiseRequest : RaisePrefix + token + "\n");
-    socket.flush();
-    socket.waitForBytesWritten(ConnectMilliseconds);
-    // A copy that took the connection runs, whether or not it answers in time.
-    socket.waitForReadyRead(AnswerMilliseconds);
-    socket.disconnectFromServer();
+bool AnotherCopyIsRunning(std::string_view key, std::string* problem) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) return false;  // no bus: the instance lock decides
+    const QString name = QString::fromStdString(std::string(key));
+    if (!bus.interface()->isServiceRegistered(name).value()) return false;
+    // The owner of the name must be this user: a bus shared with others
+    // (root's, or a system set up so) could let them hold it.
+    const QDBusReply<uint> owner = bus.interface()->serviceUid(name);
+    if (!owner.isValid() || owner.value() != ::geteuid()) {
+        if (problem != nullptr) *problem = "the session bus name " + std::string(key) + " belongs to another user";
+        return false;
+    }
+    QDBusMessage raise = QDBusMessage::createMethodCall(name, ObjectPath, InterfaceName, "Raise");
+    raise << QString::fromLatin1(ActivationToken());
+    const QDBusMessage answer = bus.call(raise, QDBus::Block, AnswerMilliseconds);
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        if (problem != nullptr)
+            *problem = "the running copy that holds " + std::string(key) + " does not answer (" +
+                       answer.errorMessage().toStdString() + ")";
+        return false;
+    }
     return true;
 }
 
+namespace {
+
+// The object later starts call: Raise(token) brings the window forward.
+class RaiseObject : public QDBusVirtualObject {
+public:
+    explicit RaiseObject(std::function<void()> raise) : raise_(std::move(raise)) {}
+    QString introspect(const QString&) const override {
+        return QStringLiteral("<interface name=\"") + InterfaceName +
+               QStringLiteral("\"><method name=\"Raise\"><arg name=\"token\" type=\"s\" direction=\"in\"/></method></interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != InterfaceName || message.member() != "Raise") return false;
+        // Qt's Wayland platform hands the token to xdg-activation at the
+        // next activation; on X11 Qt asks the window manager with
+        // _NET_ACTIVE_WINDOW.
+        const QList<QVariant> arguments = message.arguments();
+        const QByteArray token = arguments.isEmpty() ? QByteArray() : arguments.first().toString().toLatin1();
+        bool printable = true;
+        for (char c : token) printable = printable && static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x7F;
+        if (!token.isEmpty() && printable) qputenv("XDG_ACTIVATION_TOKEN", token);
+        connection.send(message.createReply());
+        if (raise_) raise_();
+        return true;
+    }
+
+private:
+    std::function<void()> raise_;
+};
+
+}  // namespace
+
 struct SingleInstanceServer::Impl {
-    QLocalServer server;
-    std::function<void()> raise;
+    QString name;
+    bool serving = false;
+    std::unique_ptr<RaiseObject> object;
 };
 
 SingleInstanceServer::SingleInstanceServer(std::string_view key, std::function<void()> raise)
     : impl_(std::make_unique<Impl>()) {
-    impl_->raise = std::move(raise);
-    QString name = QString::fromStdString(std::string(key));
-    impl_->server.setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left behind by a copy that ended without cleaning up is
-    // taken over; a live copy would have answered AnotherCopyIsRunning.
-    if (!impl_->server.listen(name)) {
-        QLocalServer::removeServer(name);
-        impl_->server.listen(name);
-    }
-    Impl* impl = impl_.get();
-    QObject::connect(&impl_->server, &QLocalServer::newConnection, &impl_->server, [impl] {
-        while (QLocalSocket* socket = impl->server.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [impl, socket] {
-                if (!socket->canReadLine()) return;
-                QByteArray request = socket->readLine();
-                if (request.startsWith(RaisePrefix) && request.endsWith('\n')) {
-                    // Qt's Wayland platform hands the token to xdg-activation
-                    // at the next activation; on X11 Qt asks the window
-                    // manager with _NET_ACTIVE_WINDOW.
-                    const QByteArray token = request.mid(RaisePrefix.size()).chopped(1);
-                    if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token);
-                    request = RaiseRequest;
-                }
-                if (request == RaiseRequest) {
-                    socket->write(RaiseAnswer);
-                    socket->flush();
-                    if (impl->raise) impl->raise();
-                }
-            });
-        }
-    });
+    impl_->name = QString::fromStdString(std::string(key));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) return;
+    impl_->object = std::make_unique<RaiseObject>(std::move(raise));
+    if (!bus.registerVirtualObject(ObjectPath, impl_->object.get())) return;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        impl_->name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    impl_->serving = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
 }
 
-SingleInstanceServer::~SingleInstanceServer() = default;
+SingleInstanceServer::~SingleInstanceServer() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (impl_->serving && bus.interface() != nullptr) bus.interface()->unregisterService(impl_->name);
+    if (impl_->object) bus.unregisterObject(ObjectPath);
+}
 
-bool SingleInstanceServer::IsListening() const { return impl_->server.isListening(); }
+bool SingleInstanceServer::IsListening() const { return impl_->serving; }
 
 }  // namespace karuno::platform

@@ -16,24 +16,26 @@ namespace karuno::platform {
 // system spells it; empty if it cannot be read.
 std::string ProgramPath();
 
-// One running copy per collection folder and user.
+// One running copy per collection folder and user, through a name on the
+// user's session bus.
 //
-// AnotherCopyIsRunning asks a copy that serves under the key to bring its
-// main window to the top and then gives true; false when none answers.
-// While a SingleInstanceServer lives, later starts find this copy and its
-// `raise` runs (from the message loop) at each of their requests.
-// The key is the socket's path under $XDG_RUNTIME_DIR when that is set,
-// else a name in the temporary folder. The server removes the socket when
-// it ends.
+// AnotherCopyIsRunning asks the copy that owns the key's name to bring its
+// main window to the top and then gives true; false when no copy owns it,
+// there is no session bus, or (with `problem` saying why) the name's owner
+// is another user or does not answer. While a SingleInstanceServer lives
+// and owns the name, later starts find this copy and its `raise` runs
+// (from the message loop) at each of their requests. The name goes with
+// the server, or with the process however it ends.
 std::string SingleInstanceKey(std::string_view collectionDir);
-bool AnotherCopyIsRunning(std::string_view key);
+bool AnotherCopyIsRunning(std::string_view key, std::string* problem = nullptr);
 class SingleInstanceServer {
 public:
     SingleInstanceServer(std::string_view key, std::function<void()> raise);
     ~SingleInstanceServer();
     SingleInstanceServer(const SingleInstanceServer&) = delete;
     SingleInstanceServer& operator=(const SingleInstanceServer&) = delete;
-    // False when the key could not be served (the program runs on alone).
+    // False when the name could not be owned (no session bus, or another
+    // copy took it first).
     bool IsListening() const;
 
 private:

@@ -112,15 +112,28 @@ int WinMain(int showCommand, const std::string& collectionDir) {
     if (!CreateCollectionDir(dataDir, error)) std::fprintf(stderr, "karuno: %s\n", error.c_str());
     // One running copy per collection: a later start asks the running copy
     // to come forward, and if it cannot reach it, the lock still stops it.
+    // Anything unexpected (a name of another user, a copy that does not
+    // answer) is said, and the program starts all the same.
     const std::string key = SingleInstanceKey(dataDir);
-    if (AnotherCopyIsRunning(key)) return 0;
-    InstanceLock lock;
-    if (lock.Take(dataDir) == InstanceLock::Outcome::HeldElsewhere) {
-        std::fprintf(stderr, "karuno: another copy is using the collection in %s\n", dataDir.c_str());
-        return 0;
-    }
+    std::string problem;
+    if (AnotherCopyIsRunning(key, &problem)) return 0;
     // Later starts bring this copy's window to the top.
     SingleInstanceServer server(key, [] { BringWindowToTop(FindWindow(MainClassName)); });
+    // Another copy took the name first.
+    if (!server.IsListening() && problem.empty() && AnotherCopyIsRunning(key, &problem)) return 0;
+    if (!problem.empty()) std::fprintf(stderr, "karuno: %s; starting all the same\n", problem.c_str());
+    InstanceLock lock;
+    switch (lock.Take(dataDir)) {
+        case InstanceLock::Outcome::HeldElsewhere:
+            std::fprintf(stderr, "karuno: another copy is using the collection in %s\n", dataDir.c_str());
+            return 0;
+        case InstanceLock::Outcome::NotOwn:
+            std::fprintf(stderr, "karuno: %s%s is not this user's; starting all the same\n", dataDir.c_str(),
+                         InstanceLock::FileName().c_str());
+            break;
+        case InstanceLock::Outcome::Taken:
+        case InstanceLock::Outcome::NoLockFile: break;
+    }
 
     // The signals that end a session and the desktop's logout close the
     // window as its close box does: the memo being typed is stored, and the

@@ -25,7 +25,7 @@ TEST(InstanceLock, OneHolderPerCollectionUntilItEnds) {
     {
         InstanceLock first;
         ASSERT_EQ(first.Take(dir.path()), InstanceLock::Outcome::Taken);
-        EXPECT_TRUE(std::filesystem::exists(dir.File(InstanceLockName)));
+        EXPECT_TRUE(std::filesystem::exists(dir.File(InstanceLock::FileName())));
         InstanceLock second;
         EXPECT_EQ(second.Take(dir.path()), InstanceLock::Outcome::HeldElsewhere);
         InstanceLock elsewhere;
@@ -40,7 +40,7 @@ TEST(InstanceLock, OneHolderPerCollectionUntilItEnds) {
 // A link in the lock file's place is neither followed nor made into a file.
 TEST(InstanceLock, ALinkInThePlaceOfTheLockIsNotFollowed) {
     TempDir dir;
-    std::filesystem::create_symlink(dir.File("made"), dir.File(InstanceLockName));
+    std::filesystem::create_symlink(dir.File("made"), dir.File(InstanceLock::FileName()));
     InstanceLock lock;
     EXPECT_EQ(lock.Take(dir.path()), InstanceLock::Outcome::NoLockFile);
     EXPECT_FALSE(std::filesystem::exists(dir.File("made")));

@@ -18,18 +18,37 @@ TEST(ProgramPathTest, IsTheRunningExecutable) {
     EXPECT_EQ(std::filesystem::path(path).filename(), "test_platform");
 }
 
-TEST(SingleInstanceKeyTest, DiffersByCollectionFolderAndLivesInTheRuntimeFolder) {
+TEST(SingleInstanceKeyTest, DiffersByCollectionFolderAndIsABusName) {
     EXPECT_EQ(SingleInstanceKey("/a/karuno/"), SingleInstanceKey("/a/karuno/"));
     EXPECT_NE(SingleInstanceKey("/a/karuno/"), SingleInstanceKey("/b/karuno/"));
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", "/run/user/1000");
-    EXPECT_TRUE(SingleInstanceKey("/a/").starts_with("/run/user/1000/karuno-")) << SingleInstanceKey("/a/");
-    qputenv("XDG_RUNTIME_DIR", "run/user");  // relative: ignored
-    EXPECT_TRUE(SingleInstanceKey("/a/").starts_with("karuno-"));
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_TRUE(SingleInstanceKey("/a/").starts_with("karuno-"));
-    if (wasSet) qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_TRUE(SingleInstanceKey("/a/").starts_with("io.github.karuno.Collection.c")) << SingleInstanceKey("/a/");
+}
+
+// A session bus of the test's own, for this process and the probes it
+// starts: the session bus is where a running copy is found.
+class SessionBus {
+public:
+    SessionBus() {
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
+        address_ = daemon_.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address_);
+    }
+    ~SessionBus() {
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5000)) daemon_.kill();
+    }
+    bool Ready() const { return !address_.isEmpty(); }
+
+private:
+    QProcess daemon_;
+    QByteArray address_;
+};
+
+// One bus for the whole test program: Qt connects to the session bus once.
+SessionBus& TestBus() {
+    static SessionBus bus;
+    return bus;
 }
 
 // Runs the probe (a second start) while this process keeps serving.
@@ -52,6 +71,7 @@ int SecondStart(const std::string& key, const QString& activationToken = {}) {
 }
 
 TEST_F(PlatformTest, ASecondStartFindsTheFirstAsksItToComeForwardAndEndsWithZero) {
+    if (!TestBus().Ready()) GTEST_SKIP() << "no dbus-daemon";
     std::string key = SingleInstanceKey(ProgramPath() + "-test-" + std::to_string(QCoreApplication::applicationPid()));
     EXPECT_EQ(SecondStart(key), 3) << "no copy runs yet";
     int raised = 0;
@@ -67,6 +87,7 @@ TEST_F(PlatformTest, ASecondStartFindsTheFirstAsksItToComeForwardAndEndsWithZero
 // The second start's permission to take the focus goes to the first copy,
 // where Qt's Wayland platform uses it for xdg-activation.
 TEST_F(PlatformTest, ASecondStartHandsOnItsActivationToken) {
+    if (!TestBus().Ready()) GTEST_SKIP() << "no dbus-daemon";
     std::string key = SingleInstanceKey(ProgramPath() + "-token-" + std::to_string(QCoreApplication::applicationPid()));
     qunsetenv("XDG_ACTIVATION_TOKEN");
     QByteArray seen;

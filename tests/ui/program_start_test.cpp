@@ -2,12 +2,16 @@
 // answers on the command line.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QProcess>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "collection/instance_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace karuno::testing {
@@ -135,7 +139,7 @@ TEST(ProgramStart, SecondCopyThatCannotReachTheFirstStops) {
     first.setProcessEnvironment(environment);
     first.start(QString::fromStdString(program), {});
     ASSERT_TRUE(first.waitForStarted(WaitMilliseconds));
-    const std::string lockFile = dir.File(".karuno-running.lock");
+    const std::string lockFile = dir.File(InstanceLock::FileName());
     for (int i = 0; i < 150 && !std::filesystem::exists(lockFile); ++i) first.waitForFinished(100);
     ASSERT_TRUE(std::filesystem::exists(lockFile)) << first.readAllStandardError().toStdString();
     first.waitForFinished(300);
@@ -155,34 +159,62 @@ TEST(ProgramStart, SecondCopyThatCannotReachTheFirstStops) {
     first.waitForFinished(WaitMilliseconds);
 }
 
-// The socket later starts find lies in $XDG_RUNTIME_DIR while the program
-// runs, and is gone after it ends, on SIGTERM as on closing the window.
-TEST(ProgramStart, TheSocketLivesInTheRuntimeFolderAndGoesWithTheProgram) {
+// A running copy is found by its name on the user's session bus, nowhere
+// another user could sit: a socket listening where older starts looked for
+// the running copy (the temporary folder, under a name anyone can compute)
+// no longer stops the program. With its bus, a second start ends at once
+// and the first runs on; the name goes with the program.
+TEST(ProgramStart, TheRunningCopyIsFoundOnTheSessionBusOnly) {
     TempDir dir;
-    TempDir runtime;
+    TempDir temporary;
     const std::string program = dir.File("karuno");
     std::filesystem::copy_file(ProgramBuilt(), program);
     QProcessEnvironment environment = ProgramFolderEnvironment(dir.path());
+    environment.insert("KARUNO_DIR", QString::fromStdString(dir.path()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
-    QProcess running;
-    running.setProcessEnvironment(environment);
-    running.start(QString::fromStdString(program), {});
-    ASSERT_TRUE(running.waitForStarted(WaitMilliseconds));
-    const auto sockets = [&] {
-        int count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(runtime.path()))
-            count += entry.path().filename().string().starts_with("karuno-") ? 1 : 0;
-        return count;
+    environment.insert("TMPDIR", QString::fromStdString(temporary.path()));
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray::fromStdString(dir.path()), QCryptographicHash::Sha256).toHex().left(24);
+    const std::string squatted = temporary.File("karuno-" + std::to_string(::getuid()) + "-" + hash.toStdString());
+    QProcess squatter;
+    squatter.start("python3", {"-c", "import socket,sys,time; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); "
+                                     "s.listen(8); print('up', flush=True); time.sleep(30)",
+                               QString::fromStdString(squatted)});
+    ASSERT_TRUE(squatter.waitForReadyRead(WaitMilliseconds));
+    const auto runs = [&](QProcess& process) {
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(program), {});
+        return process.waitForStarted(WaitMilliseconds) && !process.waitForFinished(1500);
     };
-    for (int i = 0; i < 150 && sockets() == 0; ++i) running.waitForFinished(100);
-    ASSERT_EQ(sockets(), 1) << running.readAllStandardError().toStdString();
+    QProcess first;
+    EXPECT_TRUE(runs(first)) << "a socket anyone may make does not stop it: " << first.readAllStandardError().toStdString();
+    first.kill();
+    first.waitForFinished(WaitMilliseconds);
+    squatter.kill();
+    squatter.waitForFinished(WaitMilliseconds);
+
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForStarted(WaitMilliseconds) || !bus.waitForReadyRead(WaitMilliseconds)) GTEST_SKIP() << "no dbus-daemon";
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus.readLine().trimmed()));
+    QProcess running;
+    ASSERT_TRUE(runs(running)) << running.readAllStandardError().toStdString();
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QString::fromStdString(program), {});
+    EXPECT_TRUE(second.waitForFinished(WaitMilliseconds)) << "the second start finds the first";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(running.state(), QProcess::Running);
     running.terminate();
-    const bool ended = running.waitForFinished(WaitMilliseconds);
-    if (!ended) running.kill();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << "SIGTERM takes the normal end";
-    EXPECT_EQ(sockets(), 0) << "the socket is removed";
+    EXPECT_TRUE(running.waitForFinished(WaitMilliseconds));
+    QProcess again;
+    EXPECT_TRUE(runs(again)) << "the name went with the program";
+    again.kill();
+    again.waitForFinished(WaitMilliseconds);
+    bus.terminate();
+    bus.waitForFinished(WaitMilliseconds);
 }
 
 // The program opens the folder --collection or KARUNO_DIR names, not its
@@ -199,14 +231,14 @@ TEST(ProgramStart, OpensTheCollectionNamedOnTheCommandLineOrInKaruno_Dir) {
         if (fromEnvironment) environment.insert("KARUNO_DIR", QString::fromStdString(named.path()));
         QProcess running;
         running.setProcessEnvironment(environment);
-        const std::string lockFile = named.File(".karuno-running.lock");
+        const std::string lockFile = named.File(InstanceLock::FileName());
         std::filesystem::remove(lockFile);  // a lock file of the run before
         running.start(QString::fromStdString(program),
                       fromEnvironment ? QStringList{} : QStringList{"--collection", QString::fromStdString(named.path())});
         ASSERT_TRUE(running.waitForStarted(WaitMilliseconds));
         for (int i = 0; i < 150 && !std::filesystem::exists(lockFile); ++i) running.waitForFinished(100);
         EXPECT_TRUE(std::filesystem::exists(lockFile)) << running.readAllStandardError().toStdString();
-        EXPECT_FALSE(std::filesystem::exists(dir.File(".karuno-running.lock"))) << "the program's own folder";
+        EXPECT_FALSE(std::filesystem::exists(dir.File(InstanceLock::FileName()))) << "the program's own folder";
         running.terminate();
         if (!running.waitForFinished(WaitMilliseconds)) running.kill();
     }
@@ -230,7 +262,7 @@ TEST(ProgramStart, WarnsOnceWhenNoJapaneseFontIsInstalled) {
         running.setProcessEnvironment(environment);
         running.start(QString::fromStdString(program), {});
         ASSERT_TRUE(running.waitForStarted(WaitMilliseconds));
-        const std::string lockFile = dir.File(".karuno-running.lock");
+        const std::string lockFile = dir.File(InstanceLock::FileName());
         for (int i = 0; i < 150 && !std::filesystem::exists(lockFile); ++i) running.waitForFinished(100);
         running.terminate();
         if (!running.waitForFinished(WaitMilliseconds)) running.kill();
