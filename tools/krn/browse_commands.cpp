@@ -3,6 +3,8 @@
 #include <span>
 
 #include "browse/searches.h"
+#include "browse/sort_hits.h"
+#include "tools/krn/field_names.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/machine_rows.h"
 #include "tools/krn/field_names.h"
@@ -34,6 +36,17 @@ std::string LaidRow(const std::string& left, const std::string& right, int right
     return row;
 }
 
+HitOrder HitOrderOf(const Context& context, int category) {
+    const std::optional<std::string> asked = context.args.Value(Flag::Sort);
+    if (!asked) return {};
+    std::string field = *asked;
+    const bool descending = field.ends_with(",-");
+    if (descending) field.resize(field.size() - 2);
+    const int line = ResolveField(category, context.ToSjis(field, "--sort"), field);
+    if (line >= Categories[category].fieldCount) throw UsageError{"--sort takes a field line; the memo is none"};
+    return {line, descending};
+}
+
 namespace {
 
 // A hit as a machine row: where it is, its year key, its title and its row.
@@ -56,6 +69,7 @@ std::vector<Cell> HitCells(Engine& engine, int file, int slot, const std::string
 }  // namespace
 
 void PrintHitRows(const Context& context, Engine& engine, int columns, const MachineRows* everyCategory) {
+    SortHits(engine, HitOrderOf(context, engine.curCategory));
     const HitList& hits = engine.hits;
     const RowFormat format = RowFormatOf(context);
     const std::optional<MachineRows> own =

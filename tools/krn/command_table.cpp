@@ -14,12 +14,12 @@ const std::vector<Subcommand> Table = {
          "The record count of each category, as the title screen shows it: the slots that hold a record "
          "(with --all-slots every slot, 100 a data file).",
          {Flag::RowFormat, Flag::AllSlots}},
-        {"list", RunList, {"list [DIR] CATEGORY [--oldest] [--width COLUMNS] [--format FORMAT] [--all-slots]"},
+        {"list", RunList, {"list [DIR] CATEGORY [--oldest] [--sort FIELD[,-]] [--width COLUMNS] [--format FORMAT] [--all-slots]"},
          "every record of a category, newest first",
          "Every record of CATEGORY, one row each, newest first (or oldest first), as the result list "
          "shows it in a list COLUMNS wide. Empty slots (the empty records that pad a data file) are no "
          "records and are left out, unless --all-slots is given.",
-         {Flag::Oldest, Flag::Width, Flag::RowFormat, Flag::AllSlots}},
+         {Flag::Oldest, Flag::Sort, Flag::Width, Flag::RowFormat, Flag::AllSlots}},
         {"show", RunShow, {"show [DIR] CATEGORY FFSS [--format FORMAT]"},
          "one record and its memo",
          "One record as the record view shows it, then its memo. FFSS is the number the list shows: "
@@ -27,7 +27,7 @@ const std::vector<Subcommand> Table = {
          "file, slot, each field by its ASCII key, comment (its lines joined by LF) and memo.",
          {Flag::RowFormat}},
         {"search", RunSearch,
-         {"search [DIR] CATEGORY FIELD=TEXT... [--memo TEXT] [--count] [--width COLUMNS] [--format FORMAT]"},
+         {"search [DIR] CATEGORY FIELD=TEXT... [--memo TEXT] [--count] [--sort FIELD[,-]] [--width COLUMNS] [--format FORMAT]"},
          "the condition search",
          "The condition search. FIELD is a label of the category's condition dialog (題名, 年, 国, 分類, "
          "メモ, ...), of the record view, or a field line 0, 1, ... Genre fields take their box words "
@@ -38,8 +38,8 @@ const std::vector<Subcommand> Table = {
          "ALL for CATEGORY searches every category whose fields take the conditions (題名 in 映画 and "
          "雑学, 分類 where its words are boxes of the category), each after its caption with its count.\n\n"
          "Exit 1 when nothing is found.",
-         {Flag::Memo, Flag::Count, Flag::Width, Flag::RowFormat}},
-        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--query] [--romaji] [--count] [--width COLUMNS] [--format FORMAT]"},
+         {Flag::Memo, Flag::Count, Flag::Sort, Flag::Width, Flag::RowFormat}},
+        {"grep", RunGrep, {"grep [DIR] CATEGORY TEXT [--fuzzy[=strong]] [--query] [--romaji] [--count] [--sort FIELD[,-]] [--width COLUMNS] [--format FORMAT]"},
          "the whole-text search",
          "The whole-text search over the records' comments; --fuzzy is あいまい検索, --fuzzy=strong "
          "あいまい検索（強）.\n\n"
@@ -57,7 +57,7 @@ const std::vector<Subcommand> Table = {
          "ALL for CATEGORY searches every category, one after the other: each category's caption with "
          "its count (映　画 (  12件)), then its hits (with --count the captions alone).\n\n"
          "Exit 1 when nothing is found.",
-         {Flag::Fuzzy, Flag::Query, Flag::Romaji, Flag::Count, Flag::Width, Flag::RowFormat}},
+         {Flag::Fuzzy, Flag::Query, Flag::Romaji, Flag::Count, Flag::Sort, Flag::Width, Flag::RowFormat}},
         {"stats", RunStats, {"stats [DIR] CATEGORY|ALL [--by KEY] [--top N] [--format FORMAT]"},
          "counts of the records by year, genre, field, memo or rating",
          "How many records of CATEGORY hold each value: per year of the year field (or decade), per genre "

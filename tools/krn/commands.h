@@ -3,6 +3,7 @@
 // returns the exit code; mistakes are thrown as UsageError.
 
 #include "tools/krn/args.h"
+#include "browse/sort_hits.h"
 #include "tools/krn/argument_parsing.h"
 #include "tools/krn/collection_argument.h"
 #include "tools/krn/console_ui.h"
@@ -44,6 +45,9 @@ int RefreshIndexFiles(const Context& context, Engine& engine, int category);
 // With `everyCategory` (search ALL, grep ALL) the machine rows are those
 // of every category, each hit with its category first.
 void PrintHitRows(const Context& context, Engine& engine, int columns, const MachineRows* everyCategory = nullptr);
+// The order --sort asks for in `category` (none without it); a field the
+// category has not is refused.
+HitOrder HitOrderOf(const Context& context, int category);
 // One row as the list window draws it, the right text clipped at the edge.
 std::string LaidRow(const std::string& left, const std::string& right, int rightColumn, int columns);
 // --width, 80 when not given.

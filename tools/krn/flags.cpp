@@ -115,6 +115,10 @@ constexpr FlagDef Defs[] = {
          "text: aligned rows with a bar each; jsonl, tsv: one row a value (category, value, count); svg: "
          "a bar chart, one SVG document (for ALL, the categories' charts one after another is no SVG: "
          "name one category)."},
+        {Flag::Sort, "--sort", 0, "FIELD[,-]", "",
+         "Order the rows by FIELD (a field as search names it: 年, 題名, 著者, title ...) instead: the year "
+         "field by its year, any other by its text read as あいまい検索（強） folds it (kana of both kinds "
+         "and widths alike, kanji in JIS order), the serial breaking ties; FIELD,- the other way round."},
         {Flag::AllSlots, "--all-slots", 0, "", "",
          "Every slot of every data file, 100 a file, also those that hold no record (the empty records "
          "that pad a data file), which are otherwise left out and not counted."},

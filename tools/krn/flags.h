@@ -47,6 +47,7 @@ enum class Flag {
     StatsBy,
     Top,
     StatsFormat,
+    Sort,
 };
 
 struct FlagDef {
