@@ -5,6 +5,7 @@ port in use and SIGTERM.
     serve_http_test.py KRN GENERATOR
 """
 
+import concurrent.futures
 import http.client
 import json
 import os
@@ -160,6 +161,16 @@ class ServeOverHttp(unittest.TestCase):
         finally:
             for client in stalled:
                 client.close()
+
+    def test_requests_at_once_get_what_each_gets_alone(self):
+        paths = ["/c/MUS_?q=%E3%83%AD%E3%83%83%E3%82%AF", "/c/EIGA?order=old&p=2",
+                 "/r/ZATU/%s?q=rokku&romaji=1" % self.collection.hostile_serial, "/?q=%E6%98%9F&fold=strong"]
+        alone = {path: self.server.get(path)[2] for path in paths}
+        with concurrent.futures.ThreadPoolExecutor(max_workers=32) as pool:
+            answers = list(pool.map(lambda path: (path, self.server.get(path)), paths * 24))
+        for path, (status, _, body) in answers:
+            self.assertEqual(status, 200, path)
+            self.assertEqual(body, alone[path], path)
 
     def test_long_queries_are_refused(self):
         status, _, _ = self.server.get("/c/EIGA?q=" + "a" * 300)
