@@ -13,6 +13,7 @@
 
 #include "collection/change_history.h"
 #include "collection/collection_files.h"
+#include "collection/commit_journal.h"
 #include "collection/data_file_bytes.h"
 #include "collection/index_stale_mark.h"
 
@@ -127,7 +128,13 @@ struct DataFileChange::Image {
 
 DataFileChange::DataFileChange(std::string dataDir, int category, std::chrono::milliseconds wait)
     : dataDir_(std::move(dataDir)), category_(category), lock_(DataFilePath(dataDir_, category, 0), wait) {
-    if (!lock_.IsHeld()) problem_ = lock_.Problem();
+    if (!lock_.IsHeld()) {
+        problem_ = lock_.Problem();
+        return;
+    }
+    // A commit killed between its renames is finished before anything is
+    // read (or a leftover temporary file removed).
+    FinishInterruptedCommit(dataDir_, category_);
 }
 
 DataFileChange::~DataFileChange() = default;
@@ -304,9 +311,24 @@ bool DataFileChange::Commit() {
                     std::strerror(errno) + "; nothing was written");
     if (!reached(DataFileWritePoint::Marked)) return fail(dataDir_ + ": stopped before the renames; nothing was written");
     KeepHistory(pending);
+    // The journal lets the next writer finish the renames when this one is
+    // killed among them: the files land all or none.
+    std::vector<JournalEntry> journal;
+    for (const Pending& file : pending) {
+        const std::string temporary = file.out->TemporaryPath();
+        const std::string target = file.image->target.path;
+        journal.push_back({!file.image->target.exists, temporary.substr(temporary.rfind('/') + 1),
+                           target.substr(target.rfind('/') + 1)});
+    }
+    const bool journaled = pending.size() > 1;  // one rename is whole by itself
+    if (journaled && !WriteCommitJournal(dataDir_, category_, journal))
+        return fail(CommitJournalPath(dataDir_, category_) + ": " + std::strerror(errno) + "; nothing was written");
     for (Pending& file : pending) {
         const bool committed = file.image->target.exists ? file.out->CommitReplacing() : file.out->CommitCreating();
         if (!committed) {
+            const int error = errno;
+            if (journaled) RemoveCommitJournal(dataDir_, category_);  // a refusal, not a kill: nothing to finish
+            errno = error;
             std::string problem = SystemProblem(file.image->target.path, errno) + "; it is as it was";
             if (!written_.empty()) problem += " (written before it: " + std::to_string(written_.size()) + " files)";
             return fail(problem);
@@ -314,6 +336,7 @@ bool DataFileChange::Commit() {
         written_.push_back(file.image->target.path);
     }
     SyncDirectoryOf(dataDir_);
+    if (journaled) RemoveCommitJournal(dataDir_, category_);
     images_.clear();
     lastFile_.reset();
     problem_.clear();

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "collection/collection_home.h"
+#include "collection/commit_journal.h"
 #include "collection/file_replacement.h"
 #include "collection/index_files.h"
 #include "collection/index_stale_mark.h"
@@ -179,6 +180,9 @@ int RunPack(Context& context) {
     std::optional<WriterLock> lock;
     lock.emplace(DataFilePath(engine.collection.dataDir, category, 0));
     if (!lock->IsHeld()) throw UsageError{lock->Problem() + "; nothing was written"};
+    // A commit of the data-file writer killed among its renames is finished
+    // first, before the folder is read again and any leftover removed.
+    FinishInterruptedCommit(engine.collection.dataDir, category);
     StartEngine(engine, CollectionDir(outDir));
     const Collection& collection = engine.collection;
     const Plan plan = planFor(collection);
@@ -187,8 +191,8 @@ int RunPack(Context& context) {
     const int first = plan.first;
     const std::size_t fileTotal = plan.fileTotal;
 
-    // Under the lock the temporary files that killed packs left are removed:
-    // every writer of such a file holds the lock while it lives.
+    // Under the lock the temporary files that killed writers left are
+    // removed: every writer of such a file holds the lock while it lives.
     for (int n = 0; n < FilesPerCategory; ++n)
         RemoveLeftovers(DataFilePath(collection.dataDir, category, n), collection.listing.HiddenNames());
 

@@ -355,9 +355,10 @@ TEST_F(KrnFaults, TwoPacksAtOnceKeepEveryRecord) {
     EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 130u) << "every record of both";
 }
 
-// An import killed between the data files it puts in place leaves some
-// rows in; the same import again brings in the others, once, and a third
-// adds nothing (the import used to add every row again).
+// An import killed between the data files it puts in place lands whole at
+// the next writer, from the commit's journal: the same import again finds
+// every row there, once (the import used to add every row again). A
+// commit journal whose temporary files are gone leaves nothing behind.
 TEST_F(KrnFaults, AKilledImportIsFinishedByItsRetryWithoutDoubles) {
     if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
     std::string csv = "name,id,comment\n";
@@ -370,7 +371,9 @@ TEST_F(KrnFaults, AKilledImportIsFinishedByItsRetryWithoutDoubles) {
     EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 100u) << "the first file was in place";
     const KrnResult retry = Krn(import);
     ASSERT_EQ(retry.code, 0) << retry.err;
-    EXPECT_NE(retry.err.find("150 new, 100 the same"), std::string::npos) << retry.err;
+    EXPECT_NE(retry.err.find("0 new, 250 the same"), std::string::npos) << "the journal finished the commit\n"
+                                                                          << retry.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + ".COOK.commit"));
     EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 250u);
     EXPECT_EQ(Krn(import).out, "") << "a third run adds nothing";
     EXPECT_EQ(Lines(Krn({"list", folder, "COOK"}).out).size(), 250u);
