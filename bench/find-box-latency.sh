@@ -6,8 +6,11 @@
 # record lengths; mid: 100 files of 2 KB records, 20.6 MB; large: 100 files
 # of 1 to 49 KB records, about 250 MB), plain, with あいまい検索 and with 強,
 # and with ローマ字 over the romaji words of bench/find_box_romaji.txt.
-# Every key's line names the rows the painted list held; a size whose list
-# is empty fails, since the time of an empty list says nothing. Prints
+# Every key's line names the rows the painted list held, and a key's time
+# runs to the first paint of the list with as many rows as krn grep --query
+# finds for the text typed so far (not an earlier list's paint; for
+# ローマ字, the first list painted); a size whose list is empty fails,
+# since the time of an empty list says nothing. Prints
 # Markdown and keeps it, with every key's time, in $KARUNO_BENCH_DIR/find-box.md.
 #
 #   bench/find-box-latency.sh                sample, full and mid
@@ -34,7 +37,7 @@ echo "== building karuno, karuno-gen and karuno_find_box_latency (Release) in $b
 log=$work/find-box-build.log
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKARUNO_BUILD_TESTS=ON \
   -DKARUNO_WERROR=OFF >"$log" 2>&1 || { cat "$log"; exit 1; }
-cmake --build "$build" --target karuno karuno-gen karuno_find_box_latency -j"${JOBS:-$(nproc)}" >>"$log" 2>&1 \
+cmake --build "$build" --target karuno krn karuno-gen karuno_find_box_latency -j"${JOBS:-8}" >>"$log" 2>&1 \
   || { cat "$log"; exit 1; }
 
 sizes=sample,full,mid
@@ -86,8 +89,25 @@ for size in "${chosen[@]}"; do
     [ "$mode" = romaji ] && words=$root/bench/find_box_romaji.txt
     echo "== typing the word list ($size, $mode)" >&2
     keys=$work/find-box-$size-$mode.tsv
+    # The rows each key's list must hold: krn grep --query of the text
+    # typed so far, as the find box reads it.
+    rows=$work/find-box-$size-$mode.rows
+    flag=""
+    [ "$mode" = fuzzy ] && flag=--fuzzy
+    [ "$mode" = strong ] && flag=--fuzzy=strong
+    python3 - "$words" >"$rows.typed" <<'PY'
+import sys
+for word in open(sys.argv[1], encoding="utf-8").read().split("\n"):
+    for k in range(1, len(word) + 1):
+        print(word[:k])
+PY
+    while IFS= read -r typed; do
+      found=$("$build/ui/krn" grep "$dir" EIGA --query "$typed" --count $flag 2>/dev/null) || true
+      echo "${found:--1}"  # -1: krn takes no such query; the first list painted counts
+    done <"$rows.typed" >"$rows"
+    [ "$mode" = romaji ] && : >"$rows"  # krn's romaji words are not the box's query: no rows to wait for
     "$build/tests/ui/karuno_find_box_latency" "$build/ui/karuno" "$dir" "$words" "$pause" \
-      "$mode" >"$keys" 2>"$work/find-box-$size-$mode.err" || status=1
+      "$mode" "$rows" >"$keys" 2>"$work/find-box-$size-$mode.err" || status=1
     summary=$(tail -n 1 "$keys")
     [ -s "$work/find-box-$size-$mode.err" ] && summary="$summary $(tail -n 1 "$work/find-box-$size-$mode.err")"
     python3 - "$size" "$mb" "$mode" "$summary" >>"$out" <<'PY'

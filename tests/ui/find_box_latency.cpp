@@ -5,10 +5,15 @@
 // paint trace (KARUNO_PAINT_TRACE), with the number of rows the list held
 // then. bench/find-box-latency.sh runs it.
 //
-//   karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [plain|fuzzy|strong|romaji]]
+//   karuno_find_box_latency PROGRAM COLLECTION_DIR WORDS_FILE [PAUSE_MS [plain|fuzzy|strong|romaji [ROWS_FILE]]]
 //
 // With "fuzzy", あいまい検索 is ticked first (Tab to it, Space); with
 // "strong", 強 (the box after it); with "romaji", ローマ字 (the third).
+// ROWS_FILE gives, a line for each key in typing order, how many rows the
+// list must hold after it (krn grep --count of the text typed so far): a
+// key's time then runs to the first paint of that list, not of an earlier
+// one, and a key whose list never shows is counted as without a painted
+// list.
 // Prints one line per key (word, key, milliseconds, rows of the list), then
 // the count, the median, the 95th percentile, the largest and the rows.
 // Fails when the category's list is empty or every key's list is: a time
@@ -54,8 +59,9 @@ class PaintTrace {
 public:
     explicit PaintTrace(QProcess& process) : process_(process) { process_.setReadChannel(QProcess::StandardError); }
 
-    // The first paint of the list after `after` that names its rows.
-    ListPaint ListPaintAfter(long long after) {
+    // The first paint of the list after `after` that names its rows, and
+    // with `rows` given, the first that holds that many.
+    ListPaint ListPaintAfter(long long after, long long rows = -1) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PaintWaitMilliseconds);
         while (std::chrono::steady_clock::now() < deadline) {
             while (process_.canReadLine()) {
@@ -66,7 +72,9 @@ public:
                                              className, &paint.rows);
                 // A paint without a note shows a surface the list has not
                 // painted yet.
-                if (read == 3 && std::string(className) == "BoxList" && paint.time > after) return paint;
+                if (read == 3 && std::string(className) == "BoxList" && paint.time > after &&
+                    (rows < 0 || paint.rows == rows))
+                    return paint;
             }
             process_.waitForReadyRead(20);
         }
@@ -152,7 +160,13 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 
 int Run(const std::string& program, const std::string& collection, const std::string& wordsFile, int pauseMs,
-        int optionBox) {
+        int optionBox, const std::string& rowsFile) {
+    std::vector<long long> expected;
+    if (!rowsFile.empty()) {
+        std::ifstream rowsIn(rowsFile);
+        for (long long rows = 0; rowsIn >> rows;) expected.push_back(rows);
+    }
+    std::size_t keyNumber = 0;
     std::vector<std::string> words;
     std::ifstream in(wordsFile);
     for (std::string line; std::getline(in, line);)
@@ -220,7 +234,9 @@ int Run(const std::string& program, const std::string& collection, const std::st
             trace.Drain();
             sent = MonotonicNanoseconds();
             keys.Press(key);
-            const ListPaint painted = trace.ListPaintAfter(sent);
+            const long long wanted = keyNumber < expected.size() ? expected[keyNumber] : -1;
+            ++keyNumber;
+            const ListPaint painted = trace.ListPaintAfter(sent, wanted);
             if (painted.time < 0) {
                 ++missing;
                 std::printf("%s\t%s\tnone\n", word.c_str(), character.c_str());
@@ -267,5 +283,5 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 5 ? argv[5] : "plain";
     // Which option box is ticked: 0 none, 1 あいまい検索, 2 強, 3 ローマ字.
     const int optionBox = mode == "fuzzy" ? 1 : mode == "strong" ? 2 : mode == "romaji" ? 3 : 0;
-    return karuno::testing::Run(argv[1], argv[2], argv[3], pause, optionBox);
+    return karuno::testing::Run(argv[1], argv[2], argv[3], pause, optionBox, argc > 6 ? argv[6] : "");
 }
