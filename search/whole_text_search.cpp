@@ -29,6 +29,13 @@ namespace {
 // more than it saves, and the rest of the category is read whole.
 constexpr int NearlyEveryRecord = 90;
 
+// The threads of one search at most: each holds a record window, its
+// matcher and, making sections, a builder and the sections not yet
+// written (with its own malloc arena, about half a megabyte a thread), so
+// that a search stays within 8 MB; four already read a category of a few
+// hundred megabytes about as fast as the page cache hands it out.
+constexpr unsigned MaxSearchThreads = 4;
+
 // A category larger than this is searched on up to all cores.
 constexpr std::int64_t ThreadedSearchThreshold = 32 * 1024 * 1024;
 
@@ -284,7 +291,7 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     const std::int64_t threadedFrom =
         pass.making && SectionsMissing(pass) ? CandidateIndexThreshold : ThreadedSearchThreshold;
     if (cores > 1 && CategoryBytes(collection, listing, category) > threadedFrom) {
-        if (!SearchOnThreads(pass, std::min(cores, static_cast<unsigned>(FilesPerCategory)), update, sink))
+        if (!SearchOnThreads(pass, std::min(cores, MaxSearchThreads), update, sink))
             return false;
     } else {
         FileSearcher searcher(pass);
