@@ -1,7 +1,9 @@
 #include "tools/serve/site.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <thread>
 
 #include "collection/read_failures.h"
 #include "collection/user_interface.h"
@@ -200,16 +202,22 @@ PageResponse TitlePage(const std::string& dataDir, const Params& params, SharedR
     if (prepared.sjisProblem) {
         SjisNotice(html, *prepared.sjisProblem);
     } else {
-        html << "<ul class=\"categories\">\n";
-        for (int c = 0; c < CategoryTotal; ++c) {
-            int count = engine.collection.categoryCounts[c];
-            if (prepared.query) {
-                HitCounter counter;
-                SearchWholeText(engine.collection, engine.collection.listing, c, *prepared.query, counter);
-                count = counter.count;
-            }
-            CategoryLink(html, c, count, params.search);
+        // The records of each category, as the title screen counts them, or
+        // the query's hits in each, the six searches side by side.
+        std::array<int, CategoryTotal> counts{};
+        for (int c = 0; c < CategoryTotal; ++c) counts[c] = engine.collection.recordCounts[c];
+        if (prepared.query) {
+            std::array<HitCounter, CategoryTotal> counters;
+            std::vector<std::jthread> searches;
+            for (int c = 0; c < CategoryTotal; ++c)
+                searches.emplace_back([&, c] {
+                    SearchWholeText(engine.collection, engine.collection.listing, c, *prepared.query, counters[c]);
+                });
+            searches.clear();  // joins them
+            for (int c = 0; c < CategoryTotal; ++c) counts[c] = counters[c].count;
         }
+        html << "<ul class=\"categories\">\n";
+        for (int c = 0; c < CategoryTotal; ++c) CategoryLink(html, c, counts[c], params.search);
         html << "</ul>\n";
     }
     watch.Report(html, ui);

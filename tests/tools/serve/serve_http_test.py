@@ -125,6 +125,14 @@ class ServeOverHttp(unittest.TestCase):
             if category == "MUS_" and fold == "plain":
                 self.assertGreater(len(expected), 50, "the table pages through one list at least")
 
+    def test_counts_of_the_title_page_are_those_of_scan(self):
+        # The hostile record's data file is padded with empty records,
+        # which are no records.
+        scan = self.collection.run("scan", self.collection.dir)
+        _, _, body = self.server.get("/")
+        captions = re.findall(r'class="category"[^>]*>([^<]*)</a>', body)
+        self.assertEqual(captions, scan.stdout.splitlines())
+
     def test_counts_of_the_title_page_are_those_of_grep_all(self):
         grep = self.collection.run("grep", self.collection.dir, "ALL", "ロック", "--query", "--fuzzy", "-c")
         _, _, body = self.server.get("/?" + urllib.parse.urlencode({"q": "ロック"}))
