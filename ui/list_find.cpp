@@ -151,7 +151,9 @@ bool FitsBesideToolbar(const Application& app) {
 
 int ListFindBand(const Application& app) {
     if (FitsBesideToolbar(app)) return ToolbarHeight;
-    return ToolbarHeight + FindRowHeight(app.metrics) + 2 * RowMargin;
+    // A second strip of the toolbar's height, so that the wall's tiles
+    // cover the band exactly and the heading below it stays clear.
+    return 2 * ToolbarHeight;
 }
 
 void PlaceListFind(Application& app) {
@@ -172,7 +174,7 @@ void PlaceListFind(Application& app) {
         const int options = find.box.RowWidth(0, m.charWidth);
         const int boxWidth =
             std::max(MinBoxCells * m.charWidth, std::min(BoxCells * m.charWidth, m.clientWidth - 2 * RowMargin - options));
-        find.box.Place(RowMargin, ToolbarHeight + RowMargin, boxWidth, height, m.charWidth);
+        find.box.Place(RowMargin, ToolbarHeight + (ToolbarHeight - height) / 2, boxWidth, height, m.charWidth);
     }
     find.box.Show(true);
 }

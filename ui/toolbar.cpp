@@ -83,7 +83,8 @@ void DrawToolbarButton(Application& app, unsigned controlId, const DrawItem& ite
 }
 
 void TileToolbarStrip(Application& app, DeviceContext dc) {
-    // The find box's own row, where it has one, stands on the strip too.
+    // The find box's own row, where it has one, stands on a second strip
+    // (the band is a whole number of tiles high).
     for (int y = 0; y < app.metrics.topBand; y += WallTileSize)
         for (int i = 0; i <= app.metrics.clientWidth / WallTileSize; ++i)
             DrawBitmap(dc, app.toolbarBitmaps[WallBitmap], WallTileSize * i, y, -1, -1, 0);

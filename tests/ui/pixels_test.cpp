@@ -117,5 +117,23 @@ TEST_F(PixelsTest, GreyStripRunsToTheRightEdgeOutsideTheTitleScreen) {
     EXPECT_FALSE(SameColour(result.pixel(899, 33), wall));
 }
 
+// Where the find box takes a row of its own under the toolbar, the grey
+// strip covers both rows and no more: the list's heading below stays on
+// the window's ground, readable.
+TEST_F(PixelsTest, TheFindBoxesOwnRowLeavesTheHeadingClear) {
+    Start();
+    QWidget* top = Top();
+    ASSERT_NE(top, nullptr);
+    OpenCategory(0);
+    ResizeClient(640, 480);
+    const int band = app->metrics.topBand;
+    ASSERT_GT(band, ui::ToolbarHeight) << "a row of its own at 640 pixels";
+    const Color wall = Rgb(128, 128, 128);
+    const QImage result = GrabClientArea(top, app->windows.main, app->windows.main);
+    EXPECT_TRUE(SameColour(result.pixel(639, band - 1), wall));
+    for (int y = band; y < band + app->metrics.lineHeight; ++y)
+        EXPECT_FALSE(SameColour(result.pixel(639, y), wall)) << "the heading's line at y " << y;
+}
+
 }  // namespace
 }  // namespace karuno::testing

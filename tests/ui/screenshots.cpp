@@ -191,6 +191,36 @@ bool SaveFindBox(ui::Application& app, QWidget* top, const std::string& outputDi
     return saved;
 }
 
+// Gives the main window a client area of `width` x `height` pixels.
+void SizeClient(WindowHandle main, int width, int height) {
+    const Rect frame = GetWindowRect(main);
+    const Rect client = GetClientRect(main);
+    MoveWindow(main, frame.left, frame.top, frame.Width() + width - client.Width(),
+               frame.Height() + height - client.Height(), true);
+    DispatchPendingMessages();
+}
+
+// The list with the find box at the default width (720 pixels) and at 640:
+// the box and every option stay on screen, under the toolbar where the
+// row does not fit beside it.
+bool SaveNarrowFindBoxes(ui::Application& app, QWidget* top, const std::string& outputDir) {
+    const WindowHandle main = app.windows.main;
+    SendMessage(main, WM_COMMAND, resources::CmdCategory + 0);
+    SendMessage(main, WM_COMMAND, ui::CmdFind);
+    CheckDlgButton(main, ui::StrongOptionId, BST_CHECKED);
+    TypeIntoFindBox(app, QStringLiteral("ぎたー"));
+    bool saved = true;
+    for (int width : {720, 640}) {
+        SizeClient(main, width, 480);
+        saved = Save(top, outputDir + "/find_box_" + std::to_string(width) + ".png") && saved;
+    }
+    SendMessage(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    CheckDlgButton(main, ui::StrongOptionId, BST_UNCHECKED);
+    SendMessage(main, WM_COMMAND, resources::CmdBack);
+    SizeClient(main, 800, 560);
+    return saved;
+}
+
 int TakeScreenshots(const std::string& outputDir) {
     testing::TempDir dir;
     std::string error;
@@ -202,11 +232,7 @@ int TakeScreenshots(const std::string& outputDir) {
     ui::Application app;
     if (!ui::StartProgram(app, dir.path(), SW_SHOWNORMAL)) return 1;
     const WindowHandle main = app.windows.main;
-    const Rect frame = GetWindowRect(main);
-    const Rect client = GetClientRect(main);
-    MoveWindow(main, frame.left, frame.top, frame.Width() + 800 - client.Width(),
-               frame.Height() + 560 - client.Height(), true);
-    DispatchPendingMessages();
+    SizeClient(main, 800, 560);
     QWidget* top = testing::TopLevelWidget("KARUNO for Windows");
     if (top == nullptr) return 1;
 
@@ -221,6 +247,7 @@ int TakeScreenshots(const std::string& outputDir) {
     saved = Save(top, outputDir + "/record_view.png") && saved;
     saved = SaveFindBox(app, top, outputDir) && saved;
     saved = SaveRomajiFind(app, top, outputDir) && saved;
+    saved = SaveNarrowFindBoxes(app, top, outputDir) && saved;
     saved = SaveSearchDialogs(main, outputDir) && saved;
     saved = SaveIndexAboutAndHelp(main, outputDir) && saved;
     return saved ? 0 : 1;
