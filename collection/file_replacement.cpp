@@ -43,7 +43,9 @@ bool IsTemporaryOf(std::string_view entry, const std::string& name) {
 
 bool FileDescriptor::Close() {
     const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
+    // On Linux the descriptor is closed even when close reports EINTR: a
+    // retry could close another thread's new descriptor of that number.
+    return fd < 0 || ::close(fd) == 0 || errno == EINTR;
 }
 
 ssize_t ReadAllAt(int fd, char* data, std::size_t size, std::int64_t position) {

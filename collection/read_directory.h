@@ -18,7 +18,9 @@ struct DirectoryEntry {
 // part way with EINTR is read again from the start, at most
 // InterruptedCallRetries times more (file_replacement.h). 0 when the folder
 // was read whole; else the errno of the failure (ENOENT when there is no
-// such folder), `entries` holding what was read before it. Nothing is
+// such folder; EIO for ENOENT part way, which a listing through readdir
+// would hide as the end), `entries` holding what was read before it.
+// Nothing is
 // noted: the caller knows what a failure means to it.
 int ReadDirectory(const std::string& directory, std::vector<DirectoryEntry>& entries);
 

@@ -93,6 +93,9 @@ std::string TakeCollectionDir(Context& context, bool given) {
 }
 
 void NoteEmptyCollection(const Context& context, const Collection& collection, int category) {
+    // A listing that failed is reported as the failure it is, never as
+    // an empty folder.
+    if (collection.listing.Error() != 0) return;
     bool any = false;
     for (std::uint16_t count : collection.categoryCounts) any = any || count != 0;
     if (!any)

@@ -67,7 +67,8 @@ bool FdOutputBuffer::Close() {
     if (fd_ < 0) return drained && error_ == 0;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && error_ == 0) error_ = errno;
+    // On Linux the descriptor is closed even when close reports EINTR.
+    if (::close(fd) != 0 && errno != EINTR && error_ == 0) error_ = errno;
     return drained && error_ == 0;
 }
 

@@ -18,7 +18,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     karuno::krn::FdOutputBuffer output(STDOUT_FILENO);
     std::ostream out(&output);
-    karuno::krn::Streams streams{std::cin, out, std::cerr};
+    // Standard error through the same bounded writes: one interrupted on
+    // every write ends the messages, never krn.
+    karuno::krn::FdOutputBuffer errors(STDERR_FILENO);
+    std::ostream err(&errors);
+    err << std::unitbuf;
+    karuno::krn::Streams streams{std::cin, out, err};
     karuno::krn::DescribeTerminal(streams);
     int code = karuno::krn::RunKrn(args, streams);
     if (!output.Close()) {
@@ -27,10 +32,11 @@ int main(int argc, char** argv) {
         // What the command changed in the collection (a memo stored, files
         // written) stays changed: the message says so when it changed any.
         if (output.Error() != EPIPE)
-            std::cerr << "krn: cannot write output: " << std::strerror(output.Error())
+            err << "krn: cannot write output: " << std::strerror(output.Error())
                       << (karuno::CommittedReplacements() != 0 ? "; the command's changes to the collection are made" : "")
                       << '\n';
         code = karuno::krn::ExitUsage;
     }
+    err.flush();
     return code;
 }

@@ -125,6 +125,32 @@ TEST_F(KrnFaults, AnOutputInterruptedEveryTimeEnds) {
     EXPECT_NE(run.err.find("cannot write output: Interrupted system call"), std::string::npos) << run.err;
 }
 
+// A standard error interrupted on every write ends krn's messages, never
+// krn: grep, plain pack and an import hung there, writing a line for ever.
+TEST_F(KrnFaults, AStandardErrorInterruptedEveryTimeEnds) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    WriteFileBytes(scratch.File("one.txt"), "料理\n肉\nC\n---\n");
+    WriteFileBytes(scratch.File("rows.csv"), "名称,分類,ＩＤ\n肉,主菜,C1\n");
+    TempDir packed, imported;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string made;  // a file the command makes, "" for none
+    } cases[] = {
+        {"grep", {"grep", "-v", dir.path(), "ZATU", "a"}, ""},
+        {"pack", {"pack", "-v", "COOK", scratch.File("one.txt"), "-o", packed.path()}, packed.File("COOK0000.KRN")},
+        {"import", {"import", "-v", "csv", scratch.File("rows.csv"), "COOK", "-o", imported.path()}, imported.File("COOK0000.KRN")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Traced run = RunKrn(scratch, "write:error=EINTR:when=1+", scratch.File("err"), c.args, 20);
+        EXPECT_NE(run.code, -1) << "killed after 20 s";
+        if (!c.made.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(c.made)) << run.code;
+        }
+    }
+}
+
 // A pack source, or the data file pack --append rewrites, whose read fails
 // is refused with its name and the reason, never ended by an exception;
 // one read that a signal interrupted is made again.
@@ -230,6 +256,22 @@ TEST_F(KrnFaults, AnOutputThatCannotBeClosedSaysTheMemoIsStored) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(Krn({"memo", dir.path(), "EIGA", "0001"}).out, "kept\n");
+}
+
+// A folder listing that fails is a failure (exit 2, the folder named),
+// never an empty folder: the C library's readdir ends a listing silently
+// where the kernel says ENOENT, which made grep exit 0 with 199 of 200
+// hits and the note that the folder holds no collection files.
+TEST_F(KrnFaults, AFailedListingIsAFailureNotAnEmptyFolder) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    for (const char* error : {"ENOENT", "EIO"}) {
+        SCOPED_TRACE(error);
+        const Traced grep =
+            RunKrn(scratch, std::string("getdents64:error=") + error + ":when=1+", "", {"grep", dir.path(), "ZATU", "a"});
+        EXPECT_EQ(grep.code, 2) << grep.err;
+        EXPECT_EQ(grep.err.find("holds no collection files"), std::string::npos) << grep.err;
+        EXPECT_NE(grep.err.find(dir.path() + ": "), std::string::npos) << grep.err;
+    }
 }
 
 // A data file past what its offsets can address is refused with a message,
