@@ -1,6 +1,7 @@
 """krn serve in headless Chromium: a category opened, hits narrowing as one
 types, a record with its match highlighted, a hostile record shown as
-text, the form working by itself.
+text, the style sheet applied under the page's policy and dark when the
+browser asks, the form working by itself.
 
     browser_test.py KRN GENERATOR [--screenshot OUT.png]
 
@@ -86,6 +87,18 @@ class InTheBrowser(unittest.TestCase):
         self.assertIn("<img src=x onerror=\"document.title='pwned'\">", text)
         self.assertEqual(b.run("return document.querySelectorAll('img, b').length;"), 0)
         self.assertEqual(b.run("return document.scripts.length;"), 1)
+
+    def test_style_sheet_applies_and_follows_dark_mode(self):
+        b = self.browser
+        b.open(self.server.base + "/c/EIGA")
+        ground = "return getComputedStyle(document.body).backgroundColor;"
+        self.assertIn("IPAPGothic", b.run("return getComputedStyle(document.body).fontFamily;"))
+        self.assertEqual(b.run(ground), "rgb(255, 255, 255)")
+        try:
+            b.cdp("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+            self.assertEqual(b.run(ground), "rgb(22, 22, 22)")
+        finally:
+            b.cdp("Emulation.setEmulatedMedia", {"features": []})
 
     def test_the_form_works_without_the_script(self):
         b = self.browser

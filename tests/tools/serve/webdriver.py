@@ -117,6 +117,10 @@ class Browser:
                 raise AssertionError("timed out waiting for " + what)
             time.sleep(0.05)
 
+    def cdp(self, command, params):
+        """A command of the DevTools protocol, through chromedriver."""
+        return self._call("POST", self.session + "/goog/cdp/execute", {"cmd": command, "params": params})
+
     def screenshot(self, path):
         with open(path, "wb") as out:
             out.write(base64.b64decode(self._call("GET", self.session + "/screenshot")))
