@@ -216,6 +216,9 @@ TEST(KrnEmptySlots, AreNoRecordsButAMemoOnOneIsExported) {
     EXPECT_NE(exported[2].find("\"serial\":\"0050\""), std::string::npos) << exported[2];
     EXPECT_NE(exported[2].find("\"memo\":\"残り\""), std::string::npos) << exported[2];
     EXPECT_EQ(Lines(Krn({"export", out.path(), "COOK", "--all-slots"}).out).size(), 100u);
+    ASSERT_EQ(Krn({"export", out.path(), "COOK", "--format", "markdown", "-o", out.File("notes")}).code, 0);
+    EXPECT_NE(ReadFileBytes(out.File("notes/COOK-0050.md")).find("\nmemo: \"残り\"\n"), std::string::npos)
+            << "the memo of the empty slot has its note";
     EXPECT_EQ(Lines(Krn({"export", out.path(), "COOK", "--format", "pack"}).out).size(), 100u * 4 + 2 * 0)
             << "the pack text keeps every slot, so that pack makes the same file";
 }
