@@ -16,7 +16,8 @@ targets=${*:-data_file memo_file index_search matching machine_rows import_csv}
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKARUNO_FUZZ=ON -DKARUNO_WITH_QT=OFF \
+# The fuzz targets live beside the tests and use their support library.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKARUNO_FUZZ=ON -DKARUNO_BUILD_TESTS=ON -DKARUNO_WITH_QT=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$jobs" --target karuno_fuzzers
 
