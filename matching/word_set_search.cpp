@@ -29,6 +29,7 @@ WordSetSearch::WordSetSearch(const std::vector<std::string>& words) {
         }
         endingAt[state].push_back(static_cast<std::uint32_t>(lengths_.size()));
         lengths_.push_back(static_cast<std::uint32_t>(word.size()));
+        words_.push_back(word);
     }
 
     states_.resize(edgesOf.size());

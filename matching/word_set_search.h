@@ -21,7 +21,9 @@ public:
     // The empty words are left out: they are never found.
     explicit WordSetSearch(const std::vector<std::string>& words);
 
-    bool Empty() const { return lengths_.empty(); }
+    bool Empty() const { return words_.empty(); }
+    // The words looked for, each once, in the order given.
+    const std::vector<std::string>& Words() const { return words_; }
 
     // Whether a word stands in `text`.
     bool Contains(std::string_view text) const;
@@ -73,6 +75,7 @@ private:
     std::vector<Edge> edges_;
     std::vector<Output> outputs_;
     std::vector<std::uint32_t> lengths_;  // of each word
+    std::vector<std::string> words_;
 };
 
 }  // namespace karuno

@@ -295,6 +295,7 @@ std::vector<ByteStretch> RecordMatcher::MemoStretches(std::string_view memo) con
         for (const Term& term : clause.alternatives) {
             if (term.never || term.line >= 0 || (term.line != MemoLine && !withMemos_)) continue;
             const std::vector<ByteStretch> here = term.pattern ? MatchStretches(memo, term.bytes.data(), level_)
+                                                  : term.words ? WordSetStretches(memo, *term.words, level_)
                                                                : WordStretches(memo, term.bytes, level_);
             found.insert(found.end(), here.begin(), here.end());
         }
@@ -320,11 +321,16 @@ std::optional<RecordMatcher::IndexedClauses> RecordMatcher::IndexedTerms() const
         if (clause.negated || clause.alternatives.empty()) continue;
         std::vector<std::string_view> words;
         for (const Term& term : clause.alternatives) {
-            if (term.never || term.pattern || term.words || term.line != -1 || term.bytes.empty()) {
+            if (term.never || term.pattern || term.line != -1 || term.bytes.empty()) {
                 words.clear();
                 break;
             }
-            words.push_back(term.bytes);
+            // A term that stands for several words is held by a record that
+            // holds any of them.
+            if (term.words)
+                words.insert(words.end(), term.words->Words().begin(), term.words->Words().end());
+            else
+                words.push_back(term.bytes);
         }
         if (!words.empty()) clauses.push_back(std::move(words));
     }

@@ -110,8 +110,9 @@ public:
     // (prepared at the matcher's level) holds at least one. A plain pattern
     // that is no range and has no empty term gives each term as a clause of
     // one word; a query each clause that is not negated and whose every term
-    // is a word over the whole record (not on a field's line or the memo,
-    // not standing for other words). Nothing when no clause narrows or the
+    // is a word over the whole record (not on a field's line or the memo;
+    // a term that stands for other words gives them all). Nothing when no
+    // clause narrows or the
     // level is the strong fold: then every record is read. They point into
     // the matcher.
     using IndexedClauses = std::vector<std::vector<std::string_view>>;

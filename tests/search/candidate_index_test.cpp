@@ -127,6 +127,19 @@ std::vector<WholeTextQuery> GeneratedQueries(std::mt19937& random, const std::ve
             if (!pattern.empty()) queries.push_back({pattern, testing::FuzzyIf(fuzzy)});
         }
     }
+    // Terms that stand for other words (as romaji do): a hit holds any one.
+    for (int k = 0; k < 20; ++k) {
+        const FoldLevel level = testing::FuzzyIf(k % 2 == 1);
+        const std::string term = WholeTextPattern(pieces[pickPiece(random)], level);
+        if (term.empty() || term.find(',') != std::string::npos || ReadRange(term.c_str())) continue;
+        WholeTextQuery query{term, level};
+        if (k % 4 < 2) {
+            const std::string second = WholeTextPattern(pieces[pickPiece(random)], level);
+            if (!second.empty() && second.find(',') == std::string::npos) query.pattern += "," + second;
+        }
+        query.alternatives[term] = {pieces[pickPiece(random)], pieces[pickPiece(random)]};
+        queries.push_back(std::move(query));
+    }
     queries.push_back({WholeTextPattern(Sjis("ロック,字幕"), FoldLevel::Stripped), FoldLevel::Stripped});
     queries.push_back({WholeTextPattern(Sjis("ﾛｯｸ,ｶﾞ"), FoldLevel::Fuzzy), FoldLevel::Fuzzy});
     // The strong fold, and queries of the query language: words ANDed, ORed

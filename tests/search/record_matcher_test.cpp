@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -130,15 +131,17 @@ TEST(RecordMatcher, WordsGivenForATermAreFoundInItsPlace) {
         EXPECT_TRUE(matcher.Matches(rock));
         EXPECT_FALSE(matcher.Matches(jazz));
         EXPECT_EQ(matcher.Stretches(rock).front(), (ByteStretch{0, 6}));
-        // The candidate index knows no readings: a term that stands for
-        // other words narrows nothing, the query's other words still do.
+        // The candidate index narrows by any of the term's words, and by
+        // the query's other words.
         const auto clauses = matcher.IndexedTerms();
-        if (std::string_view(c.text) != "rokku") {
-            ASSERT_TRUE(clauses.has_value());
-            EXPECT_EQ(*clauses, (RecordMatcher::IndexedClauses{{WholeTextPattern(Sjis("名盤"), FoldLevel::Fuzzy)}}));
-        } else {
-            EXPECT_FALSE(clauses.has_value());
-        }
+        ASSERT_TRUE(clauses.has_value());
+        const std::string rokku = WholeTextPattern("rokku", FoldLevel::Fuzzy);
+        const std::string folded[] = {WholeTextPattern(Sjis("ロック"), FoldLevel::Fuzzy),
+                                      WholeTextPattern(Sjis("ろっく"), FoldLevel::Fuzzy)};
+        RecordMatcher::IndexedClauses expected{{rokku, folded[0], folded[1]}};
+        const std::string meiban = WholeTextPattern(Sjis("名盤"), FoldLevel::Fuzzy);
+        if (std::string_view(c.text) != "rokku") expected.push_back({meiban});
+        EXPECT_EQ(*clauses, expected);
     }
 }
 
