@@ -93,6 +93,13 @@ std::string Identity(int category, const std::vector<std::string>& fields) {
     return "title\n" + at(0) + "\n" + at(Categories[category].yearField);
 }
 
+// The film a record or row is, whatever its ID: its title and year.
+std::string FilmIdentity(int category, const std::vector<std::string>& fields) {
+    const int year = Categories[category].yearField;
+    return "film\n" + (fields.empty() ? std::string() : fields[0]) + "\n" +
+           (year >= 0 && static_cast<std::size_t>(year) < fields.size() ? fields[static_cast<std::size_t>(year)] : "");
+}
+
 struct ExistingRecord {
     RecordRef ref;
     std::string text;  // as the data file holds it
@@ -125,9 +132,10 @@ std::map<std::string, ExistingRecord> ExistingRecords(const Engine& engine, int 
                 fields.emplace_back(text.substr(start, end - start));
                 start = end + 2;
             }
-            records.try_emplace(Identity(category, fields),
-                                ExistingRecord{{static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(slot)},
-                                               std::string(text), std::string(MemoEntry(memo, slot))});
+            const ExistingRecord record{{static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(slot)},
+                                        std::string(text), std::string(MemoEntry(memo, slot))};
+            records.try_emplace(Identity(category, fields), record);
+            records.try_emplace(FilmIdentity(category, fields), record);
         }
     }
     return records;
@@ -260,8 +268,18 @@ int RunImport(Context& context) {
     int same = 0, changed = 0, memosAdded = 0;
     for (const ImportedRow& row : imported) {
         PlannedRow plan{&row};
-        const auto found = existing.find(Identity(category, std::vector<std::string>(row.lines.begin(), row.lines.begin() + static_cast<std::ptrdiff_t>(row.fieldLines))));
-        if (found != existing.end()) {
+        const std::vector<std::string> fields(row.lines.begin(), row.lines.begin() + static_cast<std::ptrdiff_t>(row.fieldLines));
+        const auto found = existing.find(Identity(category, fields));
+        if (const auto film = existing.find(FilmIdentity(category, fields));
+            found == existing.end() && preset->filmsOnce && film != existing.end()) {
+            plan.state = RowState::Same;
+            plan.existing = &film->second;
+            plan.placed = film->second.ref;
+            ++same;
+            if (dryRun)
+                context.Note(shownPath + ", line " + std::to_string(row.line) + ": the film is there as " +
+                             Serial(plan.placed) + " (" + std::string(preset->file) + " names films, once)");
+        } else if (found != existing.end()) {
             plan.existing = &found->second;
             plan.placed = found->second.ref;
             const bool sameText = found->second.text == row.RecordText();

@@ -46,6 +46,10 @@ struct Preset {
     RatingScale rating;
     bool htmlBreaks = false;   // <br/> in texts is a line break (goodreads' reviews)
     std::string_view shelfColumn = {};  // the column of the one shelf a row is on
+    // Each row is a film, not an entry of a diary (watched.csv, ratings.csv,
+    // whose URIs are the films'): a row whose title and year a record has
+    // already, whatever its ID, is that film, and is left out.
+    bool filmsOnce = false;
 };
 
 // Every preset, the generic one last.

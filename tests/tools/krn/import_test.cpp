@@ -240,7 +240,11 @@ TEST_F(KrnImport, LetterboxdFilesAreTakenWholeAndOnce) {
              "Date,Name,Year,Letterboxd URI,Rating,Rewatch,Review,Tags,Watched Date\n"
              "2024-02-01,WALL·E,2008,https://boxd.it/r1,5,,\"Robots, love.\nTwice.\",,2024-01-31\n",
              {{"title", "WALL・E"}, {"comment", "Rating: 5/5\nWatched: 2024-01-31\nLogged: 2024-02-01\nRobots, love.\nTwice."}}},
-            {"watched.csv", "Date,Name,Year,Letterboxd URI\n2023-05-05,七人の侍,1954,https://boxd.it/w1\n",
+            // The films of watched.csv are films, not diary entries: Amélie is
+            // the diary's record already, under its entry's URI.
+            {"watched.csv",
+             "Date,Name,Year,Letterboxd URI\n2023-05-05,七人の侍,1954,https://boxd.it/w1\n"
+             "2024-01-04,Amélie,2001,https://letterboxd.com/film/amelie/\n",
              {{"title", "七人の侍"}, {"id", "https://boxd.it/w1"}, {"comment", "Watched: 2023-05-05"}}},
             {"ratings.csv", "Date,Name,Year,Letterboxd URI,Rating\n2023-06-06,Tōkyō Story,1953,https://boxd.it/t1,0.5\n",
              {{"title", "Tokyo Story"}, {"comment", "Rating: 0.5/5\nRated: 2023-06-06"}}},
@@ -264,7 +268,8 @@ TEST_F(KrnImport, LetterboxdFilesAreTakenWholeAndOnce) {
         const KrnResult again = Import(dir.File(file.name), "EIGA");
         EXPECT_EQ(again.code, 0) << again.err;
         EXPECT_EQ(again.out, "") << "nothing is written";
-        EXPECT_NE(again.err.find("0 new, 1 the same, 0 changed"), std::string::npos) << again.err;
+        const std::string rows = file.name == "watched.csv" ? "2" : "1";
+        EXPECT_NE(again.err.find("0 new, " + rows + " the same, 0 changed"), std::string::npos) << again.err;
     }
     EXPECT_EQ(ExportedRecords(Collection(), "EIGA").size(), files.size());
 }
