@@ -183,19 +183,9 @@ FileDescriptor LockJournal(const std::string& path, std::string& problem) {
 
 // The journal's bytes, at most JournalReadMax; false with `problem` set.
 bool ReadJournalBytes(int fd, const std::string& path, std::string& bytes, std::string& problem) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        problem = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(static_cast<std::size_t>(std::min<std::int64_t>(info.st_size, JournalReadMax)), '\0');
-    const ssize_t got = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
-    if (got < 0) {
-        problem = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
-    return true;
+    if (ReadFileStart(fd, JournalReadMax, bytes)) return true;
+    problem = path + ": " + std::strerror(errno);
+    return false;
 }
 
 }  // namespace

@@ -85,32 +85,38 @@ std::string RecordTextProblem(int category, std::string_view text) {
     return {};
 }
 
-std::optional<std::string> ReadRecordText(const std::string& dataDir, int category, RecordRef ref,
-                                          std::string& problem) {
-    if (!ValidRef(ref)) return std::string();
-    const auto path = FindCollectionFile(DataFilePath(dataDir, category, ref.fileNumber));
-    if (!path) return std::string();
-    FileDescriptor file(RetryInterrupted([&] { return ::open(path->c_str(), O_RDONLY | O_CLOEXEC); }));
+std::optional<std::array<std::string, SlotsPerFile>> ReadRecordTexts(const std::string& path, std::string& problem) {
+    FileDescriptor file(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
     struct stat info {};
     if (!file.IsOpen() || ::fstat(file.get(), &info) != 0) {
-        problem = SystemProblem(*path, errno);
+        problem = SystemProblem(path, errno);
         return std::nullopt;
     }
     if (info.st_size > DataFileMax) {
-        problem = *path + ": larger than a data file can be";
+        problem = path + ": larger than a data file can be";
         return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     const ssize_t got = ReadAllAt(file.get(), bytes.data(), bytes.size(), 0);
     if (got < 0) {
-        problem = SystemProblem(*path, errno);
+        problem = SystemProblem(path, errno);
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(got));
     std::array<std::string, SlotsPerFile> records;
     SlotOffsets offsets{};
     SplitRecords(bytes, records, offsets);
-    return std::move(records[ref.slot]);
+    return records;
+}
+
+std::optional<std::string> ReadRecordText(const std::string& dataDir, int category, RecordRef ref,
+                                          std::string& problem) {
+    if (!ValidRef(ref)) return std::string();
+    const auto path = FindCollectionFile(DataFilePath(dataDir, category, ref.fileNumber));
+    if (!path) return std::string();
+    auto records = ReadRecordTexts(*path, problem);
+    if (!records) return std::nullopt;
+    return std::move((*records)[ref.slot]);
 }
 
 // One data file as the change holds it: read under the lock, with the

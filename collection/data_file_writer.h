@@ -80,6 +80,10 @@ std::string RecordTextProblem(int category, std::string_view text);
 std::optional<std::string> ReadRecordText(const std::string& dataDir, int category, RecordRef ref,
                                           std::string& problem);
 
+// The texts of all 100 records of the data file `path`, as ReadRecordText
+// gives each.
+std::optional<std::array<std::string, SlotsPerFile>> ReadRecordTexts(const std::string& path, std::string& problem);
+
 class DataFileChange {
 public:
     DataFileChange(std::string dataDir, int category, std::chrono::milliseconds wait = WriterLockWait);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -60,6 +61,16 @@ ssize_t ReadAllAt(int fd, char* data, std::size_t size, std::int64_t position) {
         done += static_cast<std::size_t>(got);
     }
     return static_cast<ssize_t>(done);
+}
+
+bool ReadFileStart(int fd, std::size_t max, std::string& bytes) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    bytes.assign(std::min(max, static_cast<std::size_t>(std::max<off_t>(info.st_size, 0))), '\0');
+    const ssize_t got = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
+    if (got < 0) return false;
+    bytes.resize(static_cast<std::size_t>(got));
+    return true;
 }
 
 bool WriteAllAt(int fd, const char* data, std::size_t size, std::int64_t position) {

@@ -72,6 +72,9 @@ auto RetryInterrupted(Call call) {
 // Reads up to `size` bytes at `position`, carrying on after short reads and
 // EINTR; the bytes read (fewer only at the end of the file), or -1.
 ssize_t ReadAllAt(int fd, char* data, std::size_t size, std::int64_t position);
+// The first `max` bytes of the file (fewer when it is shorter) into
+// `bytes`; false, with errno set, when the read fails.
+bool ReadFileStart(int fd, std::size_t max, std::string& bytes);
 // Writes all `size` bytes at `position` (or at the file offset, for
 // WriteAll); false when the disk took fewer.
 bool WriteAllAt(int fd, const char* data, std::size_t size, std::int64_t position);

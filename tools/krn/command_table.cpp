@@ -139,6 +139,19 @@ const std::vector<Subcommand> Table = {
          "with another restore. A record that another program changed meanwhile is never overwritten "
          "unseen: restore reads it again under the writer lock.",
          {}},
+        {"conflicts", RunConflicts, {"conflicts [DIR] [--merge]"},
+         "the conflict copies of syncing tools",
+         "Lists the conflict copies that Syncthing (NAME.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.KRN), Dropbox "
+         "(NAME (conflicted copy YYYY-MM-DD).KRN, also with a user's name before conflicted) and Nextcloud "
+         "(NAME (conflicted copy YYYY-MM-DD HHMMSS).KRN) leave beside a collection file, and compares each "
+         "with the collection record by record: a memo file's copy by its memos (only in the copy, or "
+         "different), a data file's copy by its records.\n\n"
+         "With --merge every memo that only the copy holds is stored in the memo file (kept in the history "
+         "as every memo change is); two different memos of one record are both shown, for you to choose "
+         "with krn memo. A copy is removed once nothing of it is left to merge. Nothing of a data file's "
+         "copy is merged.\n\n"
+         "Exit 1 when there is no conflict copy.",
+         {Flag::Merge}},
         {"pack", RunPack, {"pack CATEGORY SOURCE... [-o DIR] [--append]"},
          "make data files from plain text",
          "Makes data files in DIR from plain text records (see krn-pack(5)): the field lines in "

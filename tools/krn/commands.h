@@ -34,6 +34,7 @@ int RunServe(Context& context);
 int ServeHere(Context& context);
 int RunHistory(Context& context);
 int RunRestore(Context& context);
+int RunConflicts(Context& context);
 int RunStats(Context& context);
 
 // Rewrites the existing index files of `category`, as the refresh

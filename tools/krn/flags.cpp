@@ -50,6 +50,9 @@ constexpr FlagDef Defs[] = {
          "itself."},
         {Flag::Append, "--append", 0, "", "",
          "Fill the empty records that pad the category's newest data file first, then write new files."},
+        {Flag::Merge, "--merge", 0, "", "",
+         "Take into the memo file every memo that only a conflict copy holds, show the memos that differ, "
+         "and remove a copy once nothing of it is left to merge."},
         {Flag::RowFormat, "--format", 0, "FORMAT", "text|jsonl|tsv",
          "text: the rows as the program shows them; jsonl: one JSON object a line; tsv: tab-separated "
          "columns under a header line. See OUTPUT FORMATS."},

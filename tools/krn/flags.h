@@ -27,6 +27,7 @@ enum class Flag {
     Fold,
     Output,
     Append,
+    Merge,
     RowFormat,
     ExportFormat,
     Keys,

@@ -241,5 +241,45 @@ TEST_F(KrnRecords, TheEngineAndKrnProcessesWritingAtOnceLoseNothing) {
     }
 }
 
+// A Syncthing copy of the memo file with one memo of its own and one that
+// differs: the first is taken, the other shown, and the copy removed only
+// once nothing of it is left; a data file's copy is shown, never merged.
+TEST_F(KrnRecords, ConflictCopiesAreListedAndTheirMemosMerged) {
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0002", "こちら"}).code, 0);
+    const std::string ours = ReadFileBytes(dir.File("COOKMEMO.KRN"));
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0105", "向こうだけ"}).code, 0);
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0002", "あちら"}).code, 0);
+    const std::string copy = dir.File("COOKMEMO.sync-conflict-20260101-120000-ABCDEFG.KRN");
+    std::filesystem::rename(dir.File("COOKMEMO.KRN"), copy);
+    WriteFileBytes(dir.File("COOKMEMO.KRN"), ours);
+    std::string data = ReadFileBytes(dir.File("COOK0000.KRN"));
+    WriteFileBytes(dir.File("COOK0000 (conflicted copy 2026-01-01 120000).KRN"), data);
+    ASSERT_EQ(Krn({"edit", dir.path(), "COOK", "0007", "-"}, "こちらの手\n\n\n---\n").code, 0);
+
+    const KrnResult listed = Krn({"conflicts", dir.path()});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("a Nextcloud conflict copy of COOK0000.KRN\n  1 records differ"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("a Syncthing conflict copy of COOKMEMO.KRN\n  1 memos only in the copy, 1 different"),
+              std::string::npos);
+    EXPECT_EQ(Krn({"memo", dir.path(), "COOK", "0105"}).out, "\n");  // listing merges nothing
+
+    const KrnResult merged = Krn({"conflicts", dir.path(), "--merge"});
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    EXPECT_NE(merged.out.find("COOK 0105: taken from the copy: 向こうだけ"), std::string::npos) << merged.out;
+    EXPECT_NE(merged.out.find("COOK 0002: the collection's memo こちら, the copy's あちら"), std::string::npos);
+    EXPECT_EQ(Krn({"memo", dir.path(), "COOK", "0105"}).out, "向こうだけ\n");
+    EXPECT_EQ(Krn({"memo", dir.path(), "COOK", "0002"}).out, "こちら\n");
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(ReadFileBytes(dir.File("COOK0000 (conflicted copy 2026-01-01 120000).KRN")), data);
+
+    // The user chooses the copy's memo; the next merge removes the copy.
+    ASSERT_EQ(Krn({"memo", dir.path(), "COOK", "0002", "あちら"}).code, 0);
+    EXPECT_NE(Krn({"conflicts", dir.path(), "--merge"}).out.find("merged; the copy is removed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    std::filesystem::remove(dir.File("COOK0000 (conflicted copy 2026-01-01 120000).KRN"));
+    EXPECT_EQ(Krn({"conflicts", dir.path()}).code, 1);
+}
+
 }  // namespace
 }  // namespace karuno::testing
