@@ -31,7 +31,8 @@ BoundedRead ReadBoundedDescriptor(int fd, const BoundedReadOptions& options, std
     bytes.clear();
     struct stat info {};
     if (::fstat(fd, &info) != 0) return BoundedRead::Failed;
-    const bool stream = S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+    // A pipe, a socket or a terminal; no other device (/dev/zero never ends).
+    const bool stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || (S_ISCHR(info.st_mode) && ::isatty(fd) == 1);
     if (!S_ISREG(info.st_mode) && !(stream && options.streams)) return BoundedRead::NotAFile;
     if (S_ISREG(info.st_mode) && info.st_size > options.maxBytes) return BoundedRead::TooLarge;
     // A regular file is read up to one byte past the size stat gave: a

@@ -27,7 +27,7 @@ std::string DescribeBoundedRead(BoundedRead outcome, int error);
 struct BoundedReadOptions {
     std::int64_t maxBytes = 0;
     bool followLinks = true;  // false: a link in the path's last part fails with ELOOP
-    bool streams = false;     // true: a FIFO or a character device is read up to the limit
+    bool streams = false;     // true: a FIFO, a socket or a terminal is read up to the limit
 };
 
 // Reads the file at `path` into `bytes` (cleared first), retrying reads a

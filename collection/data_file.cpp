@@ -350,6 +350,14 @@ bool BeginRecordWindowOf(RecordWindow& window, const std::string& path, bool end
     window.fileSize = SizeOfOpenFile(window.handle, path, &window.readError);
     window.endRecords = endRecords;
     ReadWindowAt(window, 0);
+    if (window.handle != nullptr && window.bytesInWindow > window.fileSize) {
+        // It reads on past the size stat gave: a kernel's pseudo-file (such
+        // as /proc/self/pagemap), no data file. It reads as empty, and the
+        // failure is noted, so that a pass never takes its bytes for records.
+        window.readError = ENODEV;
+        NoteReadFailure(path, ENODEV);
+        window.bytesInWindow = 0;
+    }
     ReadOffsetsFromBuffer(window.buffer, static_cast<std::size_t>(window.bytesInWindow), window.fileSize,
                           window.slotOffsets);
     window.recordEnds = RecordEnds(window.slotOffsets, window.fileSize);

@@ -274,6 +274,35 @@ TEST_F(KrnFaults, AFailedListingIsAFailureNotAnEmptyFolder) {
     }
 }
 
+// Special and endless files are refused with a message, never read for
+// ever or into all memory: a data file that is a link to
+// /proc/self/pagemap (a regular file by stat, of size 0, that reads on for
+// gigabytes), and /dev/zero as the source of pack and import.
+TEST_F(KrnFaults, SpecialAndEndlessFilesAreRefused) {
+    TempDir collection, out;
+    WriteFileBytes(scratch.File("one.txt"), "料理\n肉\nC\n---\n");
+    ASSERT_EQ(Krn({"pack", "COOK", scratch.File("one.txt"), "-o", collection.path()}).code, 0);
+    ASSERT_EQ(Krn({"index", collection.path(), "set", "COOK", "名称"}).code, 0);
+    std::filesystem::create_symlink("/proc/self/pagemap", collection.File("COOK0001.KRN"));
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"grep", collection.path(), "COOK", "肉"}, "COOK0001.KRN: No such device"},
+        {{"search", collection.path(), "COOK", "名称=肉"}, "COOK0001.KRN: No such device"},
+        {{"index", collection.path(), "refresh", "COOK"}, "COOK0001.KRN: No such device"},
+        {{"export", collection.path(), "COOK", "--format", "pack"}, "COOK0001.KRN"},
+        {{"pack", "COOK", "/dev/zero", "-o", out.path()}, "/dev/zero: No such device"},
+        {{"import", "csv", "/dev/zero", "COOK", "-o", out.path()}, "/dev/zero: No such device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const KrnResult run = Krn(c.args);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
 // A data file past what its offsets can address is refused with a message,
 // never read whole into memory (a sparse file of 100 MB here).
 TEST_F(KrnFaults, ADataFilePastTheFormatsSizeIsRefused) {
