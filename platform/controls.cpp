@@ -105,21 +105,36 @@ std::vector<qsizetype> IndexesOfBytes(const QString& text, const std::vector<std
     return indexes;
 }
 
-// Shows a multi-line edit's marks as extra selections in the palette's
-// highlight colours, the current one underlined.
+// A colour `part` (0..1) of the way from `from` to `to`.
+QColor Mixed(const QColor& from, const QColor& to, double part) {
+    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * part),
+                            static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * part),
+                            static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * part));
+}
+
+// Shows a multi-line edit's marks as extra selections: the current one in
+// the palette's highlight colours and underlined, the others in a paler
+// highlight over the text's own colour, so that the one F3 went to stands
+// out in any palette.
 void ShowMarks(WindowRecord& record, QPlainTextEdit& edit) {
+    constexpr double OtherMarkStrength = 0.35;
     QList<QTextEdit::ExtraSelection> selections;
     const QPalette& palette = edit.palette();
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor pale = Mixed(palette.color(QPalette::Active, QPalette::Base), highlight, OtherMarkStrength);
     for (std::size_t k = 0; k < record.marks.size(); ++k) {
         QTextEdit::ExtraSelection selection;
         selection.cursor = QTextCursor(edit.document());
         selection.cursor.setPosition(record.marks[k].first);
         selection.cursor.setPosition(record.marks[k].second, QTextCursor::KeepAnchor);
-        selection.format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
-        selection.format.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
         if (static_cast<int>(k) == record.currentMark) {
+            selection.format.setBackground(highlight);
+            selection.format.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
             selection.format.setFontUnderline(true);
             selection.format.setUnderlineColor(palette.color(QPalette::Active, QPalette::HighlightedText));
+        } else {
+            selection.format.setBackground(pale);
+            selection.format.setForeground(palette.color(QPalette::Active, QPalette::Text));
         }
         selections.append(selection);
     }
@@ -190,6 +205,18 @@ Insertion FilterInsertion(const QString& before, const QString& edited, std::siz
     return insertion;
 }
 
+// A short note under a control (for a multi-line edit, under its caret)
+// until the next key or a few seconds have passed.
+void ShowNoteUnder(QWidget* widget, const QString& note) {
+    QPoint at = widget->mapToGlobal(QPoint(0, widget->height()));
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        const QRect caret = edit->cursorRect();
+        if (edit->viewport()->rect().contains(caret.center()))
+            at = edit->viewport()->mapToGlobal(caret.bottomLeft());
+    }
+    QToolTip::showText(at, note, widget, QRect(), RefusalNoteMilliseconds);
+}
+
 // A refused input is never left out silently: a beep, and a note under
 // the edit that says what was refused and why, until the next key or a
 // few seconds have passed.
@@ -203,7 +230,7 @@ void ShowRefusal(QWidget* edit, const Insertion& insertion, std::size_t limit) {
         why += insertion.atLimit ? QStringLiteral("これ以上入力できません（%1バイトまで）").arg(limit)
                                  : QStringLiteral("これ以上入力できません（枠の幅まで）");
     }
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit, QRect(), RefusalNoteMilliseconds);
+    ShowNoteUnder(edit, why);
 }
 
 // The user typed, pasted or composed into a single-line edit: what code
@@ -682,3 +709,14 @@ std::string ControlText(const WindowRecord& record) {
 }
 
 }  // namespace karuno::platform::detail
+
+namespace karuno::platform {
+
+bool ShowNote(WindowHandle window, std::string_view note) {
+    detail::WindowRecord* record = detail::FindWindowRecord(window);
+    if (record == nullptr || !record->widget) return false;
+    detail::ShowNoteUnder(record->widget.data(), detail::FromCp932(note));
+    return true;
+}
+
+}  // namespace karuno::platform

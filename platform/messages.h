@@ -70,12 +70,12 @@ inline constexpr unsigned EM_SETMODIFY = 0x00B9;
 // wordParam: the most bytes of text the user may enter (0: no limit).
 inline constexpr unsigned EM_LIMITTEXT = 0x00C5;
 // The layer's own, for a multi-line edit: marks, stretches of its text
-// shown in the highlight colours of the palette, apart from the selection.
+// shown in a pale highlight colour, apart from the selection.
 // Setting the text removes them. wordParam: how many; longParam: const
 // EditMark* to that many (read during the call); 0 marks none.
 inline constexpr unsigned EM_SETMARKS = 0x00E0;
-// wordParam: the index of a mark. It becomes the current mark (underlined
-// as well), the caret goes to its start without a selection, and the text
+// wordParam: the index of a mark. It becomes the current mark (in the
+// palette's highlight colours, underlined), the caret goes to its start without a selection, and the text
 // scrolls to show it when it is out of view. Result: the number of marks.
 inline constexpr unsigned EM_SHOWMARK = 0x00E1;
 

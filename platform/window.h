@@ -136,6 +136,11 @@ bool ScrollWindow(WindowHandle window, int dx, int dy, const Rect* scroll = null
 // window's class, such as how many rows a list holds.
 bool SetPaintTraceNote(WindowHandle window, std::string_view note);
 
+// A short note (code page 932) under a control, under the caret of a
+// multi-line edit, until the next key or a few seconds have passed: what
+// the user should know of what a key just did.
+bool ShowNote(WindowHandle window, std::string_view note);
+
 // --- Vertical scroll bar of a WS_VSCROLL window ---------------------------
 // The bar takes its width from the client area for good; with an empty
 // range (max <= min) it is disabled. The user's actions on it arrive as

@@ -11,6 +11,13 @@ using namespace platform;
 
 namespace {
 
+constexpr const char* WrappedToFirstNote =
+    "\x8d\xc5\x8c\xe3\x82\xdc\x82\xc5\x92\x54\x82\xb5\x82\xbd\x82\xcc\x82\xc5\x8d\xc5\x8f\x89\x82\xcc\x88\xea"
+    "\x92\x76\x82\xc9\x96\xdf\x82\xe8\x82\xdc\x82\xb5\x82\xbd";  // 最後まで探したので最初の一致に戻りました
+constexpr const char* WrappedToLastNote =
+    "\x8d\xc5\x8f\x89\x82\xdc\x82\xc5\x92\x54\x82\xb5\x82\xbd\x82\xcc\x82\xc5\x8d\xc5\x8c\xe3\x82\xcc\x88\xea"
+    "\x92\x76\x82\xc9\x96\xdf\x82\xe8\x82\xdc\x82\xb5\x82\xbd";  // 最初まで探したので最後の一致に戻りました
+
 // Marks where the search that filled the list matched the record shown.
 void MarkMatches(Application& app, int category, const std::string& text, const std::vector<RecordPiece>& pieces) {
     std::vector<EditMark> marks;
@@ -66,8 +73,13 @@ void OpenHit(Application& app, int hit) {
 void ShowNextMatch(Application& app, bool forward) {
     if (app.engine.view.viewMode != ViewMode::RecordMode || app.recordMarks == 0) return;
     const int count = app.recordMarks;
-    app.currentMark = forward ? (app.currentMark + 1) % count : (app.currentMark + count - 1) % count;
+    const int next = forward ? (app.currentMark + 1) % count : (app.currentMark + count - 1) % count;
+    // Going past the last match (or before the first) starts over at the
+    // other end; a note says so, or the jump back would look like a new match.
+    const bool wrapped = count > 1 && (forward ? next < app.currentMark : next > app.currentMark);
+    app.currentMark = next;
     SendMessage(app.windows.recordEdit, EM_SHOWMARK, static_cast<WordParam>(app.currentMark));
+    if (wrapped) ShowNote(app.windows.recordEdit, forward ? WrappedToFirstNote : WrappedToLastNote);
 }
 
 void ShowPreviousHit(Application& app) {

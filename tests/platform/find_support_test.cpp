@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <cmath>
 #include <thread>
 
 #include "tests/platform/fixture.h"
@@ -38,9 +39,12 @@ TEST_F(PlatformTest, MarksShowInTheHighlightColoursUntilTheTextIsSetAgain) {
     EXPECT_EQ(shown[0].cursor.selectedText(), QStringLiteral("ロック"));
     EXPECT_EQ(shown[0].cursor.block().blockNumber(), 0);
     EXPECT_EQ(shown[1].cursor.block().blockNumber(), 40);
-    EXPECT_EQ(shown[0].format.background().color(), edit->palette().color(QPalette::Active, QPalette::Highlight));
-    EXPECT_EQ(shown[0].format.foreground().color(),
-              edit->palette().color(QPalette::Active, QPalette::HighlightedText));
+    // Before F3 went to one, no mark is the current one: all are pale.
+    const QColor highlight = edit->palette().color(QPalette::Active, QPalette::Highlight);
+    for (const QTextEdit::ExtraSelection& mark : shown) {
+        EXPECT_NE(mark.format.background().color(), highlight);
+        EXPECT_EQ(mark.format.foreground().color(), edit->palette().color(QPalette::Active, QPalette::Text));
+    }
 
     // The second mark lies out of view: showing it scrolls there, without a
     // selection, and underlines it.
@@ -49,8 +53,34 @@ TEST_F(PlatformTest, MarksShowInTheHighlightColoursUntilTheTextIsSetAgain) {
     EXPECT_EQ(SendMessage(record, EM_SHOWMARK, 1), 2);
     EXPECT_GT(bar->value(), 0);
     EXPECT_FALSE(edit->textCursor().hasSelection());
-    EXPECT_TRUE(edit->extraSelections()[1].format.fontUnderline());
-    EXPECT_FALSE(edit->extraSelections()[0].format.fontUnderline());
+    // The current mark stands out from the others: the highlight colours
+    // and an underline, in a light and in a dark palette.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark palette" : "light palette");
+        if (dark) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::Text, QColor(220, 220, 220));
+            palette.setColor(QPalette::Highlight, QColor(60, 110, 200));
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+            edit->setPalette(palette);
+            SendMessage(record, EM_SHOWMARK, 1);
+        }
+        const QPalette& palette = edit->palette();
+        const QList<QTextEdit::ExtraSelection> now = edit->extraSelections();
+        ASSERT_EQ(now.size(), 2);
+        EXPECT_TRUE(now[1].format.fontUnderline());
+        EXPECT_FALSE(now[0].format.fontUnderline());
+        EXPECT_EQ(now[1].format.background().color(), palette.color(QPalette::Active, QPalette::Highlight));
+        EXPECT_EQ(now[1].format.foreground().color(), palette.color(QPalette::Active, QPalette::HighlightedText));
+        const QColor other = now[0].format.background().color();
+        const QColor base = palette.color(QPalette::Active, QPalette::Base);
+        EXPECT_NE(other, base) << "another mark still shows";
+        EXPECT_NE(other, palette.color(QPalette::Active, QPalette::Highlight));
+        // The pale mark lies between the text's ground and the highlight.
+        EXPECT_LT(std::abs(other.lightness() - base.lightness()),
+                  std::abs(palette.color(QPalette::Active, QPalette::Highlight).lightness() - base.lightness()));
+    }
     // One in view is shown where it is.
     const int scrolled = bar->value();
     SendMessage(record, EM_SHOWMARK, 1);

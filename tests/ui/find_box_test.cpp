@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QTextBlock>
 
 #include <cstdlib>
@@ -268,6 +269,40 @@ TEST_F(FindBoxTest, ANewerKeystrokeReplacesTheOlderSearch) {
     WaitForFindBoxes();
     const ListShown shown = Shown();
     EXPECT_EQ(shown, WholeTextCommand(second, false));
+}
+
+// F3 past the last match starts over at the first and says so in a note
+// at the match; Shift+F3 before the first goes to the last, said as well.
+// Steps between two matches say nothing.
+TEST_F(FindBoxTest, F3PastTheLastMatchStartsOverAndSaysSo) {
+    Command(ui::CmdFind);
+    Type("\xe3\x81\xae");  // の, in every record's text many times
+    Press(Qt::Key_Return);
+    ASSERT_EQ(View().viewMode, ViewMode::RecordMode);
+    const int count = app->recordMarks;
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(app->currentMark, 0);
+    for (int k = 1; k < count; ++k) {
+        QToolTip::hideText();
+        Command(ui::CmdNextMatch);
+        ASSERT_EQ(app->currentMark, k);
+        EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    }
+    const struct {
+        int command;
+        int mark;
+        const char* note;
+    } wraps[] = {
+        {ui::CmdNextMatch, 0, "\xe6\x9c\x80\xe5\x88\x9d\xe3\x81\xae\xe4\xb8\x80\xe8\x87\xb4"},  // 最初の一致
+        {ui::CmdPreviousMatch, count - 1, "\xe6\x9c\x80\xe5\xbe\x8c\xe3\x81\xae\xe4\xb8\x80\xe8\x87\xb4"},  // 最後の一致
+    };
+    for (const auto& wrap : wraps) {
+        QToolTip::hideText();
+        Command(wrap.command);
+        EXPECT_EQ(app->currentMark, wrap.mark);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8(wrap.note))) << QToolTip::text().toStdString();
+    }
 }
 
 TEST_F(FindBoxTest, EnterOpensHitOneWithItsMatchesMarkedAndF3StepsThroughThem) {
