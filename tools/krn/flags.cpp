@@ -87,7 +87,8 @@ constexpr FlagDef Defs[] = {
          "one of your own); without it every shelf but to-read and currently-reading."},
         {Flag::Update, "--update", 0, "", "",
          "A row whose record is in the category already (the same ID line, or the same title and year "
-         "where the row has no ID) but with other fields, comment or memo replaces it in its place; "
+         "where the row has no ID) but with other fields, comment or memo is brought into it in its place, "
+         "taking nothing away (the record's fields and labelled comment lines the row lacks stay); "
          "without it such a row is left out and named."},
         {Flag::Strict, "--strict", 0, "", "",
          "Refuse a row with a character that code page 932 has no form for, instead of leaving the "

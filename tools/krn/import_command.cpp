@@ -14,6 +14,7 @@
 // category's last data file first, then new data files; one commit of the
 // writer puts them all in place under the writer lock.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
@@ -168,7 +169,94 @@ struct PlannedRow {
     RowState state = RowState::New;
     const ExistingRecord* existing = nullptr;
     RecordRef placed{};
+    std::string merged;  // Changed: the record as --update writes it
 };
+
+// A record's lines: its field lines, its comment lines and its end line.
+struct RecordParts {
+    std::vector<std::string> fields, comment;
+    std::string endLine = "---";
+};
+
+RecordParts SplitRecord(std::string_view text, int fieldCount) {
+    RecordParts parts;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    if (!lines.empty() && lines.back().starts_with("---")) {
+        parts.endLine = lines.back();
+        lines.pop_back();
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        (i < static_cast<std::size_t>(fieldCount) ? parts.fields : parts.comment).push_back(lines[i]);
+    parts.fields.resize(static_cast<std::size_t>(fieldCount));
+    return parts;
+}
+
+std::string JoinRecord(const RecordParts& parts) {
+    std::string text;
+    for (const auto* lines : {&parts.fields, &parts.comment})
+        for (const std::string& line : *lines) text += line + "\r\n";
+    return text + parts.endLine + "\r\n";
+}
+
+// The label of a comment line that import writes ("Rating" of "Rating:
+// 4/5", "Watched" of "Watched: 2024-01-04"); empty for any other line.
+std::string LabelOf(const std::string& line) {
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos || colon == 0 || colon > 20) return {};
+    for (std::size_t i = 0; i < colon; ++i)
+        if (!std::isalpha(static_cast<unsigned char>(line[i])) && line[i] != ' ') return {};
+    return line.substr(0, colon);
+}
+
+// What --update makes of a record and the row that changed it: the row's
+// fields where it has them, else the record's; the comment's labelled
+// lines in the record's order, each replaced by the row's line of that
+// label, then the row's new ones (the rating always first); then the row's
+// own text (a review), or the record's when the row has none. So a file
+// with fewer columns (watched.csv after ratings.csv, diary.csv after
+// reviews.csv) takes nothing away, and the same rows again change nothing.
+RecordParts Merged(const RecordParts& row, const RecordParts& record) {
+    RecordParts merged;
+    merged.fields = row.fields;
+    merged.endLine = record.endLine;
+    for (std::size_t i = 0; i < merged.fields.size() && i < record.fields.size(); ++i)
+        if (merged.fields[i].empty()) merged.fields[i] = record.fields[i];
+    std::vector<std::pair<std::string, std::string>> rowLabelled;  // label, line
+    std::vector<std::string> rowText, recordText, labelled;
+    for (const std::string& line : row.comment) {
+        if (const std::string label = LabelOf(line); !label.empty()) rowLabelled.emplace_back(label, line);
+        else rowText.push_back(line);
+    }
+    std::vector<bool> used(rowLabelled.size(), false);
+    for (const std::string& line : record.comment) {
+        const std::string label = LabelOf(line);
+        if (label.empty()) {
+            recordText.push_back(line);
+            continue;
+        }
+        std::string kept = line;
+        for (std::size_t i = 0; i < rowLabelled.size(); ++i)
+            if (!used[i] && rowLabelled[i].first == label) {
+                kept = rowLabelled[i].second;
+                used[i] = true;
+                break;
+            }
+        labelled.push_back(kept);
+    }
+    for (std::size_t i = 0; i < rowLabelled.size(); ++i)
+        if (!used[i]) labelled.push_back(rowLabelled[i].second);
+    std::stable_partition(labelled.begin(), labelled.end(), [](const std::string& line) { return LabelOf(line) == "Rating"; });
+    bool anyText = false;
+    for (const std::string& line : rowText) anyText = anyText || !line.empty();
+    merged.comment = labelled;
+    for (const std::string& line : anyText ? rowText : recordText) merged.comment.push_back(line);
+    return merged;
+}
 
 }  // namespace
 
@@ -267,7 +355,7 @@ int RunImport(Context& context) {
     std::vector<PlannedRow> planned;
     int same = 0, changed = 0, memosAdded = 0;
     for (const ImportedRow& row : imported) {
-        PlannedRow plan{&row};
+        PlannedRow plan{&row, RowState::New, nullptr, {}, {}};
         const std::vector<std::string> fields(row.lines.begin(), row.lines.begin() + static_cast<std::ptrdiff_t>(row.fieldLines));
         const auto found = existing.find(Identity(category, fields));
         if (const auto film = existing.find(FilmIdentity(category, fields));
@@ -282,7 +370,10 @@ int RunImport(Context& context) {
         } else if (found != existing.end()) {
             plan.existing = &found->second;
             plan.placed = found->second.ref;
-            const bool sameText = found->second.text == row.RecordText();
+            const int fieldCount = Categories[category].fieldCount;
+            plan.merged = JoinRecord(Merged(SplitRecord(row.RecordText(), fieldCount),
+                                            SplitRecord(found->second.text, fieldCount)));
+            const bool sameText = found->second.text == plan.merged;
             const bool sameMemo = row.memo.empty() || row.memo == found->second.memo;
             plan.state = sameText && sameMemo ? RowState::Same
                          : sameText && found->second.memo.empty() ? RowState::MemoAdded
@@ -309,9 +400,17 @@ int RunImport(Context& context) {
                                 " the same, " + std::to_string(changed) + " changed";
 
     if (dryRun) {
-        for (const PlannedRow& plan : planned)
-            if (plan.state == RowState::New || (update && plan.state == RowState::Changed))
-                context.io.out << context.Printed(plan.row->PackSource());
+        for (const PlannedRow& plan : planned) {
+            if (plan.state == RowState::New) context.io.out << context.Printed(plan.row->PackSource());
+            if (plan.state != RowState::Changed || !update) continue;
+            // The record as --update would make it, as pack reads it.
+            const RecordParts merged = SplitRecord(plan.merged, Categories[category].fieldCount);
+            std::string source;
+            for (const std::string& line : merged.fields) source += line + "\n";
+            if (!merged.comment.empty()) source += "\n";
+            for (const std::string& line : merged.comment) source += line + "\n";
+            context.io.out << context.Printed(source + merged.endLine + "\n");
+        }
         context.Note(summary + (refused > 0 ? ", " + std::to_string(refused) + " cannot be imported" : "") +
                      "; nothing was written (--dry-run)");
         return refused == 0 ? ExitDone : ExitUsage;
@@ -341,7 +440,7 @@ int RunImport(Context& context) {
                 ++added[ref->fileNumber];
                 anyChange = true;
             } else if (plan.state == RowState::Changed && update) {
-                const StageOutcome outcome = change->Put(plan.placed, plan.existing->text, plan.row->RecordText());
+                const StageOutcome outcome = change->Put(plan.placed, plan.existing->text, plan.merged);
                 if (outcome != StageOutcome::Staged)
                     throw UsageError{shownPath + ", line " + std::to_string(plan.row->line) + ": record " +
                                      Serial(plan.placed) + ": " +

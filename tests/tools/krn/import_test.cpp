@@ -553,3 +553,28 @@ TEST_F(KrnVault, AReexportLeavesTheUsersFilesAlone) {
 
 }  // namespace
 }  // namespace karuno::testing
+
+namespace karuno::testing {
+namespace {
+
+// --update takes nothing away: a file with fewer columns leaves what
+// another file brought in, and the files again change nothing.
+TEST_F(KrnImport, UpdatesFromSeveralFilesKeepWhatEachBroughtIn) {
+    const std::string ratings = Csv("ratings.csv", "Date,Name,Year,Letterboxd URI,Rating\n"
+                                                   "2023-03-03,Heat,1995,https://letterboxd.com/film/heat/,4\n");
+    const std::string watched = Csv("watched.csv", "Date,Name,Year,Letterboxd URI\n"
+                                                   "2023-03-04,Heat,1995,https://letterboxd.com/film/heat/\n");
+    const std::string review = Csv("review.csv", "title,year,id,comment\n"
+                                                 "Heat,1995,https://letterboxd.com/film/heat/,\"Long.\nGood.\"\n");
+    for (const std::string& csv : {ratings, watched, review}) ASSERT_EQ(Import(csv, "EIGA", {"--update"}).code, 0);
+    const std::vector<Record> records = ExportedRecords(Collection(), "EIGA");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].at("comment"), "Rating: 4/5\nRated: 2023-03-03\nWatched: 2023-03-04\nLong.\nGood.");
+    for (const std::string& csv : {ratings, watched, review}) {
+        const KrnResult again = Import(csv, "EIGA", {"--update"});
+        EXPECT_EQ(again.out, "") << again.err;
+    }
+}
+
+}  // namespace
+}  // namespace karuno::testing
