@@ -18,8 +18,15 @@ and the outcome is checked:
                records added by krn add (the one data-file writer)
   search       the fault-free output and exit code, or exit 2 with a message
 
+  grep, pack,  the same for krn grep (through the data files), a plain pack
+  import       and an import into a new folder: every data file there the
+               one of a clean run, exit 0 only with all of them
+
 Besides the sweep: memo, index and lock files that are symbolic links, a
-second user (nobody) and a save by root followed by one by the owner.
+cache folder that is a link, index files copied without the hidden build
+record, /proc/self/pagemap and /dev/zero as data files, a second user
+(nobody) storing and building, holding what it can of the lock files, and
+a save by root followed by one by the owner.
 
 usage: scripts/fault-sweep.py BUILD_DIR [--long] [--runs N] [--jobs N] [--seed N]
 The short form (the default) samples --runs runs (default 400) from the
@@ -357,8 +364,58 @@ class AddScenario(EditScenario):
         return ["add", c, "COOK", "-"]
 
 
+class GrepScenario(SearchScenario):
+    """krn grep over the data files (the small category uses no cache)."""
+    name = "grep"
+    indexed = False
+
+    def args(self, c):
+        return ["grep", c, "COOK", "肉"]
+
+
+class PackScenario(Scenario):
+    """Plain krn pack into a new folder."""
+    name = "pack"
+    queries = [["COOK", "名称=新"]]
+
+    def prepare(self, c):
+        os.makedirs(c)
+        with open(os.path.join(self.template, "src.txt"), "w") as f:
+            f.write(pack_source(0, 120, "新"))
+
+    def args(self, c):
+        return ["pack", "COOK", os.path.join(os.path.dirname(c), "src.txt"), "-o", c]
+
+    def check(self, work, code, out, err):
+        now = data_files(snapshot(os.path.join(work, "c")))
+        new = data_files(self.after)
+        for name in now:
+            if now[name] != new.get(name):
+                return f"{name} is not the packed file, exit {code}"
+        if code == 0 and now != new:
+            return "exit 0, not every data file written"
+        if code not in (0, 2):
+            return f"exit {code}"
+        if code == 2 and not err.strip():
+            return "exit 2 without a message"
+        return None
+
+
+class ImportScenario(PackScenario):
+    """krn import csv into a new folder."""
+    name = "import"
+
+    def prepare(self, c):
+        os.makedirs(c)
+        with open(os.path.join(self.template, "rows.csv"), "w") as f:
+            f.write("名称,分類,ＩＤ\n" + "".join(f"新{i},主菜,N{i}\n" for i in range(120)))
+
+    def args(self, c):
+        return ["import", "csv", os.path.join(os.path.dirname(c), "rows.csv"), "COOK", "-o", c]
+
+
 SCENARIOS = [MemoScenario, IndexScenario, AppendScenario, EditScenario, AddScenario, IndexedSearchScenario,
-             DataSearchScenario]
+             DataSearchScenario, GrepScenario, PackScenario, ImportScenario]
 
 
 # --- the sweep -----------------------------------------------------------
@@ -467,9 +524,9 @@ def run_hostile_folders(tools, base):
     home = os.path.join(base, "hostile-home")
     os.makedirs(home)
     os.chmod(home, 0o777)
-    checks = [memo_link, index_link, lock_link]
+    checks = [memo_link, index_link, lock_link, cache_link, copy_without_hidden_files, special_data_files]
     if os.geteuid() == 0 and shutil.which("setpriv"):
-        checks += [second_user, root_then_owner, root_makes_the_memo_file]
+        checks += [second_user, root_then_owner, root_makes_the_memo_file, second_users_lock]
     else:
         print("hostile folders: a second user and a root save need root and setpriv: left out")
     failures = 0
@@ -540,6 +597,56 @@ def lock_link(tools, home, root, c):
     return None if code in (0, 2) else f"exit {code}: {err}"
 
 
+def cache_link(tools, home, root, c):
+    """The candidates cache folder a link to a folder of someone else's: a
+    search neither reads nor writes through it."""
+    target = os.path.join(root, "out")
+    cache = os.path.join(root, "cache-home")
+    os.makedirs(os.path.join(cache, "karuno"), mode=0o700)
+    os.symlink(target, os.path.join(cache, "karuno", "candidates"))
+    env_home = os.path.join(root, "link-home")
+    os.makedirs(env_home)
+    code, out, err = tools.krn_run(env_home, ["grep", c, "COOK", "肉"], ["env", f"XDG_CACHE_HOME={cache}"])
+    clean = tools.krn_run(env_home, ["grep", c, "COOK", "肉"], ["env", "KARUNO_NO_CACHE=1"])
+    if os.listdir(target):
+        return "files made through the linked cache folder"
+    return None if (code, out) == clean[:2] else f"exit {code}, other hits than without a cache"
+
+
+def copy_without_hidden_files(tools, home, root, c):
+    """Index files copied without the hidden record beside data files that
+    changed: the searches read the data files."""
+    code, _, err = tools.krn_run(home, ["index", c, "set", "COOK", "名称"])
+    if code != 0:
+        return f"index set: exit {code}: {err.strip()}"
+    copy = os.path.join(root, "copy")
+    os.makedirs(copy)
+    for name in os.listdir(c):
+        if not name.startswith("."):
+            shutil.copy(os.path.join(c, name), copy)
+    other = os.path.join(root, "other")
+    subprocess.run([tools.gen, other, "--seed", "9", "--files", "COOK=0-1"], check=True, capture_output=True)
+    shutil.copy(os.path.join(other, "COOK0001.KRN"), copy)
+    return searches_agree(tools, home, copy, [["COOK", "名称=肉"], ["COOK", "名称=の"]])
+
+
+def special_data_files(tools, home, root, c):
+    """A data file that is /proc/self/pagemap or /dev/zero: refused or
+    passed over, never read for ever."""
+    for target in ("/proc/self/pagemap", "/dev/zero"):
+        link = os.path.join(c, "COOK0002.KRN")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(target, link)
+        for args in (["grep", c, "COOK", "肉"], ["search", c, "COOK", "名称=肉"], ["index", c, "set", "COOK", "名称"]):
+            code, _, err = tools.krn_run(home, args)
+            if code not in (0, 1, 2):
+                return f"{target}: krn {args[0]}: exit {code}"
+            if code == 2 and not err.strip():
+                return f"{target}: krn {args[0]}: exit 2 without a message"
+    return None
+
+
 NOBODY = ["setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"]
 
 
@@ -601,6 +708,23 @@ def root_makes_the_memo_file(tools, home, root, c):
     code, _, err = tools.krn_run(home, ["memo", c, "COOK", "0003", "by-owner"], NOBODY)
     if code != 0:
         return f"the owner's save after root made the memo file: exit {code}: {err.strip()}"
+    return None
+
+
+def second_users_lock(tools, home, root, c):
+    """A user who may only read the collection holds what flock can take
+    of its lock files: root's save and index build go on."""
+    subprocess.run([tools.krn, "memo", c, "COOK", "0001", "first"], env=tools.env(home), capture_output=True)
+    holder = subprocess.Popen(NOBODY + ["sh", "-c", f"flock -n -x {c}/.karuno.lock sleep 20 || sleep 20"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        for args in (["memo", c, "COOK", "0002", "second"], ["index", c, "set", "COOK", "名称"]):
+            code, _, err = tools.krn_run(home, args, timeout=4)
+            if code != 0:
+                return f"krn {args[0]} with nobody at the lock: exit {code}: {err.strip()}"
+    finally:
+        os.killpg(holder.pid, signal.SIGKILL)
+        holder.wait()
     return None
 
 
