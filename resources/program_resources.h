@@ -30,6 +30,8 @@ platform::DialogTemplate ConditionDialog(int category);
 platform::DialogTemplate SearchAllDialog();
 platform::DialogTemplate IndexDialog();
 platform::DialogTemplate AboutBox();
+// The sort dialog of category 0..5, built when it is shown.
+platform::DialogTemplate SortDialog(int category);
 
 // Puts every resource above into the windowing layer's registry. Needs a
 // live WindowSystem; false when an embedded picture cannot be read.

@@ -20,6 +20,8 @@ inline constexpr int CmdToggleOrder = 205;
 inline constexpr int CmdNewestFirst = 210;
 inline constexpr int CmdOldestFirst = 211;
 inline constexpr int CmdSearchAll = 212;
+inline constexpr int CmdSortList = 213;
+inline constexpr int CmdStats = 214;
 
 // Child windows of the main window.
 inline constexpr int BoxListId = 47;
@@ -28,6 +30,12 @@ inline constexpr int MemoEditId = 201;
 
 // The About box's line that names the collection folder.
 inline constexpr int AboutFolderId = 300;
+
+// The sort dialog: the list's own order, the field lines (base + line) and
+// the reverse order.
+inline constexpr int SortOriginalId = 400;
+inline constexpr int SortFieldBaseId = 401;
+inline constexpr int SortDescendingId = 399;
 
 // The MKINDEX dialog: its progress text and its stop button.
 inline constexpr int ProgressTextId = 200;

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browse/engine.h"
+#include "browse/sort_hits.h"
 #include "collection/categories.h"
 #include "collection/user_interface.h"
 #include "indexing/index_builder.h"
@@ -60,6 +62,24 @@ struct Windows {
     platform::WindowHandle builderDialog;
 };
 
+// The hits of the list in the order shown, to tell a list filled anew from
+// the one last sorted.
+struct ListSnapshot {
+    int category = -1;
+    std::vector<std::uint8_t> fileNumbers;
+    std::vector<std::uint8_t> slotNumbers;
+    std::vector<std::uint16_t> yearKeys;
+    bool operator==(const ListSnapshot&) const = default;
+};
+
+// The order chosen for each category's list during the run, the list as it
+// was filled and as it was last sorted.
+struct ListOrders {
+    std::array<HitOrder, CategoryTotal> kept{};
+    ListSnapshot filled;
+    ListSnapshot sorted;
+};
+
 class Application : public UserInterface {
 public:
     Engine engine;
@@ -74,6 +94,7 @@ public:
     // The find box beside the toolbar.
     ListFind listFind;
     TitleFind titleFind;
+    ListOrders listOrders;
     FindRomaji findRomaji;
     // The record view's marks: how many, and the one last shown.
     int recordMarks = 0;

@@ -15,6 +15,8 @@
 #include "ui/toolbar.h"
 #include "ui/title_find.h"
 #include "ui/list_find.h"
+#include "ui/list_scroll.h"
+#include "ui/list_order.h"
 
 namespace karuno::ui {
 
@@ -43,16 +45,6 @@ void OnCreate(Application& app, WindowHandle window) {
     SetAccelerators(window, keys);
     LoadMemoMap(app.engine.memo, app.engine.collection, app.engine.curCategory);
 }
-
-// The list's scroll range and position after a fill, for a list of `rows`
-// whole rows: 0 .. shownCount - rows.
-void ApplyListScrollRange(Application& app, int rows) {
-    const ViewState& view = app.engine.view;
-    SetScrollRange(app.windows.boxList, SB_VERT, 0, view.shownCount - rows, false);
-    SetScrollPos(app.windows.boxList, SB_VERT, view.topRow, false);
-}
-
-void ApplyListScrollRange(Application& app) { ApplyListScrollRange(app, app.VisibleRows()); }
 
 void GoBack(Application& app) {
     ViewState& view = app.engine.view;
@@ -160,6 +152,9 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         return;
     case ids::CmdSearchAll:
         Search(app, RunSearchAllDialog, RunWholeTextSearch);
+        return;
+    case ids::CmdSortList:
+        RunSortDialog(app);
         return;
     case CmdFind:
         if (app.engine.view.viewMode == ViewMode::TitleMode)
@@ -322,6 +317,7 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
         return 0;
     case WM_COMMAND:
         OnCommand(app, static_cast<int>(wordParam & 0xFFFF), longParam);
+        KeepListOrder(app);
         KeepKeyboardFocus(app);
         return 0;
     case WM_SYSCOMMAND:
@@ -332,9 +328,11 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
         return OnClose(app);
     case WM_FINDDONE:
         OnListFindDone(app, static_cast<unsigned>(wordParam));
+        KeepListOrder(app);
         return 0;
     case WM_TITLEFINDDONE:
         OnTitleFindDone(app, static_cast<unsigned>(wordParam));
+        KeepListOrder(app);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
