@@ -74,7 +74,8 @@ bool CsvIsSjis(const Context& context, const std::string& path, std::string_view
         }
         throw UsageError{path + ": invalid UTF-8 at byte " + std::to_string(*bad + 1) +
                          "; the file reads as code page 932 (Shift-JIS), as a spreadsheet saves it on a Japanese "
-                         "system: add --encoding sjis (or --encoding auto); nothing was written"};
+                         "system: add --sjis or --encoding sjis (--encoding auto takes such a file by itself); "
+                         "nothing was written"};
     }
     return false;  // each row names its own bad bytes
 }

@@ -398,7 +398,9 @@ TEST_F(KrnImport, AShiftJisCsvIsNamedAsSuch) {
     const KrnResult refused = Krn({"import", "csv", csv, "ZATU", "-n"});
     EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.err.find("reads as code page 932 (Shift-JIS)"), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find("--encoding sjis (or --encoding auto)"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("add --sjis or --encoding sjis (--encoding auto takes such a file by itself)"),
+              std::string::npos)
+            << refused.err;
     for (const std::string encoding : {"auto", "sjis"}) {
         const KrnResult taken = Krn({"import", "csv", csv, "ZATU", "-n", "--encoding", encoding});
         EXPECT_EQ(taken.code, 0) << taken.err;
