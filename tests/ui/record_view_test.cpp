@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <filesystem>
 
@@ -147,6 +149,48 @@ TEST_F(ProgramTest, RefusedMemoInputDoesNotMarkTheMemoModified) {
         TearDown();
         if (path) std::filesystem::remove(*path);
         SetUp();
+    }
+}
+
+// What the memo box cuts at its 58 bytes is never cut silently, however
+// it came in: typed key by key, or committed at once by an input method
+// (after its preedit or without one). The box keeps what fits and a note
+// under it names the limit.
+TEST_F(ProgramTest, MemoInputCutAtTheLimitSaysSoHoweverItCameIn) {
+    enum class Way { Typed, Committed, CommittedAfterPreedit };
+    const QString entered = QStringLiteral("ありがとうございました");
+    Start(FixtureCollection(), 1000);
+    OpenCategory(0);
+    OpenHit(2);
+    auto* line = qobject_cast<QLineEdit*>(WidgetOf(app->windows.memoEdit));
+    ASSERT_NE(line, nullptr);
+    const QString room = QString(25, QChar(u'\u3042'));  // あ x 25: 50 of the 58 bytes
+    for (const Way way : {Way::Typed, Way::Committed, Way::CommittedAfterPreedit}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        SetWindowText(app->windows.memoEdit, Sjis(room.toStdString()));
+        line->setFocus();
+        line->end(false);
+        QToolTip::hideText();
+        if (way == Way::Typed) {
+            for (const QChar character : entered) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+                QApplication::sendEvent(line, &press);
+            }
+        } else {
+            if (way == Way::CommittedAfterPreedit) {
+                QInputMethodEvent preedit(entered, {});
+                QApplication::sendEvent(line, &preedit);
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(entered);
+            QApplication::sendEvent(line, &commit);
+            // The key that committed (Enter, Space) is let go after the commit.
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(line, &release);
+        }
+        EXPECT_EQ(line->text(), room + QStringLiteral("ありがと"));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("58"))) << QToolTip::text().toStdString();
     }
 }
 
