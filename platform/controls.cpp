@@ -3,6 +3,7 @@
 // crosses the layer as code page 932 bytes.
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,7 +335,14 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
             std::function<void()> onClick;
             if (kind == BS_AUTORADIOBUTTON) onClick = [handle] { CheckRadioInGroup(handle); };
             auto* radio = new StateButton<QRadioButton>(text, parent, std::move(onClick), arrow);
-            radio->setAutoExclusive(false);
+            // The layer keeps the group (CheckRadioInGroup), so Qt's own
+            // exclusion stays out: a group of one that excludes nothing.
+            // Auto-exclusive, the button is still told to assistive
+            // technology as a radio button, not a check box.
+            auto* ownGroup = new QButtonGroup(radio);
+            ownGroup->setExclusive(false);
+            ownGroup->addButton(radio);
+            radio->setAutoExclusive(true);
             button = radio;
             break;
         }
@@ -435,6 +443,10 @@ MessageResult EditMessage(WindowRecord& record, unsigned message, WordParam word
     QString text = multiLine ? edit->toPlainText() : line->text();
     switch (message) {
         case EM_LIMITTEXT: record.textLimit = wordParam; return 0;
+        case EM_SETCUEBANNER:
+            if (multiLine || longParam == 0) return 0;
+            line->setPlaceholderText(FromCp932(reinterpret_cast<const char*>(longParam)));
+            return 1;
         case EM_GETMODIFY: return multiLine ? edit->document()->isModified() : line->isModified();
         case EM_SETMARKS: {
             if (!multiLine) return 0;

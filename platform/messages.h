@@ -69,6 +69,9 @@ inline constexpr unsigned EM_GETMODIFY = 0x00B8;
 inline constexpr unsigned EM_SETMODIFY = 0x00B9;
 // wordParam: the most bytes of text the user may enter (0: no limit).
 inline constexpr unsigned EM_LIMITTEXT = 0x00C5;
+// For a single-line edit: longParam: const char* (code page 932), the
+// grey text it shows while it is empty (a placeholder).
+inline constexpr unsigned EM_SETCUEBANNER = 0x1501;
 // The layer's own, for a multi-line edit: marks, stretches of its text
 // shown in a pale highlight colour, apart from the selection.
 // Setting the text removes them. wordParam: how many; longParam: const

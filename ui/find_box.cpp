@@ -11,6 +11,7 @@ using namespace platform;
 namespace {
 
 constexpr int CheckMarkCells = 4;  // the check mark and the room after it
+constexpr const char* Placeholder = "\x8C\x9F\x8D\xF5";  // 検索, in the empty box
 
 // The fold level the box's options ask for; 強 implies あいまい.
 FoldLevel CheckedLevel(const FindBox& box, const FindOptionIds& ids) {
@@ -26,6 +27,7 @@ void FindBox::Create(WindowHandle parent, int boxId, const char* name, std::span
     box_ = CreateWindow("EDIT", "", WS_CHILD | WS_BORDER | tabStop | ES_AUTOHSCROLL, 0, 0, 0, 0, parent,
                         MenuHandle{}, boxId);
     SetAccessibleName(box_, name);
+    SendMessage(box_, EM_SETCUEBANNER, 0, reinterpret_cast<LongParam>(Placeholder));
     for (const FindOption& option : options) {
         options_.push_back(CreateWindow("BUTTON", option.caption, WS_CHILD | tabStop | BS_AUTOCHECKBOX, 0, 0, 0, 0,
                                         parent, MenuHandle{}, option.id));

@@ -2,6 +2,8 @@
 // selection; owner-drawn buttons and their item states.
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -179,6 +181,36 @@ TEST_F(EditTest, RecordViewCopiesItsSelectionAsUnicodeAndKeepsItsLineEnds) {
     EXPECT_EQ(bar->value(), bar->maximum());
     SendMessage(record, WM_VSCROLL, SB_TOP);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// Assistive technology hears a radio button as a radio button (the layer
+// keeps the group itself, which Qt would otherwise take for check boxes),
+// by its caption without the mnemonic mark, with its checked state; a
+// check box stays a check box.
+TEST_F(PlatformTest, RadioButtonsAndCheckBoxesAreAnnouncedAsWhatTheyAre) {
+    const WindowHandle parent = TopLevel();
+    const struct {
+        unsigned style;
+        QAccessible::Role role;
+    } cases[] = {
+        {BS_AUTORADIOBUTTON, QAccessible::RadioButton},
+        {BS_RADIOBUTTON, QAccessible::RadioButton},
+        {BS_AUTOCHECKBOX, QAccessible::CheckBox},
+    };
+    int id = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        const WindowHandle button =
+            CreateWindow("BUTTON", Sjis("東京&T"), WS_CHILD | WS_VISIBLE | c.style, 0, 0, 80, 20, parent, {}, ++id);
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(WidgetOf(button));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->role(), c.role);
+        EXPECT_EQ(shown->text(QAccessible::Name), QStringLiteral("東京T"));
+        EXPECT_TRUE(shown->state().checkable);
+        EXPECT_FALSE(shown->state().checked);
+        SendMessage(button, BM_SETCHECK, BST_CHECKED);
+        EXPECT_TRUE(shown->state().checked);
+    }
 }
 
 TEST_F(PlatformTest, OwnerDrawnButtonsAskTheirParentWithTheSelectedAndDisabledBits) {

@@ -3,6 +3,7 @@
 // rows of the result list and the selected one.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QLineEdit>
 
 #include "collection/category_fields.h"
 #include "platform/inspect.h"
@@ -34,6 +35,14 @@ TEST_F(AccessibilityTest, PictureButtonsAndMemoHaveNames) {
     }
     EXPECT_EQ(NameOf(app->windows.memoEdit), QString::fromUtf8("メモ"));
     EXPECT_EQ(InterfaceOf(app->windows.memoEdit)->role(), QAccessible::EditableText);
+    // Both find boxes are named and show 検索 while empty.
+    for (WindowHandle box : {app->listFind.box.Box(), app->titleFind.box.Box()}) {
+        EXPECT_EQ(InterfaceOf(box)->role(), QAccessible::EditableText);
+        EXPECT_TRUE(NameOf(box).endsWith(QString::fromUtf8("を検索"))) << NameOf(box).toStdString();
+        auto* line = qobject_cast<QLineEdit*>(WidgetOf(box));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->placeholderText(), QString::fromUtf8("検索"));
+    }
     // The category buttons have spoken texts of their own.
     EXPECT_TRUE(NameOf(app->windows.categoryButtons[0]).startsWith(QString::fromUtf8("映　画")));
 }
