@@ -36,7 +36,7 @@ constexpr std::string_view Description =
     "Counts and progress go to standard error only when it is a terminal, or with -v.";
 
 constexpr std::string_view FormatsText =
-    "list, search, grep, scan and index status take --format jsonl for one JSON object a line, or "
+    "list, search, grep, show, scan and index status take --format jsonl for one JSON object a line, or "
     "--format tsv for a header line and then tab-separated columns (a backslash, tab, CR or LF in a "
     "text is written \\\\, \\t, \\r, \\n). Keys are ASCII; texts are in the output encoding (UTF-8, or "
     "code page 932 with --sjis). A hit of list, search and grep has:";
@@ -268,6 +268,10 @@ std::string ManPage() {
     }
     out += ".SH GLOBAL OPTIONS\n" + RoffOptions(Globals()) + RoffOptions({Flag::Generate});
     out += ".SH OUTPUT FORMATS\n" + RoffParagraphs(FormatsText) + RoffColumns(HitColumns());
+    out += ".PP\nsearch ALL and grep ALL print one listing of every category's hits, each with its category "
+           "first (\\fBcategory\\fR), then the columns above; with \\-\\-count a row of \\fBcategory\\fR and "
+           "\\fBcount\\fR for each category. show prints the record as one row: category, serial, file, slot, "
+           "each field by its ASCII key (see EXPORT KEYS), comment and memo.\n";
     out += ".PP\nA row of scan has:\n" + RoffColumns(ScanColumns());
     out += ".PP\nA row of index status, one for each index file, has:\n" + RoffColumns(IndexColumns());
     out += ".SH EXPORT KEYS\n" + RoffParagraphs(ExportKeysText);
