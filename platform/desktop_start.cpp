@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QByteArrayView>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace karuno::platform {
 namespace {
@@ -40,6 +45,21 @@ private:
 
 }  // namespace
 
+bool UseJapaneseToolkitTexts() {
+    // Kept for the rest of the run: the application reads it when a menu is
+    // made. Installed once, however often asked.
+    static QPointer<QTranslator> installed;
+    if (installed) return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    translator->setParent(QCoreApplication::instance());
+    installed = translator.release();
+    return QCoreApplication::installTranslator(installed);
+}
+
 bool JapaneseFontInstalled() { return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty(); }
 
 struct Desktop::Session {
@@ -61,6 +81,7 @@ Desktop OpenDesktop(const char* name, const char* version) {
     QApplication::setApplicationName(name);
     QApplication::setApplicationVersion(version);
     QApplication::setDesktopFileName(name);
+    UseJapaneseToolkitTexts();
     return Desktop(std::make_unique<Desktop::Session>(Desktop::Session{std::move(application)}));
 }
 

@@ -41,4 +41,10 @@ inline constexpr const char* NoJapaneseFontMessage =
 // writing.
 bool JapaneseFontInstalled();
 
+// Makes the toolkit's own texts (the context menus of edits: 元に戻す,
+// コピー, 貼り付け ...) Japanese like the program's, from Qt's translations
+// (the Debian package qt6-translations-l10n). OpenDesktop does it; false,
+// changing nothing, where the translations are not installed.
+bool UseJapaneseToolkitTexts();
+
 }  // namespace karuno::platform

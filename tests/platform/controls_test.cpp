@@ -9,10 +9,15 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
+#include "platform/desktop_start.h"
 #include "tests/platform/fixture.h"
 #include "tests/support/sjis.h"
 
@@ -181,6 +186,28 @@ TEST_F(EditTest, RecordViewCopiesItsSelectionAsUnicodeAndKeepsItsLineEnds) {
     EXPECT_EQ(bar->value(), bar->maximum());
     SendMessage(record, WM_VSCROLL, SB_TOP);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// The context menus Qt gives the edits (the memo box, the record text)
+// speak Japanese like the rest of the program.
+TEST_F(PlatformTest, TheEditsContextMenusAreInJapanese) {
+    ASSERT_TRUE(UseJapaneseToolkitTexts()) << "qt6-translations-l10n is installed by scripts/install-deps.sh";
+    EXPECT_TRUE(UseJapaneseToolkitTexts()) << "a second call changes nothing";
+    const WindowHandle parent = TopLevel();
+    const WindowHandle memo = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 200, 24, parent, {}, 401);
+    const WindowHandle record = CreateWindow("EDIT", "x", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 40,
+                                             200, 80, parent, {}, 402);
+    std::vector<std::unique_ptr<QMenu>> menus;
+    menus.emplace_back(qobject_cast<QLineEdit*>(WidgetOf(memo))->createStandardContextMenu());
+    menus.emplace_back(qobject_cast<QPlainTextEdit*>(WidgetOf(record))->createStandardContextMenu());
+    for (const auto& menu : menus) {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) texts << action->text();
+        SCOPED_TRACE(texts.join(u' ').toStdString());
+        EXPECT_TRUE(texts.filter(QStringLiteral("コピー")).size() == 1);
+        EXPECT_TRUE(texts.filter(QStringLiteral("Copy")).isEmpty());
+    }
 }
 
 // Assistive technology hears a radio button as a radio button (the layer
