@@ -262,9 +262,16 @@ int RunPack(Context& context) {
         // they are rebuilt now.
         Engine rescanned;
         StartEngine(rescanned, collection.dataDir);
-        context.Note(std::string("the index files of ") + Categories[category].prefix +
-                     " are refreshed for the records added");
-        return RefreshIndexFiles(context, rescanned, category);
+        // Said only once it is so: a refresh that fails has said why.
+        const int refreshed = RefreshIndexFiles(context, rescanned, category);
+        if (refreshed == ExitDone)
+            context.Note(std::string("the index files of ") + Categories[category].prefix +
+                         " are refreshed for the records added");
+        else
+            context.Note(std::string("the index files of ") + Categories[category].prefix +
+                         " are not refreshed; the searches read the data files until krn index DIR refresh " +
+                         Categories[category].prefix + " has rebuilt them");
+        return refreshed;
     }
     context.Note(std::string("the index files of ") + Categories[category].prefix +
                  " no longer match; the program offers to refresh them (or: krn index DIR refresh " +

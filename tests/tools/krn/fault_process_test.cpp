@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/krn/krn_fixture.h"
 
@@ -123,6 +124,46 @@ TEST_F(KrnFaults, AnOutputInterruptedEveryTimeEnds) {
     const Traced run = RunKrn(scratch, "write:error=EINTR:when=1+", scratch.File("out"), {"list", dir.path(), "EIGA"}, 20);
     EXPECT_EQ(run.code, 2) << "-1: killed after 20 s";
     EXPECT_NE(run.err.find("cannot write output: Interrupted system call"), std::string::npos) << run.err;
+}
+
+// An index file the user cannot read is a stale one: the search reads the
+// data files, says so, and exits by its hits (it exited 2 although the
+// hits were complete).
+TEST_F(KrnFaults, AnIndexFileThatCannotBeReadLeavesTheExitToTheHits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    TempDir collection;
+    WriteFileBytes(scratch.File("one.txt"), "料理\n肉\nC\n---\n");
+    ASSERT_EQ(Krn({"pack", "COOK", scratch.File("one.txt"), "-o", collection.path()}).code, 0);
+    ASSERT_EQ(Krn({"index", collection.path(), "set", "COOK", "名称"}).code, 0);
+    std::filesystem::permissions(collection.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(collection.File("COOKIDX1.KRN"), std::filesystem::perms::none);
+    const int status = AsUnprivilegedUser([&] {
+        ::setenv("KARUNO_NO_CACHE", "1", 1);
+        const KrnResult search = Krn({"search", collection.path(), "COOK", "名称=料理"});
+        const bool noted = search.err.find("COOKIDX1.KRN cannot be read") != std::string::npos;
+        if (!(search.code == 0 && noted)) std::fprintf(stderr, "%s%s", search.out.c_str(), search.err.c_str());
+        return search.code == 0 && noted ? 0 : 10 + search.code;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == CannotDropRights) GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the search's exit code";
+}
+
+// A refresh that did not happen is never reported done: pack --append
+// whose refresh cannot list the folder said "refreshed" with exit 0.
+TEST_F(KrnFaults, ARefreshThatFailsIsNotReportedDone) {
+    if (!StraceWorks(scratch)) GTEST_SKIP() << "strace cannot trace here";
+    TempDir collection;
+    WriteFileBytes(scratch.File("one.txt"), "料理\n肉\nC\n---\n");
+    ASSERT_EQ(Krn({"pack", "COOK", scratch.File("one.txt"), "-o", collection.path()}).code, 0);
+    ASSERT_EQ(Krn({"index", collection.path(), "set", "COOK", "名称"}).code, 0);
+    const Traced append = RunKrn(scratch, "getdents64:error=ENOENT:when=2+", "",
+                                 {"pack", "--append", "COOK", scratch.File("one.txt"), "-o", collection.path()});
+    EXPECT_EQ(append.code, 2) << append.err;
+    EXPECT_EQ(append.err.find("are refreshed"), std::string::npos) << append.err;
+    EXPECT_NE(append.err.find("are not refreshed"), std::string::npos) << append.err;
+    const KrnResult search = Krn({"search", "-v", collection.path(), "COOK", "名称=肉"});
+    EXPECT_NE(search.err.find("through data files"), std::string::npos) << search.err;
 }
 
 // A standard error interrupted on every write ends krn's messages, never
