@@ -99,6 +99,8 @@ public:
     // The record view's marks: how many, and the one last shown.
     int recordMarks = 0;
     int currentMark = -1;
+    // What the window last saw of the collection folder (ui/folder_watch.h).
+    std::string folderStamp;
     // Per category, what the condition dialog and SEARCHALL held when last
     // confirmed during this run (Up in an empty dialog brings it back).
     std::array<std::optional<DialogEntries>, CategoryTotal> lastConditions{};

@@ -7,6 +7,7 @@
 #include "ui/about_box.h"
 #include "ui/box_list.h"
 #include "ui/condition_dialog.h"
+#include "ui/folder_watch.h"
 #include "ui/index_build_dialog.h"
 #include "ui/index_dialog.h"
 #include "ui/main_paint.h"
@@ -44,6 +45,7 @@ void OnCreate(Application& app, WindowHandle window) {
     };
     SetAccelerators(window, keys);
     LoadMemoMap(app.engine.memo, app.engine.collection, app.engine.curCategory);
+    StartFollowingFolder(app);
 }
 
 void GoBack(Application& app) {
@@ -326,6 +328,9 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
     case WM_CLOSE:
         // A close request from elsewhere ends the program the same way.
         return OnClose(app);
+    case WM_TIMER:
+        if (wordParam == FolderTimer) FollowFolder(app);
+        return 0;
     case WM_FINDDONE:
         OnListFindDone(app, static_cast<unsigned>(wordParam));
         KeepListOrder(app);

@@ -2,11 +2,15 @@
 // file at the same time: every memo is there afterwards.
 #include <QProcess>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "collection/change_history.h"
 #include "resources/resource_ids.h"
 #include "tests/ui/program_fixture.h"
 
@@ -95,6 +99,82 @@ TEST_F(ProgramTest, TheProgramAndTwoKrnProcessesStoringAtOnceLoseNoMemo) {
     EXPECT_EQ(missing, 0u);
     std::printf("two writers: %zu memos by krn, %d by the program (%d of them while both krn writers ran), %zu missing\n",
                 krnMemos, programMemos, whileBothRan, missing);
+}
+
+// Waits up to `limit` for `done`, letting the message loop run (and so
+// the window's folder timer).
+template <typename Done>
+bool WaitFor(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// The program on two data files of COOK, with the history in the test's
+// folder, showing the first record of the list.
+class FollowingTest : public ProgramTest {
+protected:
+    RecordRef OpenFirstRecord() {
+        ::setenv("XDG_STATE_HOME", dir.File("state").c_str(), 1);
+        generator::GeneratorOptions options;
+        options.seed = 3;
+        options.files[Cook] = {0, 1};
+        Start(options);
+        OpenCategory(Cook);
+        OpenHit(1);
+        return Hit(1);
+    }
+};
+
+// A memo stored by krn shows in the open record within a second; a memo
+// being typed is kept, and the one krn stored meanwhile is in the history.
+TEST_F(FollowingTest, TheOpenRecordFollowsAMemoKrnStores) {
+    const RecordRef ref = OpenFirstRecord();
+    const auto krnMemo = [&](const char* memo) {
+        return QProcess::execute(QString::fromStdString(KrnBuilt()),
+                                 {"memo", QString::fromStdString(dir.path()), "COOK",
+                                  QString::fromStdString(Serial(ref.fileNumber, ref.slot)), memo});
+    };
+    const auto shown = [&] { return GetWindowText(app->windows.memoEdit); };
+    ASSERT_EQ(krnMemo("from krn"), 0);
+    EXPECT_TRUE(WaitFor([&] { return shown() == "from krn"; }, std::chrono::milliseconds(1500))) << shown();
+
+    TypeMemo("typing");
+    ASSERT_EQ(krnMemo("second"), 0);
+    WaitFor([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(shown(), "typing");
+    Command(resources::CmdBack);  // stores what was typed
+    EXPECT_EQ(StoredMemo(Cook, ref.fileNumber, ref.slot), "typing");
+    std::string problem;
+    const std::vector<HistoryEntry> history = ReadHistory(dir.path(), problem);
+    ASSERT_FALSE(history.empty()) << problem;
+    EXPECT_EQ(history.back().text, "second");  // what the typed memo replaced
+}
+
+// A record krn changes shows in the open record, and a data file krn adds
+// in the title button's count, within a second.
+TEST_F(FollowingTest, TheWindowFollowsDataFilesKrnWrites) {
+    const RecordRef ref = OpenFirstRecord();
+    const auto krn = [&](const std::string& args, const std::string& input) {
+        return QProcess::execute("sh", {"-c", QString::fromStdString("printf '" + input + "' | '" + KrnBuilt() + "' " + args)});
+    };
+    ASSERT_EQ(krn("edit '" + dir.path() + "' COOK " + Serial(ref.fileNumber, ref.slot) + " -", "NEWTITLE\\n\\n\\n---\\n"), 0);
+    EXPECT_TRUE(WaitFor([&] { return GetWindowText(app->windows.recordEdit).find("NEWTITLE") != std::string::npos; },
+                        std::chrono::milliseconds(1500)))
+        << GetWindowText(app->windows.recordEdit);
+
+    Command(resources::CmdBack);
+    Command(resources::CmdBack);
+    const auto caption = [&] { return GetWindowText(app->windows.categoryButtons[Cook]); };
+    ASSERT_NE(caption().find(" 200"), std::string::npos) << caption();
+    std::string records;
+    for (int k = 0; k < 101; ++k) records += "R" + std::to_string(k) + "\\n\\n\\n---\\n";
+    ASSERT_EQ(krn("add '" + dir.path() + "' COOK -", records), 0);  // two new data files
+    EXPECT_TRUE(WaitFor([&] { return caption().find(" 200") == std::string::npos; }, std::chrono::milliseconds(1500)))
+        << caption();
 }
 
 }  // namespace

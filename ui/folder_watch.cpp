@@ -1,0 +1,78 @@
+#include "ui/folder_watch.h"
+
+#include <sys/stat.h>
+
+#include "collection/empty_slots.h"
+#include "ui/record_view.h"
+#include "views/category_caption.h"
+
+namespace karuno::ui {
+
+using namespace platform;
+
+namespace {
+
+void AddStamp(std::string& stamp, const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        stamp += "-;";
+        return;
+    }
+    stamp += std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+             std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_size) + ";";
+}
+
+// What the window shows depends on: the folder (files added, removed or
+// replaced by a rename), the open category's memo file and the data file
+// of the record shown (either written in place by another program).
+std::string FolderStampOf(const Application& app) {
+    const Engine& engine = app.engine;
+    std::string stamp;
+    AddStamp(stamp, engine.collection.dataDir);
+    AddStamp(stamp, engine.memo.memoPath);
+    if (engine.view.viewMode == ViewMode::RecordMode && HitIsRecord(app, engine.view.currentHit))
+        AddStamp(stamp, engine.openData.path);
+    return stamp;
+}
+
+}  // namespace
+
+void StartFollowingFolder(Application& app) {
+    app.folderStamp = FolderStampOf(app);
+    SetTimer(app.windows.main, FolderTimer, static_cast<unsigned>(FolderPollInterval.count()));
+}
+
+void FollowFolder(Application& app) {
+    // The index builder's dialog passes over the data files: nothing is
+    // read again under it.
+    if (app.windows.builderDialog) return;
+    std::string stamp = FolderStampOf(app);
+    if (stamp == app.folderStamp) return;
+    app.folderStamp = std::move(stamp);
+
+    Engine& engine = app.engine;
+    RereadListing(engine.collection);
+    Collection now;
+    now.dataDir = engine.collection.dataDir;
+    ScanCollection(now);
+    CountRecords(now);
+    for (int c = 0; c < CategoryTotal; ++c)
+        SetWindowText(app.windows.categoryButtons[c], CategoryButtonCaption(c, static_cast<int>(now.recordCounts[c])));
+    CloseDataFile(engine.openData);  // read again at the next row or record
+    switch (engine.view.viewMode) {
+    case ViewMode::TitleMode:
+        break;
+    case ViewMode::ResultMode:
+        LoadMemoMap(engine.memo, engine.collection, engine.curCategory);
+        app.FullRepaint();
+        break;
+    case ViewMode::RecordMode:
+        if (SendMessage(app.windows.memoEdit, EM_GETMODIFY) != 0) break;  // the user is typing
+        LoadMemoMap(engine.memo, engine.collection, engine.curCategory);
+        OpenHit(app, engine.view.currentHit);
+        break;
+    }
+    app.folderStamp = FolderStampOf(app);
+}
+
+}  // namespace karuno::ui
