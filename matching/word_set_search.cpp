@@ -64,6 +64,21 @@ WordSetSearch::WordSetSearch(const std::vector<std::string>& words) {
     }
 }
 
+bool WordSetSearch::ContainsStripped(std::string_view text) const {
+    std::uint32_t state = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        if (byte == 0x0D || byte == 0x0A || byte == 0x20) continue;
+        if (byte == 0x81 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) == 0x40) {
+            ++i;
+            continue;
+        }
+        state = Next(state, byte);
+        if (states_[state].output != NoWord) return true;
+    }
+    return false;
+}
+
 bool WordSetSearch::Contains(std::string_view text) const {
     std::uint32_t state = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -27,6 +27,9 @@ public:
 
     // Whether a word stands in `text`.
     bool Contains(std::string_view text) const;
+    // Whether a word stands in `text` as StripBlanks would leave it (CR,
+    // LF, blanks and the pair 0x81 0x40 left out), without a stripped copy.
+    bool ContainsStripped(std::string_view text) const;
 
     // Every place [begin, end) of `text` where a word stands, in the order
     // of their ends; words that overlap are each given.

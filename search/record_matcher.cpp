@@ -209,10 +209,10 @@ bool RecordMatcher::Found(const Term& term, std::string_view record) {
         prepared = Prepared(memo_, line_);
     } else if (term.line >= 0) {
         prepared = Prepared(RecordLine(record, term.line), line_);
-    } else if (level_ == FoldLevel::Stripped && !term.pattern && !term.words) {
-        // A word over the whole record: looked for across the blanks, so
-        // that the record is never stripped whole for it.
-        return ContainsStripped(record, term.bytes);
+    } else if (level_ == FoldLevel::Stripped && !term.pattern) {
+        // A word (or the words of a term) over the whole record: looked for
+        // across the blanks, so that the record is never stripped whole.
+        return term.words ? term.words->ContainsStripped(record) : ContainsStripped(record, term.bytes);
     } else {
         if (!wholeReady_) {
             Prepared(record, whole_);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "matching/strip_blanks.h"
 #include "matching/word_set_search.h"
 #include "tests/support/sjis.h"
 
@@ -81,6 +82,35 @@ TEST(WordSetSearchTest, AgreesWithEachWordAloneOnRandomTexts) {
         const Places expected = EachWordAlone(words, text);
         ASSERT_EQ(EveryPlace(search, text), expected) << text;
         ASSERT_EQ(search.Contains(text), !expected.empty()) << text;
+    }
+}
+
+// Looked for across what StripBlanks leaves out, the answer is that of the
+// stripped text: blanks, line ends and ideographic spaces between a word's
+// bytes, and 0x81 0x40 wherever the two bytes stand side by side.
+TEST(WordSetSearchTest, ContainsStrippedAgreesWithTheStrippedText) {
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\x81', '\x40'};
+    const auto randomText = [&](std::size_t maxLength) {
+        std::string text(random() % (maxLength + 1), 'a');
+        for (char& c : text) c = alphabet[random() % sizeof alphabet];
+        return text;
+    };
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<std::string> words(1 + random() % 4);
+        for (std::string& word : words) {
+            word = randomText(3);
+            std::string kept;
+            for (char c : word)
+                if (c == 'a' || c == 'b' || c == '\x81' || c == '\x40') kept += c;
+            word = kept;  // words are stripped as the pattern is
+        }
+        const std::string text = randomText(20);
+        std::string stripped(text.size() + 1, '\0');
+        StripBlanks(stripped.data(), text.c_str());
+        stripped.resize(std::char_traits<char>::length(stripped.c_str()));
+        const WordSetSearch search(words);
+        ASSERT_EQ(search.ContainsStripped(text), search.Contains(stripped)) << ::testing::PrintToString(text);
     }
 }
 
