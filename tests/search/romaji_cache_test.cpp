@@ -70,7 +70,7 @@ TEST_F(RomajiCacheTest, AFileNotSurelyItsOwnIsPassedOverAndMadeAgain) {
          [&] {
              testing::WriteFileBytes(cache.File("elsewhere"), planted);
              ::chmod(cache.File("elsewhere").c_str(), 0600);
-             ::symlink(cache.File("elsewhere").c_str(), file.c_str());
+             ASSERT_EQ(::symlink(cache.File("elsewhere").c_str(), file.c_str()), 0);
          }},
         {"cut short", [&] { testing::WriteFileBytes(file, planted.substr(0, planted.size() - 4)); }},
         {"another romaji's", [&] { testing::WriteFileBytes(file, "KRNROMAJI 1\nrokka\nrokka\nEND\n"); }},
@@ -78,7 +78,7 @@ TEST_F(RomajiCacheTest, AFileNotSurelyItsOwnIsPassedOverAndMadeAgain) {
         {"another format", [&] { testing::WriteFileBytes(file, "KRNROMAJI 2\nrokku\nrokku\nEND\n"); }},
         {"too large", [&] {
              testing::WriteFileBytes(file, planted);
-             ::truncate(file.c_str(), static_cast<off_t>(RomajiCacheFileMax + 1));
+             ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(RomajiCacheFileMax + 1)), 0);
          }},
     };
     for (const auto& c : cases) {

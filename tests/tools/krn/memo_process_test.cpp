@@ -1,6 +1,7 @@
 // krn memo as a process of its own, under faults that only a real process
 // meets: a file-size limit, and reads that fail in the kernel (injected
 // with strace).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,8 +39,11 @@ Outcome RunProcess(const std::vector<std::string>& argv, std::optional<rlim_t> f
         std::vector<char*> args;
         for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        // The child's output is of no interest.
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
