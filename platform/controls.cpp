@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "platform/internal/geometry.h"
+#include "platform/internal/indicator_style.h"
 #include "platform/internal/qt_text.h"
 #include "platform/internal/state.h"
 #include "platform/internal/widgets.h"
@@ -327,6 +328,7 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
                 };
             }
             button = new StateButton<QCheckBox>(text, parent, std::move(onClick), arrow);
+            button->setStyle(IndicatorStyle());
             break;
         }
         case BS_RADIOBUTTON:
@@ -343,6 +345,7 @@ QWidget* MakeButton(WindowRecord& record, const QString& text, QWidget* parent) 
             ownGroup->setExclusive(false);
             ownGroup->addButton(radio);
             radio->setAutoExclusive(true);
+            radio->setStyle(IndicatorStyle());
             button = radio;
             break;
         }

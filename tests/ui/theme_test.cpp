@@ -1,7 +1,13 @@
 // Under a dark colour scheme the painted windows are dark like the menus
 // and edits; the toolbar pictures keep their own colours.
 #include <QApplication>
+#include <QCheckBox>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/inspect.h"
 #include "tests/ui/program_fixture.h"
@@ -76,6 +82,39 @@ TEST_F(ThemeTest, ListMainWindowAndToolbarUnderADarkScheme) {
     const QImage button = SurfaceOf(app->windows.toolbarButtons[0]);
     EXPECT_GT(Share(button, QRect(2, 2, 60, 28), Rgb(192, 192, 192)), 0.2) << "GI_SEARCH1's light grey ground";
     EXPECT_GT(Share(button, QRect(2, 2, 60, 28), Rgb(255, 255, 0)), 0.05) << "and its yellow beam";
+}
+
+// The title screen's check boxes (its find box's options) show their
+// squares against the dark ground, ticked or not, as the captions show.
+TEST_F(ThemeTest, CheckBoxSquaresStandOutFromADarkGround) {
+    Start();
+    QWidget* top = WidgetOf(app->windows.main)->window();
+    const QList<QCheckBox*> boxes = top->findChildren<QCheckBox*>();
+    int seen = 0;
+    for (QCheckBox* box : boxes) {
+        if (!box->isVisible()) continue;
+        ++seen;
+        for (const bool ticked : {false, true}) {
+            SCOPED_TRACE((box->text() + (ticked ? " ticked" : " unticked")).toStdString());
+            box->setChecked(ticked);
+            const QImage shot = box->grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            // The most any pixel of the square's edge stands out from the
+            // ground (45, 45, 45).
+            int contrast = 0;
+            for (int x = square.left(); x <= square.right(); ++x)
+                for (int y : {square.top(), square.bottom()})
+                    contrast = std::max(contrast, std::abs(qGray(shot.pixel(x, y)) - 45));
+            for (int y = square.top(); y <= square.bottom(); ++y)
+                for (int x : {square.left(), square.right()})
+                    contrast = std::max(contrast, std::abs(qGray(shot.pixel(x, y)) - 45));
+            EXPECT_GE(contrast, 60) << "the square's edge";
+        }
+        box->setChecked(false);
+    }
+    EXPECT_EQ(seen, 3) << "あいまい検索, 強, ローマ字";
 }
 
 }  // namespace
