@@ -20,6 +20,8 @@ QWidget* WidgetOf(WindowHandle window);
 QImage SurfaceOf(WindowHandle window);
 // The help viewer's window while it is open (else null).
 QWidget* HelpViewerWindow();
+// The chart window while it is open (else null).
+QWidget* ChartWindow();
 
 // Pictures registered as they are, without a file (resources.h registers
 // those of files).

@@ -204,6 +204,7 @@ WindowSystem::~WindowSystem() {
     state->timers.clear();
     std::vector<QPointer<QWidget>> widgets = state->destroyedWidgets;
     if (state->helpViewer && state->helpViewer->parentWidget() == nullptr) widgets.push_back(state->helpViewer);
+    if (state->chartWindow && state->chartWindow->parentWidget() == nullptr) widgets.push_back(state->chartWindow);
     for (const auto& [value, record] : state->windows) {
         if (record->widget && record->widget->parentWidget() == nullptr) widgets.push_back(record->widget);
     }

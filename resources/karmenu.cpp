@@ -21,6 +21,7 @@ platform::MenuTemplate KarMenu() {
                      {"&A:\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83R\x83\x81\x83\x93\x83g\x82\xF0\x8C\x9F\x8D\xF5",
                       CmdSearchAll, {}},
                      {"&R:\x95\xC0\x82\xD7\x91\xD6\x82\xA6...", CmdSortList, {}},  // &R:並べ替え...
+                     {"&T:\x93\x9D\x8Cv...", CmdStats, {}},  // &T:統計...
                  }},
         MenuItem{"&P:\x91O\x82\xD6", CmdPrev, {}},   // &P:前へ
         MenuItem{"&N:\x8E\x9F\x82\xD6", CmdNext, {}},  // &N:次へ

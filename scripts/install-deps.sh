@@ -4,7 +4,7 @@
 # test suites, benchmarks and checks need (scripts/test.sh asks for those).
 # Uses sudo when not run as root.
 set -eu
-packages="cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libicu-dev libmigemo-dev cmigemo-common libcpp-httplib-dev fonts-ipafont-gothic fontconfig"
+packages="cmake g++ make pkg-config qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev libicu-dev libmigemo-dev cmigemo-common libcpp-httplib-dev fonts-ipafont-gothic fontconfig"
 if [ "${1:-}" = --tests ]; then
   packages="$packages libgtest-dev libgmock-dev googletest
     libbenchmark-dev ripgrep hyperfine python3 time xvfb libxcb1-dev libxcb-xtest0-dev

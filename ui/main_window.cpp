@@ -17,6 +17,7 @@
 #include "ui/title_find.h"
 #include "ui/list_find.h"
 #include "ui/list_scroll.h"
+#include "ui/stats_window.h"
 #include "ui/list_order.h"
 
 namespace karuno::ui {
@@ -40,6 +41,7 @@ void OnCreate(Application& app, WindowHandle window) {
     const Accelerator keys[] = {
         {FCONTROL, 'F', CmdFind},
         {FCONTROL, 'Q', CmdQuit},
+        {FCONTROL, 'T', ids::CmdStats},
         {0, FindNextKey, CmdNextMatch},
         {FSHIFT, FindNextKey, CmdPreviousMatch},
     };
@@ -157,6 +159,9 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         return;
     case ids::CmdSortList:
         RunSortDialog(app);
+        return;
+    case ids::CmdStats:
+        RunStatsWindow(app);
         return;
     case CmdFind:
         if (app.engine.view.viewMode == ViewMode::TitleMode)

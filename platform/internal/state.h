@@ -174,6 +174,7 @@ struct State {
     DialogHandler dialogHandler;
 
     QPointer<QWidget> helpViewer;  // the help viewer's window while it is open
+    QPointer<QWidget> chartWindow;  // the chart window while it is open
     std::string helpFolder;        // where help files are looked up; empty: the program's folder
 
     std::uint32_t NewHandle() { return nextHandle++; }

@@ -55,7 +55,7 @@ TEST(ResourcesTest, MenuItemsStandAtTheirPositions) {
     ASSERT_EQ(menu.size(), 7u);
     // Popups (id 0) and their commands, top-level commands by position.
     const std::vector<std::vector<int>> commands = {
-        {ids::CmdSearch, ids::CmdNewestFirst, ids::CmdOldestFirst, ids::CmdSearchAll, ids::CmdSortList},
+        {ids::CmdSearch, ids::CmdNewestFirst, ids::CmdOldestFirst, ids::CmdSearchAll, ids::CmdSortList, ids::CmdStats},
         {ids::CmdPrev},
         {ids::CmdNext},
         {ids::CmdBack},
