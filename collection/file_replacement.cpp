@@ -130,10 +130,7 @@ int OpenLockFile(const std::string& path) {
     constexpr int Flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     // Only a writer of the folder takes its locks: a user who may not write
     // it (who can only read the collection) never blocks one who may.
-    if (::access(DirectoryOf(path).c_str(), W_OK) != 0) {
-        errno = EACCES;
-        return -1;
-    }
+    if (::access(DirectoryOf(path).c_str(), W_OK) != 0) return -1;  // errno: EACCES, EROFS, ...
     int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | Flags); });
     // A writer of the folder whose lock file an older root save made root's.
     if (fd < 0 && errno == EACCES) fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | Flags); });
