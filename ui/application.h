@@ -101,6 +101,9 @@ public:
     int currentMark = -1;
     // What the window last saw of the collection folder (ui/folder_watch.h).
     std::string folderStamp;
+    // The title screen's line naming the conflict copies of syncing tools
+    // in the folder (collection/sync_conflicts.h); empty when there are none.
+    std::string conflictNote;
     // Per category, what the condition dialog and SEARCHALL held when last
     // confirmed during this run (Up in an empty dialog brings it back).
     std::array<std::optional<DialogEntries>, CategoryTotal> lastConditions{};

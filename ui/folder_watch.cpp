@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "collection/empty_slots.h"
+#include "collection/sync_conflicts.h"
 #include "ui/record_view.h"
 #include "views/category_caption.h"
 
@@ -35,9 +38,24 @@ std::string FolderStampOf(const Application& app) {
     return stamp;
 }
 
+// 同期ソフトの衝突コピーが %d 件あります (krn conflicts --merge で取り込めます)
+constexpr const char* ConflictNote =
+    "\x93\xAF\x8A\xFA\x83\x5C\x83t\x83g\x82\xCC\x8F\xD5\x93\xCB\x83R\x83s\x81[\x82\xAA %d \x8C\x8F\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7 (krn conflicts --merge \x82\xC5\x8E\xE6\x82\xE8\x8D\x9E\x82\xDF\x82\xDC\x82\xB7)";
+
+void NoteConflictCopies(Application& app) {
+    const std::size_t copies = FindConflictCopies(app.engine.collection.dataDir).size();
+    app.conflictNote.clear();
+    if (copies == 0) return;
+    char note[160];
+    std::snprintf(note, sizeof note, ConflictNote, static_cast<int>(copies));
+    app.conflictNote = note;
+}
+
 }  // namespace
 
 void StartFollowingFolder(Application& app) {
+    NoteConflictCopies(app);
     app.folderStamp = FolderStampOf(app);
     SetTimer(app.windows.main, FolderTimer, static_cast<unsigned>(FolderPollInterval.count()));
 }
@@ -58,9 +76,11 @@ void FollowFolder(Application& app) {
     CountRecords(now);
     for (int c = 0; c < CategoryTotal; ++c)
         SetWindowText(app.windows.categoryButtons[c], CategoryButtonCaption(c, static_cast<int>(now.recordCounts[c])));
+    NoteConflictCopies(app);
     CloseDataFile(engine.openData);  // read again at the next row or record
     switch (engine.view.viewMode) {
     case ViewMode::TitleMode:
+        app.FullRepaint();
         break;
     case ViewMode::ResultMode:
         LoadMemoMap(engine.memo, engine.collection, engine.curCategory);

@@ -4,7 +4,9 @@
 // file of the open category and the data file of the record shown (inode,
 // time and size) with the files; when anything changed (krn, another
 // program, a sync tool), the title buttons' counts, the list's rows, the
-// record shown and its memo are read again. A memo being typed is never
+// record shown and its memo are read again, and the title screen names the
+// conflict copies that syncing tools left (collection/sync_conflicts.h).
+// A memo being typed is never
 // overwritten: the box keeps the user's text (the other change is in the
 // history), and the record is read again once the user leaves it.
 

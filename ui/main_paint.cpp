@@ -43,10 +43,13 @@ void PaintTitleMode(Application& app, DeviceContext dc) {
         MoveWindow(button, x, (i / 2 + 4) * step, 25 * m.charWidth, (3 * m.lineHeight) / 2, true);
         ShowWindow(button, SW_SHOW);
     }
-    if (!CollectionIsEmpty(app.engine.collection)) return;
-    // Under the buttons: which folder is read, and how to fill it.
+    // Under the buttons: which folder is read and how to fill it, when it
+    // is empty; the conflict copies of syncing tools, when there are any.
+    std::vector<std::string> lines;
+    if (CollectionIsEmpty(app.engine.collection)) lines = EmptyCollectionNote(app.engine.collection.dataDir);
+    if (!app.conflictNote.empty()) lines.push_back(app.conflictNote);
     int y = 6 * step + (3 * m.lineHeight) / 2 + m.lineHeight / 2;
-    for (const std::string& line : EmptyCollectionNote(app.engine.collection.dataDir)) {
+    for (const std::string& line : lines) {
         Rect band{0, y, m.clientWidth, y + m.lineHeight};
         DrawText(dc, line, band, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
         y += m.lineHeight;

@@ -6,11 +6,13 @@
 #include <thread>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "collection/change_history.h"
+#include "collection/memo_store.h"
 #include "resources/resource_ids.h"
 #include "tests/ui/program_fixture.h"
 
@@ -175,6 +177,15 @@ TEST_F(FollowingTest, TheWindowFollowsDataFilesKrnWrites) {
     ASSERT_EQ(krn("add '" + dir.path() + "' COOK -", records), 0);  // two new data files
     EXPECT_TRUE(WaitFor([&] { return caption().find(" 200") == std::string::npos; }, std::chrono::milliseconds(1500)))
         << caption();
+
+    // A sync tool's conflict copy is named on the title screen, and no more once it is gone.
+    EXPECT_EQ(app->conflictNote, "");
+    const std::string copy = dir.File("COOKMEMO.sync-conflict-20260101-120000-ABCDEFG.KRN");
+    WriteFileBytes(copy, std::string(MemoMapSize, '\xFF'));
+    EXPECT_TRUE(WaitFor([&] { return app->conflictNote.find(" 1 ") != std::string::npos; },
+                        std::chrono::milliseconds(1500)));
+    std::filesystem::remove(copy);
+    EXPECT_TRUE(WaitFor([&] { return app->conflictNote.empty(); }, std::chrono::milliseconds(1500)));
 }
 
 }  // namespace
