@@ -1,5 +1,7 @@
 #include "search/record_matcher.h"
 
+#include <cstring>
+
 #include "collection/categories.h"
 #include "search/condition_fields.h"
 
@@ -70,6 +72,11 @@ void RecordMatcher::AddWord(Clause& clause, const std::string& word, int line) {
     term.bytes = Keep(word);
     term.word = PreparedPattern::Prepare(term.bytes);
     term.line = line;
+    // The folded search reads its word as a pattern: one without a comma
+    // and no range is the word alone.
+    if (level_ == FoldLevel::Fuzzy && line == -1 && !term.bytes.empty() &&
+        term.bytes.find(',') == std::string_view::npos && !ReadRange(term.bytes.data()))
+        term.folded.emplace(term.bytes.data());
 }
 
 void RecordMatcher::AddWords(Clause& clause, const std::string& word, const std::vector<std::string>* others,
@@ -209,6 +216,10 @@ bool RecordMatcher::Found(const Term& term, std::string_view record) {
         prepared = Prepared(memo_, line_);
     } else if (term.line >= 0) {
         prepared = Prepared(RecordLine(record, term.line), line_);
+    } else if (term.folded) {
+        // On a copy: the search may leave the text folded in place.
+        foldedCopy_.assign(record);
+        return term.folded->Matches(foldedCopy_.data(), std::strlen(foldedCopy_.c_str()));
     } else if (level_ == FoldLevel::Stripped && !term.pattern) {
         // A word (or the words of a term) over the whole record: looked for
         // across the blanks, so that the record is never stripped whole.

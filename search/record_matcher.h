@@ -130,6 +130,10 @@ private:
         // The words a term stands for, itself among them (a romaji word's
         // readings): looked for together in one pass over the record.
         std::shared_ptr<const WordSetSearch> words;
+        // At the fuzzy level, a word over the whole record (no comma, no
+        // range): looked for by folding only around the places it may
+        // stand, not the whole record. Each copy of the matcher has its own.
+        mutable std::optional<FoldedPatternSearch> folded;
     };
     struct Clause {
         std::vector<Term> alternatives;
@@ -167,6 +171,7 @@ private:
     std::string whole_;
     bool wholeReady_ = false;
     std::string line_;
+    std::string foldedCopy_;  // the record for a folded word's search, which may fold it in place
     std::string copy_;
     std::string joined_;  // a record's text and its memo
 };

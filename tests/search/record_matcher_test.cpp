@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "matching/fold_text.h"
 #include "search/whole_text_search.h"
 #include "tests/search/collection_fixture.h"
 #include "tests/support/sjis.h"
@@ -173,6 +176,45 @@ TEST(RecordMatcher, AQueryOfWordsAloneIsSearchedAsTheirPattern) {
         EXPECT_EQ(matcher.Matches(record), c.matches);
         EXPECT_EQ(matcher.IndexedTerms().has_value(), c.indexed);
     }
+}
+
+// A query's words at the fuzzy level are found as folding the whole record
+// and looking for them finds them, though the matcher folds only around
+// the places a word may stand: on generated records of kana of both
+// widths, voiced marks, blanks and line breaks, for one word, two words
+// and a word with its negation.
+TEST(RecordMatcher, AFuzzyQuerysWordsAreFoundAsInTheWholeFoldedRecord) {
+    const std::vector<std::string> pieces = {
+        Sjis("ロック"), Sjis("ﾛｯｸ"), Sjis("ﾛﾂｸ"), Sjis("ガ"), Sjis("ｶﾞ"), Sjis("ｶ"), Sjis("ﾞ"), Sjis("ジャズ"),
+        Sjis("ＳＦ"), "sf", " ", "\r\n", Sjis("　"), Sjis("名盤"), "A", "b", "1995.12"};
+    const std::vector<std::string> words = {"ロック", "ｶﾞ", "SF", "ジャズ", "名盤", "ａｂ", "ﾛｯ", "ﾞ"};
+    std::mt19937 random(20270103);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<std::size_t> word(0, words.size() - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    int found = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string record;
+        for (int k = length(random); k > 0; --k) record += pieces[piece(random)];
+        std::string folded = record;
+        FoldText(folded.data(), folded.c_str());
+        folded.resize(std::strlen(folded.c_str()));
+        const std::string a = words[word(random)];
+        const std::string b = words[word(random)];
+        const auto holds = [&](const std::string& utf8) {
+            return folded.find(WholeTextPattern(Sjis(utf8), FoldLevel::Fuzzy)) != std::string::npos;
+        };
+        const struct {
+            std::string query;
+            bool expected;
+        } cases[] = {{a, holds(a)}, {a + " " + b, holds(a) && holds(b)}, {a + " -" + b, holds(a) && !holds(b)}};
+        for (const auto& c : cases) {
+            RecordMatcher matcher = MadeFor(Asked(c.query.c_str(), FoldLevel::Fuzzy, true), 5);
+            ASSERT_EQ(matcher.Matches(record), c.expected) << ::testing::PrintToString(record) << " " << c.query;
+            found += c.expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(found, 100);
 }
 
 }  // namespace
