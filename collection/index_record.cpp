@@ -25,10 +25,13 @@ std::uint64_t Fnv1a(const char* data, std::size_t size, std::uint64_t hash = 0xc
 // The checksum of a file's bytes; nothing when it cannot be read whole.
 std::optional<std::uint64_t> FileChecksum(const std::string& path) {
     FileDescriptor file(RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-    if (!file.IsOpen() || !RegularFileWithin(file.get(), DataFileBytesMax)) return std::nullopt;
+    struct stat info {};
+    if (!file.IsOpen() || !RegularFileWithin(file.get(), DataFileBytesMax) || ::fstat(file.get(), &info) != 0)
+        return std::nullopt;
+    // No further than the size stat gave: a file that reads on is none.
     std::uint64_t hash = 0xcbf29ce484222325u;
     char piece[65536];
-    for (std::int64_t at = 0; at <= DataFileBytesMax;) {
+    for (std::int64_t at = 0; at <= info.st_size;) {
         const ssize_t got = ReadAllAt(file.get(), piece, sizeof piece, at);
         if (got < 0) return std::nullopt;
         hash = Fnv1a(piece, static_cast<std::size_t>(got), hash);

@@ -66,7 +66,6 @@ KNOWN = [
     (None, "pread64", "EINTR", "hangs", "a read interrupted every time is retried for ever"),
     (None, "read", "EINTR", "hangs", "standard input read through the C++ stream is retried for ever on EINTR"),
     ("index-set", "newfstatat", "ENOENT", None, "a folder that cannot be looked up builds nothing, exit 0"),
-    ("index-set", "getdents64", "ENOENT", None, "a folder listing that fails builds nothing, exit 0"),
     ("index-set", "openat", "ENOENT", None, "a folder that cannot be opened builds nothing, exit 0"),
     ("search-index", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
     ("search-data", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
