@@ -97,6 +97,19 @@ bool SaveSearchDialogs(WindowHandle main, const std::string& outputDir) {
     return SaveDialogs(main, resources::CmdSearchAll, {{outputDir + "/search_all.png", keyword, IDCANCEL}}) && saved;
 }
 
+// The 統計 window over 映画, counting per year.
+bool SaveStatsWindow(WindowHandle main, const std::string& outputDir) {
+    SendMessage(main, WM_COMMAND, resources::CmdCategory + 0);
+    SendMessage(main, WM_COMMAND, resources::CmdStats);
+    QWidget* chart = ChartWindow();
+    if (chart == nullptr) return false;
+    chart->resize(900, 560);
+    const bool saved = Save(chart, outputDir + "/stats_window.png");
+    chart->close();
+    SendMessage(main, WM_COMMAND, resources::CmdBack);
+    return saved;
+}
+
 bool SaveIndexAboutAndHelp(WindowHandle main, const std::string& outputDir) {
     const auto tickSome = [](WindowHandle dialog) {
         for (int id : {101, 104, 105, 115, 116, 132, 134}) CheckDlgButton(dialog, id, BST_CHECKED);
@@ -248,6 +261,7 @@ int TakeScreenshots(const std::string& outputDir) {
     saved = SaveFindBox(app, top, outputDir) && saved;
     saved = SaveRomajiFind(app, top, outputDir) && saved;
     saved = SaveNarrowFindBoxes(app, top, outputDir) && saved;
+    saved = SaveStatsWindow(main, outputDir) && saved;
     saved = SaveSearchDialogs(main, outputDir) && saved;
     saved = SaveIndexAboutAndHelp(main, outputDir) && saved;
     return saved ? 0 : 1;
