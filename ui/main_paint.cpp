@@ -1,5 +1,6 @@
 #include "ui/main_paint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -45,10 +46,14 @@ void PaintTitleMode(Application& app, DeviceContext dc) {
     }
     // Under the buttons: which folder is read and how to fill it, when it
     // is empty; the conflict copies of syncing tools, when there are any.
+    // Half a line below the buttons where there is room, closer in a short
+    // window, so that the last line is whole.
     std::vector<std::string> lines;
     if (CollectionIsEmpty(app.engine.collection)) lines = EmptyCollectionNote(app.engine.collection.dataDir);
     if (!app.conflictNote.empty()) lines.push_back(app.conflictNote);
-    int y = 6 * step + (3 * m.lineHeight) / 2 + m.lineHeight / 2;
+    const int buttonsEnd = 6 * step + (3 * m.lineHeight) / 2;
+    const int room = m.clientHeight - buttonsEnd - static_cast<int>(lines.size()) * m.lineHeight;
+    int y = buttonsEnd + std::clamp(room, 0, m.lineHeight / 2);
     for (const std::string& line : lines) {
         Rect band{0, y, m.clientWidth, y + m.lineHeight};
         DrawText(dc, line, band, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);

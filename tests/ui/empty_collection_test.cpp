@@ -44,6 +44,18 @@ TEST_F(EmptyCollectionTest, TheTitleScreenNamesTheFolderAndHowToFillIt) {
     for (const std::string& line : lines) EXPECT_LE(static_cast<int>(line.size()) * app->metrics.charWidth, 800) << Utf8(line);
 }
 
+// In a window of the size the program opens with (720 x 540 with its
+// frame and menu bar), the third line is as whole as in a taller one.
+TEST_F(EmptyCollectionTest, TheNoteIsWholeAtTheDefaultWindowSize) {
+    Start(generator::GeneratorOptions{});
+    const int tall = InkRows(UnderTheButtons(), 0);
+    ASSERT_GE(tall, 2 * app->metrics.lineHeight);
+    const Rect frame = GetWindowRect(app->windows.main);
+    MoveWindow(app->windows.main, frame.left, frame.top, 720, 540, true);
+    Settle();
+    EXPECT_EQ(InkRows(UnderTheButtons(), 0), tall) << "client height " << app->metrics.clientHeight;
+}
+
 TEST_F(EmptyCollectionTest, ACollectionWithRecordsShowsNoNote) {
     Start();
     ASSERT_FALSE(ui::CollectionIsEmpty(app->engine.collection));
