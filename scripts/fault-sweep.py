@@ -21,6 +21,8 @@ and the outcome is checked:
   grep, pack,  the same for krn grep (through the data files), a plain pack
   import       and an import into a new folder: every data file there the
                one of a clean run, exit 0 only with all of them
+  export-markdown  every note in the new vault the clean run's, exit 0
+               only with all of them
 
 Besides the sweep: memo, index and lock files that are symbolic links, a
 cache folder that is a link, index files copied without the hidden build
@@ -68,6 +70,8 @@ KNOWN = [
     ("index-set", "newfstatat", "ENOENT", None, "a folder that cannot be looked up builds nothing, exit 0"),
     ("index-set", "openat", "ENOENT", None, "a folder that cannot be opened builds nothing, exit 0"),
     ("search-index", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
+    ("export-markdown", "lseek", None, None, "a data file read that fails leaves its note written with what was read, exit 2"),
+    ("export-markdown", "newfstatat", None, None, "a failed lookup late in a markdown export writes a note unlike the clean run's, exit 0"),
     ("search-data", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
 ]
 # The same for the hostile folders: the check's name and the fault.
@@ -413,8 +417,37 @@ class ImportScenario(PackScenario):
         return ["import", "csv", os.path.join(os.path.dirname(c), "rows.csv"), "COOK", "-o", c]
 
 
+class MarkdownScenario(Scenario):
+    """krn export --format markdown into a new vault folder."""
+    name = "export-markdown"
+
+    def prepare(self, c):
+        self.gen(c, "--seed", "3", "--files", "COOK=0")
+        self.krn("memo", c, "COOK", "0002", "memo2")
+        expected = os.path.join(self.template, "expected")
+        self.krn("export", c, "COOK", "--format", "markdown", "-o", expected)
+        self.expected = snapshot(expected)
+
+    def args(self, c):
+        return ["export", c, "COOK", "--format", "markdown", "-o", os.path.join(os.path.dirname(c), "vault")]
+
+    def check(self, work, code, out, err):
+        vault = os.path.join(work, "vault")
+        now = snapshot(vault) if os.path.isdir(vault) else {}
+        for name in now:
+            if now[name] != self.expected.get(name):
+                return f"{name} is not the exported note ({len(now[name])} bytes), exit {code}"
+        if code == 0 and now != self.expected:
+            return f"exit 0, {len(self.expected) - len(now)} notes missing"
+        if code not in (0, 2):
+            return f"exit {code}"
+        if code == 2 and not err.strip():
+            return "exit 2 without a message"
+        return None
+
+
 SCENARIOS = [MemoScenario, IndexScenario, AppendScenario, EditScenario, AddScenario, IndexedSearchScenario,
-             DataSearchScenario, GrepScenario, PackScenario, ImportScenario]
+             DataSearchScenario, GrepScenario, PackScenario, ImportScenario, MarkdownScenario]
 
 
 # --- the sweep -----------------------------------------------------------
