@@ -70,6 +70,13 @@ void SetListOrder(Application& app, const HitOrder& order) {
     app.FullRepaint();
 }
 
+bool ReverseListOrder(Application& app) {
+    const HitOrder order = app.listOrders.kept[app.engine.curCategory];
+    if (app.engine.view.viewMode != ViewMode::ResultMode || !Ordered(order)) return false;
+    SetListOrder(app, {order.field, !order.descending});
+    return true;
+}
+
 void KeepListOrder(Application& app) {
     Engine& engine = app.engine;
     if (engine.view.viewMode == ViewMode::TitleMode || engine.hits.hitCount == 0) return;

@@ -14,6 +14,11 @@ namespace karuno::ui {
 // gives the list back in the order it was filled in.
 void SetListOrder(Application& app, const HitOrder& order);
 
+// The toolbar's order button (CmdToggleOrder) on a sorted list: turns
+// the sort round (false, and nothing done, for a list in its own order or
+// outside the result list, which the button then turns as ever).
+bool ReverseListOrder(Application& app);
+
 // After a command or a find box filled the list: sorts it by the
 // category's kept order when the list is new since it was last sorted.
 void KeepListOrder(Application& app);

@@ -142,6 +142,7 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         Search(app, RunConditionDialog, RunConditionSearch);
         return;
     case ids::CmdToggleOrder:
+        if (ReverseListOrder(app)) return;
         if (app.engine.view.viewMode == ViewMode::ResultMode) EndListFind(app);
         if (ToggleListOrder(app.engine)) {
             ApplyListScrollRange(app);

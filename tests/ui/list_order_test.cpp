@@ -90,6 +90,12 @@ TEST_F(ListOrderTest, SortsAsKrnDoesKeepsTheOrderAndGoesBack) {
         EXPECT_NE(ListedSerials(), newestFirst);
     }
 
+    // The toolbar's order button turns a sorted list round.
+    Command(ids::CmdToggleOrder);
+    EXPECT_EQ(ListedSerials(), KrnSortedSerials(dir.path(), "著者"));
+    Command(ids::CmdToggleOrder);
+    EXPECT_EQ(ListedSerials(), KrnSortedSerials(dir.path(), "著者,-"));
+
     // Filled again, the list keeps the category's order; the record view
     // steps through it in that order.
     Command(ids::CmdNewestFirst);

@@ -135,5 +135,34 @@ TEST_F(StatsWindowTest, EnterOnATableRowOfAFieldListsItsRecords) {
     EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
 }
 
+// Under a dark colour scheme the chart is dark like the rest of the
+// window, its bars in the scheme's highlight.
+TEST_F(StatsWindowTest, UnderADarkPaletteTheChartIsDarkWithBarsInTheHighlight) {
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(200, 120, 0));
+    QApplication::setPalette(dark);
+    Start();
+    OpenStats();
+    const QImage image = view->grab().toImage();
+    QApplication::setPalette(light);
+    ASSERT_FALSE(image.isNull());
+    int barPixels = 0;
+    long lightness = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            barPixels += pixel == QColor(200, 120, 0);
+            lightness += pixel.lightness();
+        }
+    const long pixels = static_cast<long>(image.width()) * image.height();
+    EXPECT_GT(barPixels, pixels / 50) << "the bars are drawn in the highlight";
+    EXPECT_LT(lightness / pixels, 100) << "the chart is dark";
+}
+
 }  // namespace
 }  // namespace karuno::testing
