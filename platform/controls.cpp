@@ -451,6 +451,10 @@ MessageResult EditMessage(WindowRecord& record, unsigned message, WordParam word
             line->setPlaceholderText(FromCp932(reinterpret_cast<const char*>(longParam)));
             return 1;
         case EM_GETMODIFY: return multiLine ? edit->document()->isModified() : line->isModified();
+        case EM_UNDO:
+            if (multiLine) edit->undo();
+            else line->undo();
+            return 1;
         case EM_SETMARKS: {
             if (!multiLine) return 0;
             const auto* marks = reinterpret_cast<const EditMark*>(longParam);

@@ -67,6 +67,8 @@ inline constexpr unsigned EM_GETSEL = 0x00B0;
 inline constexpr unsigned EM_GETMODIFY = 0x00B8;
 // wordParam: the new modified state.
 inline constexpr unsigned EM_SETMODIFY = 0x00B9;
+// Takes back the user's last change of the text, as Ctrl+Z in the box does.
+inline constexpr unsigned EM_UNDO = 0x00C7;
 // wordParam: the most bytes of text the user may enter (0: no limit).
 inline constexpr unsigned EM_LIMITTEXT = 0x00C5;
 // For a single-line edit: longParam: const char* (code page 932), the

@@ -104,6 +104,9 @@ public:
     // The title screen's line naming the conflict copies of syncing tools
     // in the folder (collection/sync_conflicts.h); empty when there are none.
     std::string conflictNote;
+    // The history entries (collection/change_history.h) of the memo changes
+    // this run made, the last last: what 元に戻す takes back.
+    std::vector<std::uint64_t> undoable;
     // Per category, what the condition dialog and SEARCHALL held when last
     // confirmed during this run (Up in an empty dialog brings it back).
     std::array<std::optional<DialogEntries>, CategoryTotal> lastConditions{};

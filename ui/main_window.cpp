@@ -41,6 +41,7 @@ void OnCreate(Application& app, WindowHandle window) {
     const Accelerator keys[] = {
         {FCONTROL, 'F', CmdFind},
         {FCONTROL, 'Q', CmdQuit},
+        {FCONTROL, 'Z', CmdUndo},
         {FCONTROL, 'T', ids::CmdStats},
         {0, FindNextKey, CmdNextMatch},
         {FSHIFT, FindNextKey, CmdPreviousMatch},
@@ -179,6 +180,14 @@ void OnCommand(Application& app, int id, LongParam longParam) {
     case CmdQuit:
         PostMessage(app.windows.main, WM_CLOSE, 0, 0);
         return;
+    case CmdUndo: {
+        const WindowHandle focus = GetFocus();
+        if (focus == app.windows.memoEdit || focus == app.listFind.box.Box() || focus == app.titleFind.box.Box())
+            SendMessage(focus, EM_UNDO);
+        else
+            UndoLastChange(app);
+        return;
+    }
     default:
         if (OnListFindCommand(app, id)) return;
         if (OnTitleFindCommand(app, id)) return;

@@ -9,6 +9,9 @@ namespace karuno::ui {
 // The accelerator command of Ctrl+Q: the program ends as by its close box,
 // storing the memo being typed.
 inline constexpr int CmdQuit = 225;
+// The accelerator command of Ctrl+Z: in a text box the box's own undo;
+// elsewhere 元に戻す, which takes back the last memo change of this run.
+inline constexpr int CmdUndo = 226;
 
 platform::MessageResult MainWndProc(Application& app, platform::WindowHandle window, unsigned message,
                                     platform::WordParam wordParam, platform::LongParam longParam);

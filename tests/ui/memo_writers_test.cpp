@@ -14,6 +14,7 @@
 #include "collection/change_history.h"
 #include "collection/memo_store.h"
 #include "resources/resource_ids.h"
+#include "ui/main_window.h"
 #include "tests/ui/program_fixture.h"
 
 namespace karuno::testing {
@@ -186,6 +187,29 @@ TEST_F(FollowingTest, TheWindowFollowsDataFilesKrnWrites) {
                         std::chrono::milliseconds(1500)));
     std::filesystem::remove(copy);
     EXPECT_TRUE(WaitFor([&] { return app->conflictNote.empty(); }, std::chrono::milliseconds(1500)));
+}
+
+// Ctrl+Z outside a text box takes back the memo changes of the run, the
+// last first; in the memo box it is the box's own undo.
+TEST_F(FollowingTest, CtrlZTakesBackTheLastMemoChangesOfTheRun) {
+    const RecordRef ref = OpenFirstRecord();
+    TypeMemo("one");
+    Command(resources::CmdBack);  // stored
+    OpenHit(1);
+    TypeMemo("two");  // typed, not yet stored
+    SetFocus(app->windows.recordEdit);
+    const struct {
+        const char* after;
+    } steps[] = {{"one"}, {""}, {""}};  // nothing left to take back: nothing changes
+    for (const auto& step : steps) {
+        Command(ui::CmdUndo);
+        EXPECT_EQ(GetWindowText(app->windows.memoEdit), step.after);
+        EXPECT_EQ(StoredMemo(Cook, ref.fileNumber, ref.slot).value_or(""), step.after);
+    }
+    TypeMemo("three");
+    SetFocus(app->windows.memoEdit);
+    Command(ui::CmdUndo);  // the box's own: nothing stored, nothing taken back
+    EXPECT_EQ(StoredMemo(Cook, ref.fileNumber, ref.slot).value_or(""), "");
 }
 
 }  // namespace
