@@ -101,6 +101,9 @@ public:
     int currentMark = -1;
     // What the window last saw of the collection folder (ui/folder_watch.h).
     std::string folderStamp;
+    // The folder holds other data files or records than the counts of the
+    // engine say: they are taken anew on the title screen.
+    bool countsPending = false;
     // The title screen's line naming the conflict copies of syncing tools
     // in the folder (collection/sync_conflicts.h); empty when there are none.
     std::string conflictNote;

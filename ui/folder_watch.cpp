@@ -64,16 +64,27 @@ void FollowFolder(Application& app) {
     // The index builder's dialog passes over the data files: nothing is
     // read again under it.
     if (app.windows.builderDialog) return;
+    Engine& engine = app.engine;
+    // New counts are taken on the title screen only, where no list is
+    // shown: the lists opened from it are then of the files there now, and
+    // the hit list has room for them.
+    if (app.countsPending && engine.view.viewMode == ViewMode::TitleMode) {
+        ScanCollection(engine.collection);
+        CountRecords(engine.collection);
+        AllocateHitList(engine.hits, engine.collection.maxRecords);
+        app.countsPending = false;
+    }
     std::string stamp = FolderStampOf(app);
     if (stamp == app.folderStamp) return;
     app.folderStamp = std::move(stamp);
 
-    Engine& engine = app.engine;
     RereadListing(engine.collection);
     Collection now;
     now.dataDir = engine.collection.dataDir;
     ScanCollection(now);
     CountRecords(now);
+    app.countsPending = app.countsPending || now.categoryCounts != engine.collection.categoryCounts ||
+                        now.recordCounts != engine.collection.recordCounts;
     for (int c = 0; c < CategoryTotal; ++c)
         SetWindowText(app.windows.categoryButtons[c], CategoryButtonCaption(c, static_cast<int>(now.recordCounts[c])));
     NoteConflictCopies(app);

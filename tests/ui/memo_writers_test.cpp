@@ -178,6 +178,11 @@ TEST_F(FollowingTest, TheWindowFollowsDataFilesKrnWrites) {
     ASSERT_EQ(krn("add '" + dir.path() + "' COOK -", records), 0);  // two new data files
     EXPECT_TRUE(WaitFor([&] { return caption().find(" 200") == std::string::npos; }, std::chrono::milliseconds(1500)))
         << caption();
+    // Opened again, the category lists the new records too.
+    WaitFor([&] { return !app->countsPending; }, std::chrono::milliseconds(1500));
+    OpenCategory(Cook);
+    EXPECT_EQ(View().shownCount, 301);
+    Command(resources::CmdBack);
 
     // A sync tool's conflict copy is named on the title screen, and no more once it is gone.
     EXPECT_EQ(app->conflictNote, "");
