@@ -23,6 +23,19 @@ generator::GeneratorOptions FixtureCollection() {
     return options;
 }
 
+QPalette DarkPalette(const QPalette& light) {
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(200, 120, 0));
+    dark.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    dark.setColor(QPalette::ButtonText, QColor(240, 240, 240));
+    return dark;
+}
+
 void ProgramTest::SetUp() {
     windowSystem = std::make_unique<WindowSystem>();
     TakeReadFailure();  // a read that failed in an earlier test of this process is not this program's

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPalette>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@ namespace karuno::testing {
 
 // 映画: data files 0, 1 and 3 (300 records); 音楽: file 2; 料理: none.
 generator::GeneratorOptions FixtureCollection();
+
+// `light` turned into a dark colour scheme: dark bases and windows, light
+// texts, an orange highlight with black text on it.
+QPalette DarkPalette(const QPalette& light);
 
 class ProgramTest : public ::testing::Test {
 protected:

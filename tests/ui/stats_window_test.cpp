@@ -139,13 +139,7 @@ TEST_F(StatsWindowTest, EnterOnATableRowOfAFieldListsItsRecords) {
 // window, its bars in the scheme's highlight.
 TEST_F(StatsWindowTest, UnderADarkPaletteTheChartIsDarkWithBarsInTheHighlight) {
     const QPalette light = QApplication::palette();
-    QPalette dark = light;
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::Text, QColor(220, 220, 220));
-    dark.setColor(QPalette::Window, QColor(45, 45, 45));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Highlight, QColor(200, 120, 0));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(DarkPalette(light));
     Start();
     OpenStats();
     const QImage image = view->grab().toImage();

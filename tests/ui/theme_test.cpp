@@ -23,16 +23,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         light_ = QApplication::palette();
-        QPalette dark = light_;
-        dark.setColor(QPalette::Base, QColor(30, 30, 30));
-        dark.setColor(QPalette::Text, QColor(220, 220, 220));
-        dark.setColor(QPalette::Window, QColor(45, 45, 45));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Highlight, QColor(200, 120, 0));
-        dark.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
-        dark.setColor(QPalette::Button, QColor(60, 60, 60));
-        dark.setColor(QPalette::ButtonText, QColor(240, 240, 240));
-        QApplication::setPalette(dark);
+        QApplication::setPalette(DarkPalette(light_));
     }
     void TearDown() override {
         ProgramTest::TearDown();
