@@ -30,9 +30,14 @@ std::vector<Counted> ChoicesOf(int category) {
     std::vector<Counted> choices;
     const int yearField = Categories[category].yearField;
     if (yearField != NoYearField) choices.insert(choices.end(), {{StatsBy::Year, -1}, {StatsBy::Decade, -1}});
-    if (!GenreWords(category).empty()) choices.push_back({StatsBy::Genre, -1});
-    for (int line = 0; line < Categories[category].fieldCount; ++line)
-        if (line != yearField) choices.push_back({StatsBy::Field, line});
+    const bool genres = !GenreWords(category).empty();
+    if (genres) choices.push_back({StatsBy::Genre, -1});
+    // The line of the genre boxes is counted by its words already.
+    for (const CategoryField& field : CategoryFields(category)) {
+        const bool genreLine = genres && field.control == FieldControl::CheckBoxes;
+        if (field.slot < Categories[category].fieldCount && field.slot != yearField && !genreLine)
+            choices.push_back({StatsBy::Field, field.slot});
+    }
     choices.insert(choices.end(), {{StatsBy::Memo, -1}, {StatsBy::Rating, -1}});
     return choices;
 }

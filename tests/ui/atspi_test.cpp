@@ -182,6 +182,39 @@ TEST(AtSpiTest, TextBoxesAndTheRecordTextAreNamedOverTheAccessibilityBus) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), QString("メモ")), texts.end());
 }
 
+// The 統計 window as a screen reader finds it: the choice box by what it
+// chooses, the chart and the table by what they count.
+TEST(AtSpiTest, TheStatisticsWindowNamesItsChoiceChartAndTable) {
+    if (!std::filesystem::exists(BusLauncher)) GTEST_SKIP() << "no AT-SPI bus launcher";
+    AccessibilityBus bus;
+    ASSERT_TRUE(bus.Ready()) << "no accessibility bus";
+
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.SessionAddress().toUtf8());
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ProgramOnX program;
+    ASSERT_NO_FATAL_FAILURE(program.Start(OneFilmFile()));
+    XServer& x = program.x;
+    x.Key(KeyReturn);  // 映画
+    x.Key('t', {KeyControl});
+    const QString title = QStringLiteral("統計 - 映　画");
+    ASSERT_NE(x.WaitForWindow(title.toStdString()), 0u);
+    std::vector<Node> nodes;
+    const auto named = [&](const QString& role, const QString& part) {
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [&](const Node& node) { return node.role == role && node.name.contains(part); });
+    };
+    WaitFor([&] {
+        nodes = bus.Objects("karuno", title);
+        return named("table", "年ごとの件数");
+    });
+    // The box is read by its choice, after its label.
+    EXPECT_TRUE(named("label", "集計"));
+    EXPECT_TRUE(named("combo box", "年"));
+    EXPECT_TRUE(named("table", "年ごとの件数"));
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const Node& node) {
+        return node.role != "table" && node.name.contains("年ごとの件数");
+    })) << "the chart is named by what it counts";
+}
 
 // Counts the hits of a search.
 struct CountingSink final : HitSink {

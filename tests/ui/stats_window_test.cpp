@@ -118,6 +118,10 @@ TEST_F(StatsWindowTest, EnterOnATableRowOfAFieldListsItsRecords) {
     // 監督, a field line whose values repeat.
     const CategoryField* director = FindField(Eiga, Sjis("監督"));
     ASSERT_NE(director, nullptr);
+    QStringList choices;
+    for (int i = 0; i < choice->count(); ++i) choices << choice->itemText(i);
+    EXPECT_EQ(choices.count(QStringLiteral("分類")), 1) << "the genre line is counted by its words, once";
+    EXPECT_FALSE(choices.contains(QStringLiteral("年　"))) << "nor the year line a second time";
     const int index = choice->findText(QStringLiteral("監督"));
     ASSERT_GE(index, 0);
     choice->setCurrentIndex(index);
