@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -526,8 +527,33 @@ DialogWidget::DialogWidget(WindowHandle dialog, QWidget* parent, unsigned style)
 
 void DialogWidget::SetClientSize(QSize clientSize) {
     client_->resize(clientSize);
-    setFixedSize(clientSize.width() + 2 * frame_, clientSize.height() + 2 * frame_);
+    const QSize frames(2 * frame_, 2 * frame_);
+    QScreen* shownOn = screen();
+    // What the window system's caption bar and borders take.
+    constexpr int WindowSystemFrame = 40;
+    const int room = shownOn != nullptr ? shownOn->availableGeometry().height() - WindowSystemFrame - frames.height()
+                                        : clientSize.height();
+    if (clientSize.height() <= room) {
+        setFixedSize(clientSize + frames);
+        return;
+    }
+    // Taller than the screen (a large font at a large scale): the client
+    // area scrolls up and down in what the screen has, so that every
+    // control can be reached (Tab scrolls to the control it goes to).
+    if (scroll_ == nullptr) {
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setWidget(client_);
+        scroll_->move(frame_, frame_);
+    }
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QSize view(clientSize.width() + bar, room);
+    scroll_->resize(view);
+    setFixedSize(view + frames);
 }
+
+QWidget* DialogWidget::Shown() const { return scroll_ != nullptr ? static_cast<QWidget*>(scroll_) : client_; }
 
 void DialogWidget::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
@@ -537,7 +563,7 @@ void DialogWidget::paintEvent(QPaintEvent* event) {
     painter.drawRect(0, 0, width() - 1, height() - 1);
     if (frame_ < ModalFramePixels) return;
     // A band of the face colour, then an inner line, around the client area.
-    const QRect inner = client_->geometry().adjusted(-1, -1, 0, 0);
+    const QRect inner = Shown()->geometry().adjusted(-1, -1, 0, 0);
     const QRegion band = QRegion(rect().adjusted(1, 1, -1, -1)) - QRegion(inner.adjusted(0, 0, 1, 1));
     for (const QRect& part : band) painter.fillRect(part, palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::Dark));

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -184,7 +185,9 @@ public:
     void reject() override;
     // The client area: the controls' parent.
     QWidget* Client() const { return client_; }
-    // Gives the client area `clientSize`, the drawn frame around it.
+    // Gives the client area `clientSize`, the drawn frame around it. A
+    // client area larger than the screen leaves room for scrolls inside
+    // the room the screen has.
     void SetClientSize(QSize clientSize);
     // Pixels of the frame the dialog draws itself on each side.
     int DrawnFrame() const { return frame_; }
@@ -195,9 +198,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The client area as shown: itself, or the scroll area around it.
+    QWidget* Shown() const;
+
     WindowHandle dialog_;
     int frame_ = 0;
     QWidget* client_ = nullptr;
+    QScrollArea* scroll_ = nullptr;  // only where the client area is larger than the screen
 };
 
 // The window flags of a dialog of style `style`.

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QBackingStore>
 
 #include <cmath>
@@ -96,11 +98,18 @@ TEST_F(FractionalScaleTest, TextBoxBordersAndTextAreWhole) {
         SetDialogHandler([&](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
             for (const DialogControl& control : dialogTemplate.controls)
                 if (control.className == "EDIT") SetDlgItemText(dialog, control.id, typed);
-            const QImage shot = Shown(WidgetOf(dialog));
+            auto* scroll = WidgetOf(dialog)->window()->findChild<QScrollArea*>();
             for (const DialogControl& control : dialogTemplate.controls) {
                 if (control.className != "EDIT") continue;
                 auto* box = qobject_cast<QLineEdit*>(WidgetOf(GetDlgItem(dialog, control.id)));
                 ASSERT_NE(box, nullptr);
+                // A dialog larger than the screen scrolls: each box is
+                // looked at once in view.
+                if (scroll != nullptr) {
+                    scroll->ensureWidgetVisible(box);
+                    scroll->viewport()->repaint();
+                }
+                const QImage shot = Shown(WidgetOf(dialog));
                 EXPECT_EQ(MissingSides(shot, box), "") << "box " << control.id;
                 const auto [shown, whole] = TextRows(shot, box);
                 EXPECT_GE(shown, whole) << "text of box " << control.id;
@@ -119,6 +128,49 @@ TEST_F(FractionalScaleTest, TextBoxBordersAndTextAreWhole) {
     EXPECT_EQ(MissingSides(shot, WidgetOf(app->windows.recordEdit)), "") << "record text";
     const auto [shown, whole] = TextRows(shot, qobject_cast<QLineEdit*>(memo));
     EXPECT_GE(shown, whole) << "text of the memo box";
+}
+
+// Every condition dialog fits the screen's height, however few pixels the
+// scale leaves it, and each of its controls can be brought into view: a
+// dialog taller than the screen scrolls up and down.
+TEST_F(FractionalScaleTest, DialogsFitTheScreenAndEveryControlCanBeReached) {
+    Start();
+    OpenCategory(0);
+    for (int category = 0; category < CategoryTotal; ++category) {
+        SCOPED_TRACE(category);
+        app->engine.curCategory = category;
+        SetDialogHandler([&](WindowHandle dialog, const DialogTemplate& dialogTemplate) {
+            QWidget* shown = WidgetOf(dialog)->window();
+            const QRect screen = shown->screen()->availableGeometry();
+            EXPECT_LE(shown->frameGeometry().height(), screen.height());
+            EXPECT_GE(shown->geometry().top(), screen.top()) << "its top on the screen";
+            for (const DialogControl& control : dialogTemplate.controls) {
+                QWidget* widget = WidgetOf(GetDlgItem(dialog, control.id));
+                if (widget == nullptr || !widget->isVisibleTo(shown)) continue;
+                SCOPED_TRACE(control.id);
+                auto* scroll = shown->findChild<QScrollArea*>();
+                // As Tab brings the control it goes to into view.
+                if (scroll != nullptr) scroll->ensureWidgetVisible(widget);
+                QApplication::processEvents();
+                // What of its height lies in the client area (a box may
+                // run a pixel past its bottom) is in the dialog's window,
+                // in view where the client area scrolls; and its start
+                // (some templates let a box run past the right edge, its
+                // caption ending well before).
+                QWidget* client = widget->parentWidget();
+                const QRect part = widget->geometry() & client->rect();
+                QWidget* view = scroll != nullptr ? scroll->viewport() : shown;
+                const QRect inView(client->mapTo(view, part.topLeft()), part.size());
+                EXPECT_TRUE(inView.top() >= 0 && inView.bottom() < view->height() && inView.left() >= 0 &&
+                            inView.left() < view->width())
+                    << "in view: " << inView.x() << "," << inView.y() << " " << inView.width() << "x"
+                    << inView.height() << " of " << view->width() << "x" << view->height();
+            }
+            SendMessage(dialog, WM_COMMAND, IDCANCEL);
+        });
+        Command(204);
+    }
+    SetDialogHandler({});
 }
 
 }  // namespace
