@@ -11,7 +11,7 @@ namespace karuno::ui {
 inline constexpr int CmdQuit = 225;
 // The accelerator command of Ctrl+Z: in a text box the box's own undo;
 // elsewhere 元に戻す, which takes back the last memo change of this run.
-inline constexpr int CmdUndo = 226;
+inline constexpr int CmdUndo = 232;  // past the find boxes' ids (find_state.h)
 
 platform::MessageResult MainWndProc(Application& app, platform::WindowHandle window, unsigned message,
                                     platform::WordParam wordParam, platform::LongParam longParam);
