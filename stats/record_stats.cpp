@@ -38,12 +38,16 @@ void EachCharacter(std::string_view text, Visit visit) {
 // Whether `word` stands in `text` starting at a character of it (never
 // across the two bytes of one character).
 bool HoldsWord(std::string_view text, std::string_view word) {
-    bool found = false;
-    EachCharacter(text, [&](std::size_t at, std::size_t) {
-        found = text.substr(at).starts_with(word);
-        return !found;
-    });
-    return found;
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        // A place found counts only where a character of the text starts.
+        bool starts = false;
+        EachCharacter(text.substr(0, at + 1), [&](std::size_t start, std::size_t) {
+            starts = start == at;
+            return start < at;
+        });
+        if (starts) return true;
+    }
+    return false;
 }
 
 // The decimal digit of the character at `at` (ASCII or full-width), or -1.
@@ -95,10 +99,11 @@ int GenreLine(int category) {
     return -1;
 }
 
-// The lines of a record's text (its CR LF or LF ends taken off).
-std::vector<std::string_view> LinesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
+// The first `count` lines of a record's text (their CR LF or LF ends taken
+// off): its field lines and the first line of its comment, never the rest.
+void FirstLines(std::string_view text, std::size_t count, std::vector<std::string_view>& lines) {
+    lines.clear();
+    while (!text.empty() && lines.size() < count) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (line.ends_with('\r')) line.remove_suffix(1);
@@ -106,7 +111,6 @@ std::vector<std::string_view> LinesOf(std::string_view text) {
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
-    return lines;
 }
 
 }  // namespace
@@ -150,10 +154,11 @@ std::string RatingOfLine(std::string_view line) {
     return stars > 0 ? std::to_string(stars) : std::string();
 }
 
-std::vector<std::string> RecordValues(int category, StatsBy by, int field, const std::vector<std::string>& fields,
+std::vector<std::string> RecordValues(int category, StatsBy by, int field, std::span<const std::string_view> fields,
                                       std::string_view firstComment, std::string_view memo) {
     const auto line = [&](int n) -> std::string_view {
-        return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? std::string_view(fields[n]) : std::string_view();
+        return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[static_cast<std::size_t>(n)]
+                                                                      : std::string_view();
     };
     switch (by) {
     case StatsBy::Year:
@@ -188,6 +193,7 @@ StatsTable CountCategory(const Collection& collection, int category, StatsBy by,
     if (by == StatsBy::Memo) LoadMemoMap(memos, collection, category);
     const int fieldCount = Categories[category].fieldCount;
     RecordWindow window;
+    std::vector<std::string_view> lines;
     for (int f = 0; f < FilesPerCategory; ++f) {
         if (!collection.listing.Find(DataFilePath(collection.dataDir, category, f))) continue;
         if (!BeginRecordWindow(window, collection, category, f, true)) continue;
@@ -195,8 +201,9 @@ StatsTable CountCategory(const Collection& collection, int category, StatsBy by,
         for (int s = 0; s < SlotsPerFile; ++s) {
             const std::span<char> record = RecordInWindow(window, s);
             if (IsEmptySlot(collection, category, f, s) || record.empty()) continue;
-            const std::vector<std::string_view> lines = LinesOf(std::string_view(record.data()));
-            std::vector<std::string> fields(lines.begin(), lines.begin() + std::min<std::size_t>(lines.size(), fieldCount));
+            FirstLines(std::string_view(record.data()), static_cast<std::size_t>(fieldCount) + 1, lines);
+            const std::span<const std::string_view> fields(lines.data(),
+                                                           std::min(lines.size(), static_cast<std::size_t>(fieldCount)));
             const std::string_view comment =
                 lines.size() > static_cast<std::size_t>(fieldCount) ? lines[fieldCount] : std::string_view();
             const std::string_view memo = by == StatsBy::Memo ? MemoEntry(memos, s) : std::string_view();

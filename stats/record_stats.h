@@ -10,6 +10,7 @@
 // no records and count nowhere. Each table is sorted by count, most first,
 // then by value.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,7 @@ StatsTable CountCategory(const Collection& collection, int category, StatsBy by,
 // The values a record holds for a table, as CountCategory takes them: from
 // its field lines (`fields`, Shift-JIS, without line ends), the first line
 // of its comment and its memo.
-std::vector<std::string> RecordValues(int category, StatsBy by, int field, const std::vector<std::string>& fields,
+std::vector<std::string> RecordValues(int category, StatsBy by, int field, std::span<const std::string_view> fields,
                                       std::string_view firstComment, std::string_view memo);
 
 // The year a year line begins with (four digits, ASCII or full-width), or

@@ -63,8 +63,10 @@ TEST(RecordStats, EachRecordCountsForWhatItHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::vector<std::string> fields = Fields(c.category, c.fields);
+        const std::vector<std::string_view> lines(fields.begin(), fields.end());
         const std::vector<std::string> values =
-            RecordValues(c.category, c.by, c.field, Fields(c.category, c.fields), Sjis(c.comment), Sjis(c.memo));
+            RecordValues(c.category, c.by, c.field, lines, Sjis(c.comment), Sjis(c.memo));
         EXPECT_EQ(Utf8s(values), c.values);
     }
 }
