@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/sjis.h"
 #include "tests/support/temp_dir.h"
@@ -38,11 +40,16 @@ protected:
         return Site(dir.path()).Respond({path, std::move(params)});
     }
 
+    // The four digits of each data-serial="FFSS" of a page, in order.
     static std::vector<std::string> Serials(const std::string& body) {
+        constexpr std::string_view Attribute = "data-serial=\"";
         std::vector<std::string> serials;
-        const std::regex serial("data-serial=\"([0-9]{4})\"");
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), serial); it != std::sregex_iterator(); ++it)
-            serials.push_back((*it)[1]);
+        for (std::size_t at = body.find(Attribute); at != std::string::npos; at = body.find(Attribute, at + 1)) {
+            const std::string serial = body.substr(at + Attribute.size(), 5);
+            if (serial.size() == 5 && serial[4] == '"' &&
+                serial.find_first_not_of("0123456789") == 4)
+                serials.push_back(serial.substr(0, 4));
+        }
         return serials;
     }
 
