@@ -17,6 +17,7 @@
 #include "collection/collection_home.h"
 #include "collection/data_file.h"
 #include "collection/file_replacement.h"
+#include "collection/state_home.h"
 
 namespace karuno {
 
@@ -27,31 +28,6 @@ constexpr std::string_view FolderTag = "folder ";
 constexpr std::string_view EntryTag = "entry ";
 // The most a journal is read: the bound and one entry of the largest size.
 constexpr std::int64_t JournalReadMax = HistoryMaxBytes + 2 * WindowSize;
-
-std::optional<std::string> StateHome() {
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/')
-        return std::string(xdg) + "/karuno/";
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        return std::string(home) + "/.local/state/karuno/";
-    return std::nullopt;
-}
-
-// Only what this user alone may read and write is trusted.
-bool IsPrivate(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0; }
-
-// Makes the history folder (each new part 0700); false with `problem` set
-// when it is not a private folder of this user.
-bool PrivateFolder(const std::string& folder, std::string& problem) {
-    std::string dir = folder;
-    if (dir.ends_with('/')) dir.pop_back();
-    if (!CreateCollectionDir(dir, problem)) return false;
-    struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !IsPrivate(info)) {
-        problem = dir + ": the history folder is not a private folder of this user; no history is kept";
-        return false;
-    }
-    return true;
-}
 
 const char* KindName(HistoryKind kind) { return kind == HistoryKind::Memo ? "memo" : "record"; }
 
@@ -191,7 +167,7 @@ bool ReadJournalBytes(int fd, const std::string& path, std::string& bytes, std::
 }  // namespace
 
 std::optional<std::string> HistoryJournalPath(const std::string& dataDir) {
-    const std::optional<std::string> home = StateHome();
+    const std::optional<std::string> home = KarunoStateHome();
     if (!home) return std::nullopt;
     return *home + "history/" + CollectionKey(dataDir) + ".journal";
 }

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -305,6 +306,22 @@ Rect GetWindowRect(WindowHandle window) {
     WindowRecord* record = FindWindowRecord(window);
     if (record == nullptr || !record->widget) return {};
     return FromQRect(record->widget->geometry());
+}
+
+bool IsWindowEnabled(WindowHandle window) {
+    WindowRecord* record = FindWindowRecord(window);
+    return record != nullptr && record->widget && record->widget->isEnabled();
+}
+
+bool IsOnScreen(const Rect& frame) {
+    constexpr int Caption = 24;   // of the window's top band, in pixels
+    constexpr int Grip = 48;      // what of it must show to be taken
+    const QRect top(frame.left, frame.top, std::max(0, frame.right - frame.left), Caption);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shown = top & screen->availableGeometry();
+        if (shown.width() >= std::min(Grip, top.width()) && shown.height() > 0) return true;
+    }
+    return false;
 }
 
 bool EnableWindow(WindowHandle window, bool enable) {

@@ -75,6 +75,10 @@ Rect GetClientRect(WindowHandle window);
 Rect GetWindowRect(WindowHandle window);
 // Gives whether the window was disabled before.
 bool EnableWindow(WindowHandle window, bool enable);
+bool IsWindowEnabled(WindowHandle window);
+// Whether a top-level window at `frame` could be taken and moved: some of
+// its top band (where a caption bar is) lies on one of the screens.
+bool IsOnScreen(const Rect& frame);
 
 WindowHandle GetParent(WindowHandle window);
 WindowHandle GetDlgItem(WindowHandle parent, int childId);

@@ -96,6 +96,9 @@ public:
     TitleFind titleFind;
     ListOrders listOrders;
     FindRomaji findRomaji;
+    // The window's place and the options are kept for the next start
+    // (window_memory.h); the program turns it on, tests leave it off.
+    bool remembersWindow = false;
     // The record view's marks: how many, and the one last shown.
     int recordMarks = 0;
     int currentMark = -1;

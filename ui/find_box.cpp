@@ -99,6 +99,12 @@ bool FindBox::Checked(int optionId) const {
     return false;
 }
 
+void FindBox::SetChecked(int optionId, bool checked) const {
+    for (std::size_t k = 0; k < optionIds_.size(); ++k)
+        if (optionIds_[k] == optionId && IsWindowEnabled(options_[k]))
+            SendMessage(options_[k], BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void FindBox::DisableOption(int optionId, const char* why) const {
     for (std::size_t k = 0; k < optionIds_.size(); ++k) {
         if (optionIds_[k] != optionId) continue;

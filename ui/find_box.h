@@ -59,6 +59,9 @@ public:
     // same order, without a notification.
     void CopyFrom(const FindBox& other) const;
     bool Checked(int optionId) const;
+    // Ticks or clears an option without a notification; an option that
+    // cannot be used stays clear.
+    void SetChecked(int optionId, bool checked) const;
     // An option that cannot be used (ローマ字 without its dictionary):
     // shown greyed, unticked, and named with `why` for assistive technology.
     void DisableOption(int optionId, const char* why) const;

@@ -14,6 +14,7 @@
 #include "ui/record_view.h"
 #include "ui/search_all_dialog.h"
 #include "ui/toolbar.h"
+#include "ui/window_memory.h"
 #include "ui/title_find.h"
 #include "ui/list_find.h"
 #include "ui/list_scroll.h"
@@ -355,6 +356,7 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
         KeepListOrder(app);
         return 0;
     case WM_DESTROY:
+        if (app.remembersWindow) RememberWindow(app);
         PostQuitMessage(0);
         return 0;
     default:

@@ -8,6 +8,7 @@
 #include "ui/box_list.h"
 #include "ui/find_search.h"
 #include "ui/list_find.h"
+#include "ui/window_memory.h"
 #include "ui/title_find.h"
 #include "ui/main_window.h"
 #include "views/category_caption.h"
@@ -146,6 +147,8 @@ int WinMain(int showCommand, const std::string& collectionDir) {
     });
 
     if (!StartProgram(app, dataDir, showCommand)) return 0;
+    app.remembersWindow = true;
+    RecallWindow(app);
     const int exitCode = RunMessageLoop();
     EndProgram(app);
     return exitCode;
