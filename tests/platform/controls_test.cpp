@@ -237,6 +237,10 @@ TEST_F(PlatformTest, RadioButtonsAndCheckBoxesAreAnnouncedAsWhatTheyAre) {
         EXPECT_FALSE(shown->state().checked);
         SendMessage(button, BM_SETCHECK, BST_CHECKED);
         EXPECT_TRUE(shown->state().checked);
+        // The program may still clear a checked radio button.
+        SendMessage(button, BM_SETCHECK, BST_UNCHECKED);
+        EXPECT_FALSE(shown->state().checked);
+        EXPECT_EQ(SendMessage(button, BM_GETCHECK), BST_UNCHECKED);
     }
 }
 
