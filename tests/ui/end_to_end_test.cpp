@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,17 +210,40 @@ TEST_F(EndToEndTest, MemoOfTheOpenedHitLandsInTheMemoFile) {
     EXPECT_EQ(process.exitCode(), 0);
 }
 
-// A memo file whose block 0 (data file 0) gives every slot the memo `memo`.
-void WriteMemoOnEverySlot(const std::string& memoFile, const std::string& memo) {
+// A memo file whose block 0 (data file 0) gives the slots `memos` holds
+// their memos, and every other slot none.
+void WriteMemos(const std::string& memoFile, const std::map<int, std::string>& memos) {
     std::string bytes(1000, '\xFF');
     bytes[0] = 0;
     bytes[1] = 0;
     for (int slot = 0; slot < 100; ++slot) {
-        std::string entry = memo;
+        const auto memo = memos.find(slot);
+        std::string entry = memo == memos.end() ? std::string() : memo->second;
         entry.resize(60, '\0');
         bytes += entry;
     }
     WriteFileBytes(memoFile, bytes);
+}
+
+void WriteMemoOnEverySlot(const std::string& memoFile, const std::string& memo) {
+    std::map<int, std::string> memos;
+    for (int slot = 0; slot < 100; ++slot) memos[slot] = memo;
+    WriteMemos(memoFile, memos);
+}
+
+TEST_F(EndToEndTest, FindBoxFindsARecordByItsMemo) {
+    const std::string memoFile = dir.File("EIGAMEMO.KRN");
+    WriteMemos(memoFile, {{HorrorSlot, "qwertymemo"}});
+    x.Key(KeyReturn);  // 映画
+    x.Key('f', {KeyControl});
+    x.Type("qwerty");
+    // The one record whose memo holds the word is hit 1: Enter opens it,
+    // and what is typed then lands in its memo.
+    x.Key(KeyReturn);
+    x.Type("!");
+    x.Key(KeyEscape);
+    ASSERT_TRUE(WaitFor([&] { return StoredMemo(memoFile, HorrorSlot) == "qwertymemo!"; }))
+        << "memo of slot " << HorrorSlot << ": " << StoredMemo(memoFile, HorrorSlot);
 }
 
 TEST_F(EndToEndTest, ClickedRecordKeepsItsMemoWhenTheFirstKeyIsTyped) {
