@@ -159,13 +159,17 @@ void ListWholeCategory(HitList& hits, const Collection& collection, int category
             ++n;
         }
     }
-    const std::uint16_t count =
+    const std::size_t counted =
             listed == SlotsListed::Records ? collection.recordCounts[category] : collection.categoryCounts[category];
     // Records of data files added since start-up are not listed: the list
-    // keeps the length counted at start-up and ends with the end mark.
-    for (std::size_t i = count; i < n; ++i) MarkEnd(hits, i);
+    // keeps the length counted at start-up and ends with the end mark. Where
+    // fewer were listed than counted (a data file gone or unreadable since),
+    // the elements from the last one listed on hold the end mark, and the
+    // length never passes what the list holds: no reader steps past it.
+    const std::size_t length = std::min(counted, room);
+    for (std::size_t i = std::min(counted, n); i <= std::max(length, n); ++i) MarkEnd(hits, i);
 
-    hits.hitCount = count;
+    hits.hitCount = static_cast<std::uint16_t>(length);
     hits.listedNewestFirst = newestFirst;
 }
 

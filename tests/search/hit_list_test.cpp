@@ -140,6 +140,15 @@ TEST(BrowseOrders, KeepTheCountsOfStartUpWhenFilesComeAndGo) {
     EXPECT_EQ(e.hits.slotNumbers[99], 99);
     EXPECT_EQ(e.hits.slotNumbers[100], NoRecord);
     EXPECT_EQ(e.hits.slotNumbers[199], NoRecord);
+
+    // A count past what the list holds (the scan counted a file that a
+    // failed read then left unlisted): the length stays inside the list,
+    // and the end mark follows the last record listed.
+    e.collection.recordCounts[0] = 1000;
+    BrowseOldestFirst(e);
+    EXPECT_LT(e.hits.hitCount, HitCapacity(e.hits));
+    EXPECT_EQ(e.hits.slotNumbers[100], NoRecord);
+    EXPECT_EQ(e.hits.slotNumbers[e.hits.hitCount], NoRecord);
 }
 
 TEST(ListCommands, ToggleWorksInTheListOnly) {
