@@ -210,7 +210,9 @@ class ServeWithToken(unittest.TestCase):
             self.assertEqual(len(token), 32)
             self.assertEqual(server.get("/")[0], 403)
             self.assertEqual(server.get("/c/EIGA?t=" + "x" * 32)[0], 403)
-            self.assertEqual(server.get("/app.js", {"Cookie": "krn_token=" + token[:-1] + "x"})[0], 403)
+            # A token one character off (the last one changed, whatever it was).
+            wrong = token[:-1] + ("y" if token.endswith("x") else "x")
+            self.assertEqual(server.get("/app.js", {"Cookie": "krn_token=" + wrong})[0], 403)
             status, headers, _ = server.get("/c/EIGA?t=" + token)
             self.assertEqual(status, 303)
             self.assertEqual(headers["Location"], "/c/EIGA")
