@@ -4,6 +4,7 @@
 #include "platform/accelerators.h"
 #include "platform/accessibility.h"
 #include "platform/dialogs.h"
+#include "platform/folder_changes.h"
 #include "platform/gdi.h"
 #include "platform/help.h"
 #include "platform/menus.h"

@@ -4,6 +4,7 @@
 // capture; nothing lives in globals.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -102,11 +103,14 @@ public:
     // The record view's marks: how many, and the one last shown.
     int recordMarks = 0;
     int currentMark = -1;
-    // What the window last saw of the collection folder (ui/folder_watch.h).
+    // The watch of the collection folder (ui/folder_watch.h), or where it
+    // cannot be watched, what the window last saw of it.
+    std::unique_ptr<platform::FolderChanges> folderChanges;
     std::string folderStamp;
-    // The folder holds other data files or records than the counts of the
-    // engine say: they are taken anew on the title screen.
-    bool countsPending = false;
+    // The folder changed while a command was under way: shown after it.
+    bool folderChanged = false;
+    // Commands of the main window under way (a dialog's loop within one).
+    int commandDepth = 0;
     // The title screen's line naming the conflict copies of syncing tools
     // in the folder (collection/sync_conflicts.h); empty when there are none.
     std::string conflictNote;

@@ -2,12 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
-#include "collection/empty_slots.h"
-#include "collection/sync_conflicts.h"
 #include "ui/record_view.h"
-#include "views/category_caption.h"
+#include "ui/refresh_in_place.h"
 
 namespace karuno::ui {
 
@@ -38,72 +34,39 @@ std::string FolderStampOf(const Application& app) {
     return stamp;
 }
 
-// 同期ソフトの衝突コピーが %d 件あります (krn conflicts --merge で取り込めます)
-constexpr const char* ConflictNote =
-    "\x93\xAF\x8A\xFA\x83\x5C\x83t\x83g\x82\xCC\x8F\xD5\x93\xCB\x83R\x83s\x81[\x82\xAA %d \x8C\x8F\x82\xA0\x82\xE8"
-    "\x82\xDC\x82\xB7 (krn conflicts --merge \x82\xC5\x8E\xE6\x82\xE8\x8D\x9E\x82\xDF\x82\xDC\x82\xB7)";
-
-void NoteConflictCopies(Application& app) {
-    const std::size_t copies = FindConflictCopies(app.engine.collection.dataDir).size();
-    app.conflictNote.clear();
-    if (copies == 0) return;
-    char note[160];
-    std::snprintf(note, sizeof note, ConflictNote, static_cast<int>(copies));
-    app.conflictNote = note;
-}
-
 }  // namespace
 
 void StartFollowingFolder(Application& app) {
     NoteConflictCopies(app);
+    app.folderChanges = std::make_unique<FolderChanges>(app.engine.collection.dataDir, app.windows.main,
+                                                        WM_FOLDERCHANGED, FolderQuietWait, FolderLongestWait);
+    if (app.folderChanges->IsWatching()) return;
+    app.folderChanges.reset();
     app.folderStamp = FolderStampOf(app);
     SetTimer(app.windows.main, FolderTimer, static_cast<unsigned>(FolderPollInterval.count()));
 }
 
 void FollowFolder(Application& app) {
-    // The index builder's dialog passes over the data files: nothing is
-    // read again under it.
-    if (app.windows.builderDialog) return;
-    Engine& engine = app.engine;
-    // New counts are taken on the title screen only, where no list is
-    // shown: the lists opened from it are then of the files there now, and
-    // the hit list has room for them.
-    if (app.countsPending && engine.view.viewMode == ViewMode::TitleMode) {
-        ScanCollection(engine.collection);
-        CountRecords(engine.collection);
-        AllocateHitList(engine.hits, engine.collection.maxRecords);
-        app.countsPending = false;
+    // A command or a dialog of the window is under way (its message loop
+    // passes this on), or the index builder passes over the data files:
+    // nothing is read again under them.
+    if (app.commandDepth > 0 || app.windows.builderDialog) {
+        app.folderChanged = true;
+        return;
     }
-    std::string stamp = FolderStampOf(app);
-    if (stamp == app.folderStamp) return;
-    app.folderStamp = std::move(stamp);
+    if (!app.folderChanges) {
+        std::string stamp = FolderStampOf(app);
+        if (stamp == app.folderStamp && !app.folderChanged) return;
+    }
+    app.folderChanged = false;
+    RefreshInPlace(app);
+    if (!app.folderChanges) app.folderStamp = FolderStampOf(app);
+}
 
-    RereadListing(engine.collection);
-    Collection now;
-    now.dataDir = engine.collection.dataDir;
-    ScanCollection(now);
-    CountRecords(now);
-    app.countsPending = app.countsPending || now.categoryCounts != engine.collection.categoryCounts ||
-                        now.recordCounts != engine.collection.recordCounts;
-    for (int c = 0; c < CategoryTotal; ++c)
-        SetWindowText(app.windows.categoryButtons[c], CategoryButtonCaption(c, static_cast<int>(now.recordCounts[c])));
-    NoteConflictCopies(app);
-    CloseDataFile(engine.openData);  // read again at the next row or record
-    switch (engine.view.viewMode) {
-    case ViewMode::TitleMode:
-        app.FullRepaint();
-        break;
-    case ViewMode::ResultMode:
-        LoadMemoMap(engine.memo, engine.collection, engine.curCategory);
-        app.FullRepaint();
-        break;
-    case ViewMode::RecordMode:
-        if (SendMessage(app.windows.memoEdit, EM_GETMODIFY) != 0) break;  // the user is typing
-        LoadMemoMap(engine.memo, engine.collection, engine.curCategory);
-        OpenHit(app, engine.view.currentHit);
-        break;
-    }
-    app.folderStamp = FolderStampOf(app);
+CommandUnderWay::CommandUnderWay(Application& app) : app_(app) { ++app_.commandDepth; }
+
+CommandUnderWay::~CommandUnderWay() {
+    if (--app_.commandDepth == 0 && app_.folderChanged && !app_.windows.builderDialog) FollowFolder(app_);
 }
 
 }  // namespace karuno::ui

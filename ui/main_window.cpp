@@ -330,14 +330,18 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
     case WM_DRAWITEM:
         DrawToolbarButton(app, static_cast<unsigned>(wordParam), *reinterpret_cast<const DrawItem*>(longParam));
         return 0;
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        const CommandUnderWay command(app);
         OnKeyDown(app, static_cast<unsigned>(wordParam));
         return 0;
-    case WM_COMMAND:
+    }
+    case WM_COMMAND: {
+        const CommandUnderWay command(app);
         OnCommand(app, static_cast<int>(wordParam & 0xFFFF), longParam);
         KeepListOrder(app);
         KeepKeyboardFocus(app);
         return 0;
+    }
     case WM_SYSCOMMAND:
         if (wordParam == SC_CLOSE) return OnClose(app);
         return DefWindowProc(window, message, wordParam, longParam);
@@ -347,14 +351,21 @@ MessageResult MainWndProc(Application& app, WindowHandle window, unsigned messag
     case WM_TIMER:
         if (wordParam == FolderTimer) FollowFolder(app);
         return 0;
-    case WM_FINDDONE:
+    case WM_FOLDERCHANGED:
+        FollowFolder(app);
+        return 0;
+    case WM_FINDDONE: {
+        const CommandUnderWay command(app);
         OnListFindDone(app, static_cast<unsigned>(wordParam));
         KeepListOrder(app);
         return 0;
-    case WM_TITLEFINDDONE:
+    }
+    case WM_TITLEFINDDONE: {
+        const CommandUnderWay command(app);
         OnTitleFindDone(app, static_cast<unsigned>(wordParam));
         KeepListOrder(app);
         return 0;
+    }
     case WM_DESTROY:
         if (app.remembersWindow) RememberWindow(app);
         PostQuitMessage(0);

@@ -39,6 +39,36 @@ bool HitIsRecord(const Application& app, int hit) {
     return hits.slotNumbers[hit - 1] != NoRecord && hits.fileNumbers[hit - 1] != NoRecord;
 }
 
+namespace {
+
+struct ShownRecord {
+    std::string text;
+    std::vector<RecordPiece> pieces;
+};
+
+// The labelled text of the record of hit `hit`, read from its data file; a
+// record whose data file has gone shows as an empty text.
+ShownRecord ReadShownRecord(Application& app, int hit) {
+    Engine& engine = app.engine;
+    const int file = engine.hits.fileNumbers[hit - 1];
+    const int slot = engine.hits.slotNumbers[hit - 1];
+    OpenDataFile(engine.openData, engine.collection, engine.curCategory, file);
+    LoadMemoBlock(engine.memo, file);
+    ShownRecord shown;
+    if (SeekRecordText(engine.openData, slot))
+        shown.text = ComposeRecordText(engine.curCategory, engine.openData.dataStream, RecordBufferSize, &shown.pieces);
+    return shown;
+}
+
+void ShowRecordText(Application& app, const ShownRecord& shown) {
+    const int category = app.engine.curCategory;
+    SetWindowText(app.windows.recordEdit, shown.text);
+    SetAccessibleName(app.windows.recordEdit, RecordTextName(category, shown.text, shown.pieces));
+    MarkMatches(app, category, shown.text, shown.pieces);
+}
+
+}  // namespace
+
 void OpenHit(Application& app, int hit) {
     Engine& engine = app.engine;
     ViewState& view = engine.view;
@@ -50,27 +80,26 @@ void OpenHit(Application& app, int hit) {
     view.currentHit = static_cast<std::uint16_t>(hit);
     view.selectedRow = static_cast<std::int16_t>(hit);
 
-    const int file = engine.hits.fileNumbers[hit - 1];
-    const int slot = engine.hits.slotNumbers[hit - 1];
-    const int category = engine.curCategory;
-    OpenDataFile(engine.openData, engine.collection, category, file);
-    LoadMemoBlock(engine.memo, file);
-
-    SetWindowText(app.windows.memoEdit, MemoEntry(engine.memo, slot));
-    // A record whose data file has gone shows as an empty text.
-    std::string text;
-    std::vector<RecordPiece> pieces;
-    if (SeekRecordText(engine.openData, slot))
-        text = ComposeRecordText(category, engine.openData.dataStream, RecordBufferSize, &pieces);
-    SetWindowText(app.windows.recordEdit, text);
-    SetAccessibleName(app.windows.recordEdit, RecordTextName(category, text, pieces));
-    MarkMatches(app, category, text, pieces);
+    const ShownRecord shown = ReadShownRecord(app, hit);
+    SetWindowText(app.windows.memoEdit, MemoEntry(engine.memo, engine.hits.slotNumbers[hit - 1]));
+    ShowRecordText(app, shown);
     app.FullRepaint();
     // Laid out now: the first match is brought into view.
     if (app.recordMarks > 0) {
         app.currentMark = 0;
         SendMessage(app.windows.recordEdit, EM_SHOWMARK, 0);
     }
+}
+
+void ShowRecordAgain(Application& app) {
+    const int hit = app.engine.view.currentHit;
+    if (!HitIsRecord(app, hit)) return;
+    const ShownRecord shown = ReadShownRecord(app, hit);
+    if (shown.text != GetWindowText(app.windows.recordEdit)) ShowRecordText(app, shown);
+    const std::string memo(MemoEntry(app.engine.memo, app.engine.hits.slotNumbers[hit - 1]));
+    if (SendMessage(app.windows.memoEdit, EM_GETMODIFY) == 0 && memo != GetWindowText(app.windows.memoEdit))
+        SetWindowText(app.windows.memoEdit, memo);
+    app.FullRepaint();
 }
 
 void ShowNextMatch(Application& app, bool forward) {

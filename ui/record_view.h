@@ -14,6 +14,10 @@ bool HitIsRecord(const Application& app, int hit);
 
 // CmdOpenRecord: open hit `hit` (0 means 1) in record mode.
 void OpenHit(Application& app, int hit);
+// The record shown and its memo read again (the list and the memo map are
+// the files' now): each box changes only where its text did, and a memo
+// being typed keeps the user's text.
+void ShowRecordAgain(Application& app);
 // CmdPrev and CmdNext in record mode.
 void ShowPreviousHit(Application& app);
 void ShowNextHit(Application& app);

@@ -144,4 +144,11 @@ void ShowTitleFindHits(Application& app, int category) {
     ShowFoundHits(app.engine, find.hits[category], ListQuery{ListQuery::Kind::WholeText, find.query, {}});
 }
 
+void RefreshTitleFind(Application& app) {
+    if (app.titleFind.active)
+        OnTyped(app);
+    else
+        ShowCounts(app);
+}
+
 }  // namespace karuno::ui

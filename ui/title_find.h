@@ -27,5 +27,8 @@ bool TitleFindHasFocus(const Application& app);
 // After a category's list was filled by opening it: its hits instead,
 // when the box has found some.
 void ShowTitleFindHits(Application& app, int category);
+// The collection changed: the buttons' counts again, or what the box
+// holds looked for again.
+void RefreshTitleFind(Application& app);
 
 }  // namespace karuno::ui

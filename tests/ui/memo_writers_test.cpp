@@ -179,7 +179,6 @@ TEST_F(FollowingTest, TheWindowFollowsDataFilesKrnWrites) {
     EXPECT_TRUE(WaitFor([&] { return caption().find(" 200") == std::string::npos; }, std::chrono::milliseconds(1500)))
         << caption();
     // Opened again, the category lists the new records too.
-    WaitFor([&] { return !app->countsPending; }, std::chrono::milliseconds(1500));
     OpenCategory(Cook);
     EXPECT_EQ(View().shownCount, 301);
     Command(resources::CmdBack);
@@ -192,6 +191,37 @@ TEST_F(FollowingTest, TheWindowFollowsDataFilesKrnWrites) {
                         std::chrono::milliseconds(1500)));
     std::filesystem::remove(copy);
     EXPECT_TRUE(WaitFor([&] { return app->conflictNote.empty(); }, std::chrono::milliseconds(1500)));
+}
+
+// A data file krn adds goes into the open list at once: the same record
+// stays selected on the same row of the window; a record krn empties
+// while it is shown gives way to the list, the row where it was selected.
+TEST_F(FollowingTest, TheOpenListIsFilledAgainInPlace) {
+    OpenFirstRecord();
+    Command(resources::CmdBack);
+    const auto krn = [&](const std::string& args, const std::string& input) {
+        return QProcess::execute("sh", {"-c", QString::fromStdString("printf '" + input + "' | '" + KrnBuilt() + "' " + args)});
+    };
+    for (int k = 0; k < 40; ++k) Key(VK_DOWN);
+    const ViewState before = View();
+    ASSERT_GT(before.topRow, 0);
+    const RecordRef selected = Hit(before.selectedRow);
+    std::string records;
+    for (int k = 0; k < 101; ++k) records += "R" + std::to_string(k) + "\\n\\n\\n---\\n";
+    ASSERT_EQ(krn("add '" + dir.path() + "' COOK -", records), 0);  // two new data files, listed first
+    ASSERT_TRUE(WaitFor([&] { return View().shownCount == 301; }, std::chrono::milliseconds(1500))) << View().shownCount;
+    EXPECT_EQ(View().viewMode, ViewMode::ResultMode);
+    EXPECT_EQ(Hit(View().selectedRow).fileNumber, selected.fileNumber);
+    EXPECT_EQ(Hit(View().selectedRow).slot, selected.slot);
+    EXPECT_EQ(View().selectedRow, before.selectedRow + 101);
+    EXPECT_EQ(View().selectedRow - View().topRow, before.selectedRow - before.topRow);
+
+    const int row = View().selectedRow;
+    OpenHit(row);
+    ASSERT_EQ(krn("rm '" + dir.path() + "' COOK " + Serial(selected.fileNumber, selected.slot), ""), 0);
+    ASSERT_TRUE(WaitFor([&] { return View().viewMode == ViewMode::ResultMode; }, std::chrono::milliseconds(1500)));
+    EXPECT_EQ(View().shownCount, 300);
+    EXPECT_EQ(View().selectedRow, row);
 }
 
 // Ctrl+Z outside a text box takes back the memo changes of the run, the
