@@ -183,4 +183,69 @@ bool CompareDataFileCopy(const std::string& dataDir, const ConflictCopy& copy, s
     return true;
 }
 
+namespace {
+
+// Counts the failures the memo writer reports, passing them on.
+class CountedMessages final : public UserInterface {
+public:
+    explicit CountedMessages(UserInterface& ui) : ui_(ui) {}
+    MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                                 MessageButtons buttons, MessageOwner owner) override {
+        ++shown;
+        return ui_.ShowMessageBox(text, caption, icon, buttons, owner);
+    }
+    void RepaintStatusLine() override { ui_.RepaintStatusLine(); }
+    void RepaintMainWindow(bool erase) override { ui_.RepaintMainWindow(erase); }
+    void ShowWaitCursor() override { ui_.ShowWaitCursor(); }
+    void NoteProblem(std::string_view problem) override { ui_.NoteProblem(problem); }
+    int shown = 0;
+
+private:
+    UserInterface& ui_;
+};
+
+}  // namespace
+
+bool MergeMemoCopy(const std::string& dataDir, const ConflictCopy& copy, const std::vector<RecordDifference>& onlyInCopy,
+                   const std::vector<RecordDifference>& different, UserInterface& ui,
+                   const std::function<MemoChoice(const RecordDifference&)>& choose,
+                   const std::function<void(const RecordDifference&)>& stored, std::string& problem) {
+    Collection collection;
+    collection.dataDir = dataDir;
+    collection.listing = CollectionListing(dataDir);
+    MemoStore store;
+    LoadMemoMap(store, collection, copy.category);
+    CountedMessages counted(ui);
+    bool left = false;
+    const auto store_ = [&](const RecordDifference& d) {
+        LoadMemoBlock(store, d.ref.fileNumber);
+        const int before = counted.shown;
+        SaveMemo(store, counted, d.ref, d.theirs, true);
+        if (counted.shown != before) {
+            left = true;
+            return;
+        }
+        stored(d);
+    };
+    for (const RecordDifference& d : onlyInCopy) store_(d);
+    for (const RecordDifference& d : different) {
+        switch (choose(d)) {
+        case MemoChoice::Collection:
+            break;
+        case MemoChoice::Copy:
+            store_(d);
+            break;
+        case MemoChoice::Later:
+            left = true;
+            break;
+        }
+    }
+    if (left) return false;
+    if (::unlink(copy.path.c_str()) != 0) {
+        problem = copy.path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace karuno

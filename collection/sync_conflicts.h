@@ -16,12 +16,14 @@
 // left unmerged. A data file's copy is compared record by record and
 // shown; nothing of it is merged.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "collection/categories.h"
+#include "collection/user_interface.h"
 
 namespace karuno {
 
@@ -54,6 +56,25 @@ struct RecordDifference {
 // set when either file cannot be read.
 bool CompareMemoCopy(const std::string& dataDir, const ConflictCopy& copy, std::vector<RecordDifference>& onlyInCopy,
                      std::vector<RecordDifference>& different, std::string& problem);
+
+// What becomes of a memo that the copy and the collection hold differently.
+enum class MemoChoice {
+    Collection,  // the collection's stays
+    Copy,        // the copy's is stored
+    Later,       // left undecided: the copy stays
+};
+
+// Merges a memo file's copy into the collection (the lists CompareMemoCopy
+// gave): each memo only the copy holds is stored, and of the memos that
+// differ those `choose` gives the copy's for. Every store goes through the
+// memo writer, which tells `ui` of a failure; `stored` is told of each memo
+// stored. Once nothing of the copy is left (every memo taken or chosen, no
+// store failed) the copy is removed: true then; false when it stays, with
+// `problem` set when its removal failed.
+bool MergeMemoCopy(const std::string& dataDir, const ConflictCopy& copy, const std::vector<RecordDifference>& onlyInCopy,
+                   const std::vector<RecordDifference>& different, UserInterface& ui,
+                   const std::function<MemoChoice(const RecordDifference&)>& choose,
+                   const std::function<void(const RecordDifference&)>& stored, std::string& problem);
 
 // The records of a data file's copy that differ from the collection's.
 bool CompareDataFileCopy(const std::string& dataDir, const ConflictCopy& copy, std::vector<RecordDifference>& different,

@@ -32,6 +32,7 @@ platform::DialogTemplate IndexDialog();
 platform::DialogTemplate AboutBox();
 // The sort dialog of category 0..5, built when it is shown.
 platform::DialogTemplate SortDialog(int category);
+platform::DialogTemplate MemoChoiceDialog();
 
 // Puts every resource above into the windowing layer's registry. Needs a
 // live WindowSystem; false when an embedded picture cannot be read.

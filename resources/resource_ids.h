@@ -22,6 +22,8 @@ inline constexpr int CmdOldestFirst = 211;
 inline constexpr int CmdSearchAll = 212;
 inline constexpr int CmdSortList = 213;
 inline constexpr int CmdStats = 214;
+// The title screen's button that merges the conflict copies of syncing tools.
+inline constexpr int CmdMergeConflicts = 240;
 
 // Child windows of the main window.
 inline constexpr int BoxListId = 47;
@@ -36,6 +38,13 @@ inline constexpr int AboutFolderId = 300;
 inline constexpr int SortOriginalId = 400;
 inline constexpr int SortFieldBaseId = 401;
 inline constexpr int SortDescendingId = 399;
+
+// The dialog "メモの衝突": the record, its two memos, and the choices.
+inline constexpr int MemoChoiceRecordId = 410;
+inline constexpr int MemoChoiceOursId = 411;
+inline constexpr int MemoChoiceTheirsId = 412;
+inline constexpr int MemoChoiceKeepId = 413;
+inline constexpr int MemoChoiceTakeId = 414;
 
 // The MKINDEX dialog: its progress text and its stop button.
 inline constexpr int ProgressTextId = 200;

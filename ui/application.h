@@ -58,6 +58,8 @@ struct Windows {
     std::array<platform::WindowHandle, ToolbarButtonTotal> toolbarButtons{};
     platform::WindowHandle recordEdit;
     platform::WindowHandle memoEdit;
+    // On the title screen while the folder holds conflict copies.
+    platform::WindowHandle mergeButton;
     platform::MenuHandle menu;
     // The MKINDEX dialog while it runs: the owner of the builder's messages.
     platform::WindowHandle builderDialog;

@@ -59,12 +59,19 @@ void PaintTitleMode(Application& app, DeviceContext dc) {
         DrawText(dc, line, band, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
         y += m.lineHeight;
     }
+    // The conflict copies' line has the button that merges them below it.
+    if (!app.conflictNote.empty()) {
+        const int width = 26 * m.charWidth;
+        MoveWindow(app.windows.mergeButton, (m.clientWidth - width) / 2, y + 2, width, (3 * m.lineHeight) / 2, true);
+    }
+    ShowWindow(app.windows.mergeButton, app.conflictNote.empty() ? SW_HIDE : SW_SHOW);
 }
 
 void PaintResultMode(Application& app, DeviceContext dc) {
     const Metrics& m = app.metrics;
     const ViewState& view = app.engine.view;
     for (WindowHandle button : app.windows.categoryButtons) ShowWindow(button, SW_HIDE);
+    ShowWindow(app.windows.mergeButton, SW_HIDE);
     MoveWindow(app.windows.boxList, 4, m.topBand + m.lineHeight, m.clientWidth - 8, ListHeight(m), true);
     ShowWindow(app.windows.recordEdit, SW_HIDE);
     ShowWindow(app.windows.memoEdit, SW_HIDE);
@@ -95,6 +102,7 @@ void PaintRecordMode(Application& app, DeviceContext dc) {
                memoHeight, true);
     ShowWindow(w.memoEdit, SW_SHOW);
     ShowWindow(w.boxList, SW_HIDE);
+    ShowWindow(w.mergeButton, SW_HIDE);
     SendMessage(w.memoEdit, EM_LIMITTEXT, MemoTextMax);
     TileToolbarStrip(app, dc);
     TextOut(dc, 4, m.clientHeight - memoHeight, MemoLabel);

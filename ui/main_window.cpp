@@ -7,6 +7,7 @@
 #include "ui/about_box.h"
 #include "ui/box_list.h"
 #include "ui/condition_dialog.h"
+#include "ui/conflict_merge.h"
 #include "ui/folder_watch.h"
 #include "ui/index_build_dialog.h"
 #include "ui/index_dialog.h"
@@ -165,6 +166,9 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         return;
     case ids::CmdStats:
         RunStatsWindow(app);
+        return;
+    case ids::CmdMergeConflicts:
+        RunConflictMerge(app);
         return;
     case CmdFind:
         if (app.engine.view.viewMode == ViewMode::TitleMode)

@@ -22,6 +22,8 @@ namespace {
 constexpr const char* MainClassName = "karuno";
 constexpr const char* ListClassName = "BoxList";
 constexpr const char* MainTitle = "KARUNO for Windows";
+// 衝突コピーを取り込む...
+constexpr const char* MergeButtonCaption = "\x8F\xD5\x93\xCB\x83R\x83s\x81[\x82\xF0\x8E\xE6\x82\xE8\x8D\x9E\x82\xDE...";
 constexpr const char* MemoEditName = "\x83\x81\x83\x82";  // メモ
 
 bool RegisterWindowClasses(Application& app) {
@@ -55,6 +57,8 @@ void CreateChildren(Application& app) {
         w.categoryButtons[i] = CreateWindow("BUTTON", caption.c_str(), WS_CHILD | WS_TABSTOP, 0, 0, 0, 0, w.main,
                                             MenuHandle{}, Categories[i].buttonId);
     }
+    w.mergeButton = CreateWindow("BUTTON", MergeButtonCaption, WS_CHILD | WS_TABSTOP, 0, 0, 0, 0, w.main, MenuHandle{},
+                                 resources::CmdMergeConflicts);
     // WS_TABSTOP: Tab goes between the record's text (to select words for
     // コピー by keyboard) and the memo.
     w.recordEdit = CreateWindow("EDIT", "",

@@ -224,6 +224,52 @@ TEST_F(FollowingTest, TheOpenListIsFilledAgainInPlace) {
     EXPECT_EQ(View().selectedRow, row);
 }
 
+// The title screen's merge of a sync tool's memo copy: the memo only the
+// copy holds is taken at once; of two different memos the user chooses,
+// and あとで leaves the copy in place until that is done.
+TEST_F(FollowingTest, TheTitleScreenMergesAMemoCopyAsTheUserChooses) {
+    OpenFirstRecord();
+    Command(resources::CmdBack);
+    Command(resources::CmdBack);
+    const RecordRef onlyInCopy{0, 5}, different{1, 7};
+    const auto store = [&](RecordRef ref, const char* memo) {
+        MemoStore memos;
+        LoadMemoMap(memos, app->engine.collection, Cook);
+        LoadMemoBlock(memos, ref.fileNumber);
+        SaveMemo(memos, *app, ref, memo, true);
+    };
+    store(onlyInCopy, "only in the copy");
+    store(different, "the copy's");
+    const std::string copy = dir.File("COOKMEMO.sync-conflict-20260101-120000-ABCDEFG.KRN");
+    std::filesystem::copy_file(MemoFile(Cook), copy);
+    store(onlyInCopy, "");
+    store(different, "the memo file's");
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app->windows.mergeButton); }, std::chrono::milliseconds(1500)));
+
+    struct Step {
+        int answer;
+        const char* differentAfter;
+        bool copyLeft;
+    };
+    for (const Step step : {Step{IDCANCEL, "the memo file's", true}, Step{resources::MemoChoiceTakeId, "the copy's", false}}) {
+        std::vector<std::string> shown;
+        SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) {
+            shown.push_back(GetDlgItemText(dialog, resources::MemoChoiceOursId) + " / " +
+                            GetDlgItemText(dialog, resources::MemoChoiceTheirsId));
+            SendMessage(dialog, WM_COMMAND, static_cast<WordParam>(step.answer));
+        });
+        SetMessageBoxHandler([](std::string_view, std::string_view, unsigned) { return IDOK; });
+        Command(resources::CmdMergeConflicts);
+        SetDialogHandler({});
+        SetMessageBoxHandler({});
+        EXPECT_EQ(shown, std::vector<std::string>{"the memo file's / the copy's"});
+        EXPECT_EQ(StoredMemo(Cook, onlyInCopy.fileNumber, onlyInCopy.slot), "only in the copy");
+        EXPECT_EQ(StoredMemo(Cook, different.fileNumber, different.slot), step.differentAfter);
+        EXPECT_EQ(std::filesystem::exists(copy), step.copyLeft);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(app->windows.mergeButton); }, std::chrono::milliseconds(1500)));
+}
+
 // Ctrl+Z outside a text box takes back the memo changes of the run, the
 // last first; in the memo box it is the box's own undo.
 TEST_F(FollowingTest, CtrlZTakesBackTheLastMemoChangesOfTheRun) {

@@ -28,39 +28,37 @@ std::string FirstLine(const std::string& record) {
 }
 
 // Lists (and with `merge` takes in) the memos of a memo file's copy; true
-// when nothing of the copy is left to merge.
-bool MemoCopy(Context& context, const std::string& dir, const std::string& dataDir, const ConflictCopy& copy,
-              bool merge) {
+// when the copy was merged whole and removed.
+bool MemoCopy(Context& context, const std::string& dataDir, const ConflictCopy& copy, bool merge) {
     std::vector<RecordDifference> only, different;
     std::string problem;
     if (!CompareMemoCopy(dataDir, copy, only, different, problem)) throw UsageError{problem};
     context.io.out << "  " << only.size() << " memos only in the copy, " << different.size() << " different\n";
-    bool left = !different.empty();
-    Engine engine;
-    if (merge && !only.empty()) OpenCategory(engine, dir, copy.category);
-    for (const RecordDifference& d : only) {
-        if (!merge) {
+    bool merged = false;
+    if (merge) {
+        ConsoleUi ui(context);
+        ui.SetSubject(MemoFilePath(dataDir, copy.category));
+        errno = 0;
+        // The memos that differ are listed for the user to choose (krn memo
+        // stores the copy's); none is chosen here.
+        merged = MergeMemoCopy(
+            dataDir, copy, only, different, ui, [](const RecordDifference&) { return MemoChoice::Later; },
+            [&](const RecordDifference& d) {
+                context.io.out << "  " << Named(copy.category, d.ref) << ": taken from the copy: "
+                               << context.Printed(d.theirs) << '\n';
+            },
+            problem);
+        if (!problem.empty()) throw UsageError{problem};
+    } else {
+        for (const RecordDifference& d : only)
             context.io.out << "  " << Named(copy.category, d.ref) << ": only in the copy: " << context.Printed(d.theirs)
                            << '\n';
-            continue;
-        }
-        LoadMemoBlock(engine.memo, d.ref.fileNumber);
-        ConsoleUi ui(context);
-        ui.SetSubject(engine.memo.memoPath);
-        errno = 0;
-        SaveMemo(engine.memo, ui, d.ref, d.theirs, true);
-        if (ui.MessagesShown() != 0) {
-            left = true;
-            continue;
-        }
-        context.io.out << "  " << Named(copy.category, d.ref) << ": taken from the copy: " << context.Printed(d.theirs)
-                       << '\n';
     }
     for (const RecordDifference& d : different)
         context.io.out << "  " << Named(copy.category, d.ref) << ": the collection's memo " << context.Printed(d.ours)
                        << ", the copy's " << context.Printed(d.theirs) << " (to keep the copy's: krn memo " << dataDir
                        << " " << Named(copy.category, d.ref) << " TEXT)\n";
-    return merge && !left;
+    return merged;
 }
 
 // Lists how a data file's copy differs; true when it holds just what the
@@ -95,8 +93,7 @@ int RunConflicts(Context& context) {
         context.io.out << FileName(copy.path) << ": a " << copy.tool << " conflict copy of " << copy.original << '\n';
         switch (copy.kind) {
             case CollectionFileKind::MemoFile:
-                if (MemoCopy(context, dir, dataDir, copy, merge)) {
-                    if (::unlink(copy.path.c_str()) != 0) throw UsageError{SystemError(copy.path, errno)};
+                if (MemoCopy(context, dataDir, copy, merge)) {
                     context.io.out << "  merged; the copy is removed\n";
                 } else if (merge) {
                     context.io.out << "  the copy stays until the memos that differ are chosen (remove it to keep the collection's)\n";
