@@ -7,7 +7,8 @@
 # condition search through data files against index files (in-process and
 # whole), the cache's size and build, export, and the peak memory and folder
 # opens of every kind of krn command; the bundled sample collection against
-# grep; romaji against its most frequent reading (bench/romaji.py); and,
+# grep; romaji against its most frequent reading (bench/romaji.py); krn
+# stats against one scan (bench/stats.py); and,
 # where Qt and Xvfb are at hand, the find box's latency at every size
 # (bench/find-box-latency.sh, its list's row count printed). Prints
 # Markdown and keeps it in $KARUNO_BENCH_DIR/results.md.
@@ -107,6 +108,10 @@ python3 "$root/bench/measure.py" --krn "$krn" --read-loop "$build/bench/karuno-r
 # Romaji: krn grep --romaji against the plain search for its most frequent
 # reading (bench/romaji.py), appended to the same results.
 python3 "$root/bench/romaji.py" --krn "$krn" --work "$work" --sizes "$sizes" --rounds "$rounds" \
+  --out "$work/results.md"
+# Statistics: krn stats by every key against one scan of the largest
+# category (bench/stats.py), appended to the same results.
+python3 "$root/bench/stats.py" --krn "$krn" --work "$work" --sizes "$sizes" --rounds "$rounds" \
   --out "$work/results.md"
 echo
 echo "machine: $(nproc) CPUs, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo | sed 's/^ *//')," \

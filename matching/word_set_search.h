@@ -35,11 +35,19 @@ public:
     // of their ends; words that overlap are each given.
     template <typename Found>
     void ForEachPlace(std::string_view text, Found&& found) const {
+        ForEachWord(text, [&](std::size_t, std::size_t begin, std::size_t end) { found(begin, end); });
+    }
+    // The same places with the index in Words() of the word standing there:
+    // found(word, begin, end).
+    template <typename Found>
+    void ForEachWord(std::string_view text, Found&& found) const {
         std::uint32_t state = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             state = Next(state, static_cast<std::uint8_t>(text[i]));
-            for (std::uint32_t out = states_[state].output; out != NoWord; out = outputs_[out].next)
-                found(i + 1 - lengths_[outputs_[out].word], i + 1);
+            for (std::uint32_t out = states_[state].output; out != NoWord; out = outputs_[out].next) {
+                const std::uint32_t word = outputs_[out].word;
+                found(std::size_t{word}, i + 1 - lengths_[word], i + 1);
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 #include "collection/category_fields.h"
 #include "collection/empty_slots.h"
 #include "collection/memo_store.h"
+#include "matching/word_set_search.h"
 #include "text/sjis_bytes.h"
 
 namespace karuno {
@@ -35,19 +36,15 @@ void EachCharacter(std::string_view text, Visit visit) {
     }
 }
 
-// Whether `word` stands in `text` starting at a character of it (never
-// across the two bytes of one character).
-bool HoldsWord(std::string_view text, std::string_view word) {
-    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-        // A place found counts only where a character of the text starts.
-        bool starts = false;
-        EachCharacter(text.substr(0, at + 1), [&](std::size_t start, std::size_t) {
-            starts = start == at;
-            return start < at;
-        });
-        if (starts) return true;
-    }
-    return false;
+// Whether a character of `text` starts at `at` (rather than the second
+// byte of one).
+bool StartsCharacter(std::string_view text, std::size_t at) {
+    bool starts = false;
+    EachCharacter(text.substr(0, at + 1), [&](std::size_t start, std::size_t) {
+        starts = start == at;
+        return start < at;
+    });
+    return starts;
 }
 
 // The decimal digit of the character at `at` (ASCII or full-width), or -1.
@@ -69,13 +66,17 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// The names of a field line, split at the separators.
-std::vector<std::string> NamesOf(std::string_view line) {
-    std::vector<std::string> names;
+// Calls `visit` with each name of a field line, split at the separators,
+// each name once.
+template <typename Visit>
+void EachName(std::string_view line, std::vector<std::string_view>& names, Visit visit) {
+    names.clear();
     std::size_t start = 0;
     const auto take = [&](std::size_t end) {
         const std::string_view name = Trimmed(line.substr(start, end - start));
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+        if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) return;
+        names.push_back(name);
+        visit(name);
     };
     EachCharacter(line, [&](std::size_t at, std::size_t size) {
         for (std::string_view separator : NameSeparators) {
@@ -88,7 +89,6 @@ std::vector<std::string> NamesOf(std::string_view line) {
         return true;
     });
     take(line.size());
-    return names;
 }
 
 // The field line of the category's genre words; -1 for a category without.
@@ -154,41 +154,94 @@ std::string RatingOfLine(std::string_view line) {
     return stars > 0 ? std::to_string(stars) : std::string();
 }
 
-std::vector<std::string> RecordValues(int category, StatsBy by, int field, std::span<const std::string_view> fields,
-                                      std::string_view firstComment, std::string_view memo) {
-    const auto line = [&](int n) -> std::string_view {
-        return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[static_cast<std::size_t>(n)]
-                                                                      : std::string_view();
-    };
-    switch (by) {
-    case StatsBy::Year:
-    case StatsBy::Decade: {
-        const int year = YearOfLine(line(Categories[category].yearField));
-        if (year == 0) return {};
-        if (by == StatsBy::Year) return {std::to_string(year)};
-        return {std::to_string(year / 10 * 10) + std::string(DecadeSuffix)};
+namespace {
+
+// What the records of one table count for, set up once for the table: the
+// genre words go into one matcher, so that a record's genre line is read
+// once whatever the number of words.
+class ValuesOfRecords {
+public:
+    ValuesOfRecords(int category, StatsBy by, int field)
+        : category_(category), by_(by), field_(by == StatsBy::Genre ? GenreLine(category) : field),
+          genres_(by == StatsBy::Genre ? GenreStrings(category) : std::vector<std::string>()) {}
+
+    // Calls `visit` with each value (Shift-JIS) a record holds, each once:
+    // from its field lines, the first line of its comment and its memo.
+    template <typename Visit>
+    void Each(std::span<const std::string_view> fields, std::string_view firstComment, std::string_view memo,
+              Visit visit) {
+        const auto line = [&](int n) -> std::string_view {
+            return n >= 0 && static_cast<std::size_t>(n) < fields.size() ? fields[static_cast<std::size_t>(n)]
+                                                                          : std::string_view();
+        };
+        switch (by_) {
+        case StatsBy::Year:
+        case StatsBy::Decade: {
+            const int year = YearOfLine(line(Categories[category_].yearField));
+            if (year == 0) return;
+            if (by_ == StatsBy::Year) return visit(std::to_string(year));
+            return visit(std::to_string(year / 10 * 10) + std::string(DecadeSuffix));
+        }
+        case StatsBy::Genre:
+            return EachGenreWord(line(field_), visit);
+        case StatsBy::Field:
+            return EachName(line(field_), names_, visit);
+        case StatsBy::Memo:
+            return visit(memo.empty() ? WithoutMemo : WithMemo);
+        case StatsBy::Rating:
+            if (const std::string rating = RatingOfLine(firstComment); !rating.empty()) visit(rating);
+            return;
+        }
     }
-    case StatsBy::Genre: {
+
+private:
+    static std::vector<std::string> GenreStrings(int category) {
         std::vector<std::string> words;
-        const std::string_view genres = line(GenreLine(category));
-        for (const GenreWord& word : GenreWords(category))
-            if (HoldsWord(genres, word.stored)) words.emplace_back(word.stored);
+        for (const GenreWord& word : GenreWords(category)) words.emplace_back(word.stored);
         return words;
     }
-    case StatsBy::Field:
-        return NamesOf(line(field));
-    case StatsBy::Memo:
-        return {std::string(memo.empty() ? WithoutMemo : WithMemo)};
-    case StatsBy::Rating:
-        if (std::string rating = RatingOfLine(firstComment); !rating.empty()) return {rating};
-        return {};
+
+    // The genre words standing in `line`, each found where a character of
+    // the line starts (never across the two bytes of one character), given
+    // in the order of the category's words.
+    template <typename Visit>
+    void EachGenreWord(std::string_view line, Visit visit) {
+        if (line.empty()) return;
+        bool any = false;
+        genres_.ForEachWord(line, [&](std::size_t word, std::size_t begin, std::size_t) {
+            if (!StartsCharacter(line, begin)) return;
+            if (!any) found_.assign(genres_.Words().size(), 0);
+            found_[word] = 1;
+            any = true;
+        });
+        if (!any) return;
+        for (std::size_t word = 0; word < found_.size(); ++word)
+            if (found_[word]) visit(genres_.Words()[word]);
     }
-    return {};
+
+    int category_;
+    StatsBy by_;
+    int field_;
+    WordSetSearch genres_;
+    // Kept from record to record, so that counting allocates nothing.
+    std::vector<unsigned char> found_;
+    std::vector<std::string_view> names_;
+};
+
+}  // namespace
+
+std::vector<std::string> RecordValues(int category, StatsBy by, int field, std::span<const std::string_view> fields,
+                                      std::string_view firstComment, std::string_view memo) {
+    std::vector<std::string> values;
+    ValuesOfRecords(category, by, field).Each(fields, firstComment, memo,
+                                              [&](std::string_view value) { values.emplace_back(value); });
+    return values;
 }
 
 StatsTable CountCategory(const Collection& collection, int category, StatsBy by, int field) {
     StatsTable table{category, by, field, 0, {}};
-    std::map<std::string, std::vector<RecordRef>> byValue;
+    std::map<std::string, std::vector<RecordRef>, std::less<>> byValue;
+    ValuesOfRecords values(category, by, field);
     MemoStore memos;
     if (by == StatsBy::Memo) LoadMemoMap(memos, collection, category);
     const int fieldCount = Categories[category].fieldCount;
@@ -208,8 +261,12 @@ StatsTable CountCategory(const Collection& collection, int category, StatsBy by,
                 lines.size() > static_cast<std::size_t>(fieldCount) ? lines[fieldCount] : std::string_view();
             const std::string_view memo = by == StatsBy::Memo ? MemoEntry(memos, s) : std::string_view();
             ++table.recordsRead;
-            for (std::string& value : RecordValues(category, by, field, fields, comment, memo))
-                byValue[std::move(value)].push_back({static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(s)});
+            const RecordRef ref{static_cast<std::uint8_t>(f), static_cast<std::uint8_t>(s)};
+            values.Each(fields, comment, memo, [&](std::string_view value) {
+                auto row = byValue.find(value);
+                if (row == byValue.end()) row = byValue.emplace(value, std::vector<RecordRef>()).first;
+                row->second.push_back(ref);
+            });
         }
         EndRecordWindow(window);
     }

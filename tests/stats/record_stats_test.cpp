@@ -46,6 +46,9 @@ TEST(RecordStats, EachRecordCountsForWhatItHolds) {
         {"the decade", 2, StatsBy::Decade, -1, {"t", "", "", "", "", "", "1987年"}, "", "", {"1980年代"}},
         {"two genre words", 0, StatsBy::Genre, -1, {"t", "", "ホラー,ＳＦ"}, "", "", {"ＳＦ", "ホラー"}},
         {"no genre word", 0, StatsBy::Genre, -1, {"t", "", "なにか"}, "", "", {}},
+        // 維 is 0x88 0xDB: its second byte and ｯｸ are the bytes of ﾛｯｸ.
+        {"a genre word after a character", 1, StatsBy::Genre, -1, {"t", "", "維ﾛｯｸ"}, "", "", {"ﾛｯｸ"}},
+        {"no genre word inside a character", 1, StatsBy::Genre, -1, {"t", "", "維ｯｸ"}, "", "", {}},
         {"names split", 0, StatsBy::Field, 3, {"t", "", "", "黒澤明、本多猪四郎 / Ishiro Honda"}, "", "",
          {"黒澤明", "本多猪四郎", "Ishiro Honda"}},
         {"a name with a middle dot stays whole", 0, StatsBy::Field, 3, {"t", "", "", "ジョン・フォード"}, "", "",
