@@ -22,20 +22,31 @@ namespace karuno {
 
 namespace {
 
-constexpr char SectionMagic[8] = {'K', 'R', 'N', 'C', 'A', 'N', 'D', 3};
-constexpr char CategoryMagic[8] = {'K', 'R', 'N', 'C', 'A', 'T', 'S', 2};
+constexpr char SectionMagic[8] = {'K', 'R', 'N', 'C', 'A', 'N', 'D', 4};
+constexpr char CategoryMagic[8] = {'K', 'R', 'N', 'C', 'A', 'T', 'S', 3};
 constexpr std::size_t EntryBytes = 12;
-constexpr std::size_t CategoryHeadBytes = 8 + EntryBytes * FilesPerCategory;
-constexpr std::size_t StampBytes = 40;
-constexpr std::size_t HeadBytes = 8 + StampBytes + 8 + 8 + 4 + 256 * 4;  // up to the units
+constexpr std::size_t EntriesBytes = 8 + EntryBytes * FilesPerCategory;
 // Where the head's fields lie.
 constexpr std::size_t ChangedAt = 40;
 constexpr std::size_t ReadAt = 48;
 constexpr std::size_t DigestAt = 56;
 constexpr std::size_t UnitCountAt = 64;
-constexpr std::size_t CountsAt = 68;
+constexpr std::size_t BlockCountAt = 68;
+constexpr std::size_t BlocksLengthAt = 72;
+constexpr std::size_t CountsAt = 76;
+constexpr std::size_t TableAt = CountsAt + 256 * 2;
+constexpr std::size_t TableEntryBytes = 12;
 constexpr std::size_t SlotSetBytes = 13;
 constexpr std::size_t ChecksumBytes = 8;
+constexpr std::uint32_t UnitsPerBlock = 64;
+// The first byte of a unit's records.
+constexpr unsigned char EveryRecord = 0xFF;
+constexpr unsigned char RecordBits = 0xFE;
+constexpr unsigned char RecordsWithout = 0x80;
+constexpr std::size_t ListedMost = 12;  // a list of more slots is longer than the bits
+
+// The bytes of a section's head with `blocks` blocks, its checksum included.
+constexpr std::size_t HeadBytesOf(std::uint64_t blocks) { return TableAt + TableEntryBytes * blocks + ChecksumBytes; }
 
 std::uint32_t PairUnit(unsigned char first, unsigned char second) { return 256u + first * 256u + second; }
 
@@ -160,10 +171,57 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     }
 }
 
+namespace {
+
+// Appends the records of one unit in the shortest of its forms.
+void PutRecords(std::string& out, const SlotSet& set) {
+    const int count = set.Count();
+    if (count == SlotsPerFile) {
+        out.push_back(static_cast<char>(EveryRecord));
+    } else if (count <= static_cast<int>(ListedMost) || SlotsPerFile - count <= static_cast<int>(ListedMost)) {
+        const bool listsHolders = count <= static_cast<int>(ListedMost);
+        const int listed = listsHolders ? count : SlotsPerFile - count;
+        out.push_back(static_cast<char>(listsHolders ? listed : RecordsWithout + listed));
+        for (int slot = 0; slot < SlotsPerFile; ++slot)
+            if (set.Has(slot) == listsHolders) out.push_back(static_cast<char>(slot));
+    } else {
+        out.push_back(static_cast<char>(RecordBits));
+        unsigned char bits[SlotSetBytes];
+        set.WriteTo(bits);
+        out.append(reinterpret_cast<const char*>(bits), SlotSetBytes);
+    }
+}
+
+std::uint32_t BlockChecksum(std::string_view bytes) { return static_cast<std::uint32_t>(Checksum(bytes)); }
+
+void PutLeb128(std::string& out, std::uint32_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+}  // namespace
+
 std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64_t readNs) {
     std::sort(touched_.begin(), touched_.end());
+    // The blocks first, each block's first unit and beginning noted.
+    std::string blocks;
+    blocks.reserve(touched_.size() * 8);
+    std::vector<std::size_t> begins;
+    for (std::size_t k = 0; k < touched_.size(); ++k) {
+        const std::uint32_t unit = touched_[k];
+        if (k % UnitsPerBlock == 0)
+            begins.push_back(blocks.size());
+        else
+            PutLeb128(blocks, unit - touched_[k - 1]);
+        std::uint16_t& place = place_[unit - 256];
+        PutRecords(blocks, sets_[place - 1u]);
+        place = 0;
+    }
     std::string out(SectionMagic, sizeof SectionMagic);
-    out.reserve(HeadBytes + touched_.size() * (4 + SlotSetBytes) + ChecksumBytes);
+    out.reserve(HeadBytesOf(begins.size()) + blocks.size());
     PutLittle(out, static_cast<std::uint64_t>(stamp.size), 8);
     PutLittle(out, static_cast<std::uint64_t>(stamp.modifiedNs), 8);
     PutLittle(out, stamp.inode, 8);
@@ -172,16 +230,17 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
     PutLittle(out, static_cast<std::uint64_t>(readNs), 8);
     PutLittle(out, digest_.Value(), 8);
     PutLittle(out, touched_.size(), 4);
-    for (std::uint32_t count : counts_) PutLittle(out, count, 4);
-    for (std::uint32_t unit : touched_) PutLittle(out, unit, 4);
-    unsigned char set[SlotSetBytes];
-    for (std::uint32_t unit : touched_) {
-        std::uint16_t& place = place_[unit - 256];
-        sets_[place - 1u].WriteTo(set);
-        out.append(reinterpret_cast<const char*>(set), SlotSetBytes);
-        place = 0;
+    PutLittle(out, begins.size(), 4);
+    PutLittle(out, blocks.size(), 4);
+    for (std::uint32_t count : counts_) PutLittle(out, std::min<std::uint32_t>(count, 0xFFFF), 2);
+    for (std::size_t b = 0; b < begins.size(); ++b) {
+        const std::size_t end = b + 1 < begins.size() ? begins[b + 1] : blocks.size();
+        PutLittle(out, touched_[b * UnitsPerBlock], 4);
+        PutLittle(out, end, 4);
+        PutLittle(out, BlockChecksum(std::string_view(blocks).substr(begins[b], end - begins[b])), 4);
     }
     PutLittle(out, Checksum(out), 8);
+    out += blocks;
     touched_.clear();
     sets_.clear();
     counted_ = 0;
@@ -196,20 +255,30 @@ namespace {
 
 // How a section's stamp stands to its data file's stamp now.
 enum class StampFit {
-    Holds,        // the same file, surely unchanged since it was read
+    Holds,          // the same file, surely unchanged since it was read
     ContentUnsure,  // the same file by its identity, but only its records can tell
-    Other,        // another file, or one changed since
+    Other,          // another file, or one changed since, or a head not whole
 };
 
-// Whether the head of a section of `length` bytes (at least its fields in
-// `head`) is one of ours, of the right size, and how its stamp stands to
-// `now`.
-StampFit HeadFit(std::string_view head, std::size_t length, const SourceStamp& now) {
+// The length of the head of a section that begins with `head` (at least
+// its fixed fields), when its counts fit a section of `length` bytes.
+std::optional<std::size_t> HeadLength(std::string_view head, std::size_t length) {
     // Every field is checked to lie inside the bytes before it is read.
-    if (head.size() < HeadBytes || length < HeadBytes + ChecksumBytes ||
-        std::memcmp(head.data(), SectionMagic, sizeof SectionMagic) != 0)
-        return StampFit::Other;
+    if (head.size() < TableAt || std::memcmp(head.data(), SectionMagic, sizeof SectionMagic) != 0)
+        return std::nullopt;
     const char* in = head.data();
+    const std::uint64_t unitCount = GetLittle(in + UnitCountAt, 4);
+    const std::uint64_t blockCount = GetLittle(in + BlockCountAt, 4);
+    const std::uint64_t blocksLength = GetLittle(in + BlocksLengthAt, 4);
+    if (unitCount > UnitTotal || blockCount != (unitCount + UnitsPerBlock - 1) / UnitsPerBlock ||
+        length != HeadBytesOf(blockCount) + blocksLength)
+        return std::nullopt;
+    return HeadBytesOf(blockCount);
+}
+
+// How the stamp recorded in a section's `head` (its fields, whole) stands
+// to `now`.
+StampFit FitOfStamp(const char* in, const SourceStamp& now) {
     SourceStamp recorded;
     recorded.size = static_cast<std::int64_t>(GetLittle(in + 8, 8));
     recorded.modifiedNs = static_cast<std::int64_t>(GetLittle(in + 16, 8));
@@ -217,13 +286,20 @@ StampFit HeadFit(std::string_view head, std::size_t length, const SourceStamp& n
     recorded.device = GetLittle(in + 32, 8);
     recorded.changedNs = static_cast<std::int64_t>(GetLittle(in + ChangedAt, 8));
     const auto readNs = static_cast<std::int64_t>(GetLittle(in + ReadAt, 8));
-    const std::uint64_t unitCount = GetLittle(in + UnitCountAt, 4);
-    if (unitCount > UnitTotal) return StampFit::Other;
-    if (length != HeadBytes + unitCount * (4 + SlotSetBytes) + ChecksumBytes) return StampFit::Other;
     if (StampStillHolds(recorded, now, readNs)) return StampFit::Holds;
     const bool sameFile = recorded.size == now.size && recorded.modifiedNs == now.modifiedNs &&
                           recorded.inode == now.inode && recorded.device == now.device;
     return sameFile ? StampFit::ContentUnsure : StampFit::Other;
+}
+
+// Whether `head` holds the whole head of a section of `length` bytes, well
+// formed and unharmed, and how its stamp stands to `now`.
+StampFit HeadFit(std::string_view head, std::size_t length, const SourceStamp& now) {
+    const std::optional<std::size_t> headLength = HeadLength(head, length);
+    if (!headLength || head.size() < *headLength) return StampFit::Other;
+    const std::size_t sum = *headLength - ChecksumBytes;
+    if (GetLittle(head.data() + sum, 8) != Checksum(head.substr(0, sum))) return StampFit::Other;
+    return FitOfStamp(head.data(), now);
 }
 
 // Checks a section whose stamp leaves its content in doubt against the
@@ -238,83 +314,202 @@ bool RestampWhenContentHolds(std::string& buffer, const SourceStamp& now, const 
     PutLittle(field, static_cast<std::uint64_t>(now.changedNs), 8);
     PutLittle(field, static_cast<std::uint64_t>(readNs), 8);
     field.copy(buffer.data() + ChangedAt, 16);
-    const std::size_t body = buffer.size() - ChecksumBytes;
-    std::string sum;
-    PutLittle(sum, Checksum(std::string_view(buffer).substr(0, body)), 8);
-    sum.copy(buffer.data() + body, ChecksumBytes);
+    const std::size_t sum = *HeadLength(buffer, buffer.size()) - ChecksumBytes;
+    std::string checksum;
+    PutLittle(checksum, Checksum(std::string_view(buffer).substr(0, sum)), 8);
+    checksum.copy(buffer.data() + sum, ChecksumBytes);
     return true;
 }
 
+// Reads the units of one block, checked against its checksum first.
+class BlockReader {
+public:
+    BlockReader(const unsigned char* begin, const unsigned char* end, std::uint32_t first, std::uint32_t checksum)
+        : at_(begin), end_(end), unit_(first) {
+        const std::string_view bytes(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+        damaged_ = BlockChecksum(bytes) != checksum;
+    }
+    bool Damaged() const { return damaged_; }
+    // Moves on to the next unit; false at the block's end or where the
+    // bytes are not a unit (then Damaged). Its records are read only when
+    // asked for (Slots), so that passing over a unit costs little.
+    bool Next(std::uint32_t& unit) {
+        if (damaged_ || at_ == end_) return false;
+        if (!firstRead_) {
+            firstRead_ = true;
+        } else {
+            std::uint32_t distance = 0;
+            for (int shift = 0;; shift += 7) {
+                if (at_ == end_ || shift > 14) return Damage();
+                const unsigned char byte = *at_++;
+                distance |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+                if ((byte & 0x80) == 0) break;
+            }
+            if (distance == 0 || distance > UnitTotal - unit_) return Damage();
+            unit_ += distance;
+        }
+        if (at_ == end_) return Damage();
+        records_ = at_;
+        const unsigned char form = *at_++;
+        const std::size_t length = form == EveryRecord ? 0
+                                   : form == RecordBits ? SlotSetBytes
+                                                        : static_cast<std::size_t>(form & ~RecordsWithout);
+        if ((form != EveryRecord && form != RecordBits && (length == 0 || length > ListedMost)) ||
+            end_ - at_ < static_cast<std::ptrdiff_t>(length))
+            return Damage();
+        at_ += length;
+        unit = unit_;
+        return true;
+    }
+    // The records of the unit Next moved to; every record when they are
+    // not well formed (then Damaged).
+    SlotSet Slots() {
+        const unsigned char form = *records_;
+        const unsigned char* listed = records_ + 1;
+        if (form == EveryRecord) return SlotSet::All();
+        if (form == RecordBits) return SlotSet::ReadFrom(listed);
+        SlotSet slots;
+        for (const unsigned char* slot = listed; slot < at_; ++slot) {
+            if (*slot >= SlotsPerFile) {
+                Damage();
+                return SlotSet::All();
+            }
+            slots.Add(*slot);
+        }
+        if ((form & RecordsWithout) == 0) return slots;
+        SlotSet without = SlotSet::All();
+        without.Remove(slots);
+        return without;
+    }
+
+private:
+    bool Damage() {
+        damaged_ = true;
+        return false;
+    }
+    const unsigned char* at_;
+    const unsigned char* end_;
+    const unsigned char* records_ = nullptr;  // of the current unit
+    std::uint32_t unit_;
+    bool firstRead_ = false;
+    bool damaged_ = false;
+};
+
 }  // namespace
+
+std::optional<CandidateSection> CandidateSection::Parse(std::string_view bytes) {
+    const std::optional<std::size_t> headLength = HeadLength(bytes, bytes.size());
+    if (!headLength || bytes.size() < *headLength) return std::nullopt;
+    const std::size_t sum = *headLength - ChecksumBytes;
+    if (GetLittle(bytes.data() + sum, 8) != Checksum(bytes.substr(0, sum))) return std::nullopt;
+    CandidateSection section;
+    section.bytes_ = bytes;
+    section.table_ = reinterpret_cast<const unsigned char*>(bytes.data() + TableAt);
+    section.blocks_ = reinterpret_cast<const unsigned char*>(bytes.data() + *headLength);
+    section.blockCount_ = static_cast<std::uint32_t>(GetLittle(bytes.data() + BlockCountAt, 4));
+    section.blocksLength_ = static_cast<std::uint32_t>(GetLittle(bytes.data() + BlocksLengthAt, 4));
+    // The blocks in order and inside the bytes: their units and ends
+    // ascending, the last ending where the bytes do.
+    std::uint64_t lastEnd = 0;
+    for (std::uint32_t b = 0; b < section.blockCount_; ++b) {
+        const unsigned char* entry = section.table_ + TableEntryBytes * b;
+        const std::uint64_t first = GetLittle(reinterpret_cast<const char*>(entry), 4);
+        const std::uint64_t end = GetLittle(reinterpret_cast<const char*>(entry) + 4, 4);
+        if (end <= lastEnd || first < 256 || first >= UnitTotal) return std::nullopt;
+        if (b > 0 && first <= GetLittle(reinterpret_cast<const char*>(entry) - TableEntryBytes, 4)) return std::nullopt;
+        lastEnd = end;
+    }
+    if (lastEnd != section.blocksLength_) return std::nullopt;
+    return section;
+}
 
 std::optional<CandidateSection> CandidateSection::Check(std::string_view bytes, const SourceStamp& now) {
     if (HeadFit(bytes, bytes.size(), now) != StampFit::Holds) return std::nullopt;
-    return Whole(bytes);
+    return Parse(bytes);
 }
 
 std::optional<CandidateSection> CandidateSection::Whole(std::string_view bytes) {
-    if (bytes.size() < HeadBytes + ChecksumBytes || std::memcmp(bytes.data(), SectionMagic, sizeof SectionMagic) != 0)
-        return std::nullopt;
-    const char* in = bytes.data();
-    const std::uint64_t unitCount = GetLittle(in + UnitCountAt, 4);
-    if (unitCount > UnitTotal || bytes.size() != HeadBytes + unitCount * (4 + SlotSetBytes) + ChecksumBytes)
-        return std::nullopt;
-    const std::size_t body = bytes.size() - ChecksumBytes;
-    if (GetLittle(in + body, 8) != Checksum(bytes.substr(0, body))) return std::nullopt;
-    CandidateSection section;
-    section.bytes_ = bytes;
-    section.units_ = in + HeadBytes;
-    section.unitCount_ = static_cast<std::uint32_t>(unitCount);
-    section.sets_ = reinterpret_cast<const unsigned char*>(section.units_ + 4 * unitCount);
-    // Units out of order: a section not made by the builder.
-    for (std::uint32_t k = 1; k < section.unitCount_; ++k)
-        if (section.UnitAt(k) <= section.UnitAt(k - 1)) return std::nullopt;
+    std::optional<CandidateSection> section = Parse(bytes);
+    if (!section) return std::nullopt;
+    // Every block read to its end, units ascending across blocks.
+    std::uint32_t last = 0;
+    const bool whole = section->VisitFrom(0, [&](std::uint32_t unit, BlockReader& reader) {
+        if (unit <= last && last != 0) return false;
+        last = unit;
+        reader.Slots();
+        return true;
+    });
+    if (!whole || section->damaged_) return std::nullopt;
     return section;
+}
+
+template <typename Visit>
+bool CandidateSection::VisitFrom(std::uint32_t from, Visit visit) const {
+    // The last block whose first unit is at or below `from`.
+    std::uint32_t low = 0;
+    std::uint32_t high = blockCount_;
+    while (high - low > 1) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (GetLittle(reinterpret_cast<const char*>(table_ + TableEntryBytes * middle), 4) <= from)
+            low = middle;
+        else
+            high = middle;
+    }
+    for (std::uint32_t b = low; b < blockCount_; ++b) {
+        const auto* entry = reinterpret_cast<const char*>(table_ + TableEntryBytes * b);
+        const std::uint64_t begin = b == 0 ? 0 : GetLittle(entry - TableEntryBytes + 4, 4);
+        BlockReader reader(blocks_ + begin, blocks_ + GetLittle(entry + 4, 4),
+                           static_cast<std::uint32_t>(GetLittle(entry, 4)),
+                           static_cast<std::uint32_t>(GetLittle(entry + 8, 4)));
+        std::uint32_t unit = 0;
+        while (reader.Next(unit)) {
+            if (unit < from) continue;
+            const bool goesOn = visit(unit, reader);
+            if (reader.Damaged()) break;
+            if (!goesOn) return true;
+        }
+        if (reader.Damaged()) {
+            damaged_ = true;
+            return false;
+        }
+    }
+    return true;
 }
 
 ByteCounts CandidateSection::Counts() const {
     ByteCounts counts{};
     for (int byte = 0; byte < 256; ++byte)
-        counts[byte] = static_cast<std::uint32_t>(GetLittle(bytes_.data() + CountsAt + 4 * byte, 4));
+        counts[byte] = static_cast<std::uint32_t>(GetLittle(bytes_.data() + CountsAt + 2 * byte, 2));
     return counts;
 }
 
-std::uint32_t CandidateSection::LowerBound(std::uint32_t unit) const {
-    std::uint32_t low = 0;
-    std::uint32_t high = unitCount_;
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        if (UnitAt(middle) < unit)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+SlotSet CandidateSection::SlotsOf(std::uint32_t unit) const {
+    SlotSet found;
+    const bool read = VisitFrom(unit, [&](std::uint32_t at, BlockReader& reader) {
+        if (at == unit) found = reader.Slots();
+        return false;
+    });
+    return read ? found : SlotSet::All();
 }
 
-SlotSet CandidateSection::SlotsAt(std::uint32_t index) const { return SlotSet::ReadFrom(sets_ + SlotSetBytes * index); }
-
-std::uint32_t CandidateSection::UnitAt(std::uint32_t index) const {
-    return static_cast<std::uint32_t>(GetLittle(units_ + 4 * index, 4));
+SlotSet CandidateSection::SlotsOfAny(std::uint32_t first, std::uint32_t last) const {
+    SlotSet found;
+    const bool read = VisitFrom(first, [&](std::uint32_t at, BlockReader& reader) {
+        if (at > last) return false;
+        found |= reader.Slots();
+        return true;
+    });
+    return read ? found : SlotSet::All();
 }
 
 SlotSet CandidateSection::Candidates(const std::vector<std::string_view>& terms) const {
     SlotSet candidates = SlotSet::All();
     for (std::string_view term : terms) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(term.data());
-        if (term.size() == 1) {
-            // A record that holds the byte holds a pair that begins with it.
-            SlotSet holding;
-            const std::uint32_t end = LowerBound(PairUnit(bytes[0], 255) + 1);
-            for (std::uint32_t k = LowerBound(PairUnit(bytes[0], 0)); k < end; ++k) holding |= SlotsAt(k);
-            candidates &= holding;
-        }
-        for (std::size_t k = 0; k + 1 < term.size() && !candidates.Empty(); ++k) {
-            const std::uint32_t unit = PairUnit(bytes[k], bytes[k + 1]);
-            const std::uint32_t at = LowerBound(unit);
-            if (at == unitCount_ || UnitAt(at) != unit) return SlotSet{};
-            candidates &= SlotsAt(at);
-        }
+        // A record that holds the byte holds a pair that begins with it.
+        if (term.size() == 1) candidates &= SlotsOfAny(PairUnit(bytes[0], 0), PairUnit(bytes[0], 255));
+        for (std::size_t k = 0; k + 1 < term.size() && !candidates.Empty(); ++k)
+            candidates &= SlotsOf(PairUnit(bytes[k], bytes[k + 1]));
         if (candidates.Empty()) break;
     }
     return candidates;
@@ -333,23 +528,43 @@ SlotSet CandidateSection::CandidatesOfClauses(const std::vector<std::vector<std:
 
 // ---- the category file ----
 
-CandidateCache CandidateCache::Open(const std::string& folder, int category) {
+namespace {
+
+// The head of a category file for the collection folder whose canonical
+// path is `canonical`, its entries empty and its checksum not yet set.
+std::string CategoryHead(const std::string& canonical) {
+    std::string head(CategoryMagic, sizeof CategoryMagic);
+    head.resize(EntriesBytes, '\0');
+    PutLittle(head, canonical.size(), 4);
+    head += canonical;
+    head.resize(head.size() + ChecksumBytes, '\0');
+    return head;
+}
+
+}  // namespace
+
+CandidateCache CandidateCache::Open(const std::string& folder, int category, const std::string& dataDir) {
     CandidateCache cache;
     // Only a file of the user's own, in a folder of the user's own.
     auto file = std::make_shared<FileDescriptor>(OpenCacheFile(CandidateCachePath(folder, category)));
     struct stat info {};
     if (!file->IsOpen() || ::fstat(file->get(), &info) != 0 || !S_ISREG(info.st_mode)) return cache;
-    char head[CategoryHeadBytes];
-    if (ReadAllAt(file->get(), head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
-        std::memcmp(head, CategoryMagic, sizeof CategoryMagic) != 0)
-        return cache;
+    const std::string canonical = CanonicalFolder(dataDir);
+    std::string head = CategoryHead(canonical);
+    if (ReadAllAt(file->get(), head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()) ||
+        std::memcmp(head.data(), CategoryMagic, sizeof CategoryMagic) != 0 ||
+        GetLittle(head.data() + EntriesBytes, 4) != canonical.size() ||
+        head.compare(EntriesBytes + 4, canonical.size(), canonical) != 0)
+        return cache;  // another format, or the cache of another folder
+    const std::size_t sum = head.size() - ChecksumBytes;
+    if (GetLittle(head.data() + sum, 8) != Checksum(std::string_view(head).substr(0, sum))) return cache;
     const auto size = static_cast<std::uint64_t>(info.st_size);
     for (int f = 0; f < FilesPerCategory; ++f) {
-        const char* entry = head + sizeof CategoryMagic + EntryBytes * static_cast<std::size_t>(f);
+        const char* entry = head.data() + sizeof CategoryMagic + EntryBytes * static_cast<std::size_t>(f);
         const std::uint64_t offset = GetLittle(entry, 8);
         const std::uint64_t length = GetLittle(entry + 8, 4);
         // A section outside the file is left out; the rest may serve.
-        if (offset > size || length > size - offset) continue;
+        if (offset < head.size() || offset > size || length > size - offset) continue;
         cache.sections_[f] = {offset, static_cast<std::uint32_t>(length)};
     }
     cache.file_ = std::move(file);
@@ -367,7 +582,7 @@ std::optional<CandidateSection> CandidateCache::SectionFor(int fileNumber, const
         static_cast<ssize_t>(buffer.size()))
         return std::nullopt;
     switch (HeadFit(buffer, buffer.size(), now)) {
-    case StampFit::Holds: return CandidateSection::Whole(buffer);
+    case StampFit::Holds: return CandidateSection::Check(buffer, now);
     case StampFit::ContentUnsure:
         if (!RestampWhenContentHolds(buffer, now, digest)) return std::nullopt;
         if (restamped != nullptr) *restamped = true;
@@ -393,10 +608,16 @@ bool CandidateCache::HeadHoldsFor(int fileNumber, const SourceStamp& now, std::s
     if (restamped != nullptr) *restamped = false;
     if (fileNumber < 0 || fileNumber >= FilesPerCategory || !Holds(fileNumber)) return false;
     const Entry& entry = sections_[fileNumber];
-    buffer.resize(std::min<std::size_t>(entry.length, HeadBytes));
-    if (ReadAllAt(file_->get(), buffer.data(), buffer.size(), static_cast<std::int64_t>(entry.offset)) !=
-        static_cast<ssize_t>(buffer.size()))
-        return false;
+    // The fixed fields and the table of a few blocks in one read; the rest
+    // of a longer table in a second.
+    const auto read = [&](std::size_t length) {
+        buffer.resize(std::min<std::size_t>(entry.length, length));
+        return ReadAllAt(file_->get(), buffer.data(), buffer.size(), static_cast<std::int64_t>(entry.offset)) ==
+               static_cast<ssize_t>(buffer.size());
+    };
+    if (!read(HeadBytesOf(64))) return false;
+    const std::optional<std::size_t> headLength = HeadLength(buffer, entry.length);
+    if (headLength && *headLength > buffer.size() && !read(*headLength)) return false;
     switch (HeadFit(buffer, entry.length, now)) {
     case StampFit::Holds: return true;
     case StampFit::ContentUnsure: return digest && SectionFor(fileNumber, now, buffer, digest, restamped);
@@ -405,12 +626,11 @@ bool CandidateCache::HeadHoldsFor(int fileNumber, const SourceStamp& now, std::s
     return false;
 }
 
-CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category)
+CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category, const std::string& dataDir)
     : lock_(CandidateCachePath(folder, category), std::chrono::milliseconds(0)),
       out_(WithLeftoversRemoved(lock_, CandidateCachePath(folder, category)), CacheFileMode),
-      head_(CategoryHeadBytes, '\0'),
-      end_(CategoryHeadBytes) {
-    std::memcpy(head_.data(), CategoryMagic, sizeof CategoryMagic);
+      head_(CategoryHead(CanonicalFolder(dataDir))),
+      end_(head_.size()) {
     // The head is written last, once the sections' places are known.
     written_ = out_.WriteAt(head_.data(), head_.size(), 0);
 }
@@ -426,6 +646,10 @@ void CandidateCacheWriter::Put(int fileNumber, std::string_view section) {
 }
 
 bool CandidateCacheWriter::Commit() {
+    const std::size_t sum = head_.size() - ChecksumBytes;
+    std::string checksum;
+    PutLittle(checksum, Checksum(std::string_view(head_).substr(0, sum)), 8);
+    checksum.copy(head_.data() + sum, ChecksumBytes);
     return written_ && out_.WriteAt(head_.data(), head_.size(), 0) && out_.Finish() && out_.CommitReplacing();
 }
 
@@ -474,7 +698,7 @@ void CandidateCacheUpdate::Drop(int fileNumber) {
         unsafeFolder_ = true;  // never written: the cache stays as it is
         return;
     }
-    writer_.emplace(folder_, category_);
+    writer_.emplace(folder_, category_, collection_.dataDir);
     for (int k = 0; k < fileNumber; ++k)
         if (kept_[k]) CopyKept(k);
 }
@@ -489,7 +713,7 @@ bool BuildCandidateIndex(const Collection& collection, const CollectionListing& 
                          std::stop_token stop) {
     const std::optional<std::string> folder = CandidateCacheFolder(collection.dataDir);
     if (!folder) return false;
-    const CandidateCache cache = CandidateCache::Open(*folder, category);
+    const CandidateCache cache = CandidateCache::Open(*folder, category, collection.dataDir);
     CandidateCacheUpdate update(collection, listing, category, *folder, cache);
     std::string buffer;
     CandidateSectionBuilder builder;

@@ -31,28 +31,45 @@
 //
 // Category file (integers little-endian):
 //   offset  size   meaning
-//   0       8      "KRNCATS" and the format version 2 (1 kept single bytes
-//                  and no pair of the last byte with the end: not read)
+//   0       8      "KRNCATS" and the format version 3 (2 held no folder
+//                  path and sections of format 3: not read)
 //   8       1200   for each data file 0..99: its section's offset (8) and
 //                  length (4); length 0 for none
-//   1208           the sections
+//   1208    4      the length P of the collection folder's canonical path
+//   1212    P      that path: a cache of another folder is not read
+//   1212+P  8      a checksum of every byte before it
+//   1220+P         the sections
 //
 // Section:
-//   0       8      "KRNCAND" and the format version 3 (2 held the path
-//                  the file was reached by: not read)
+//   0       8      "KRNCAND" and the format version 4 (3 held a record set
+//                  of 13 bytes for every unit and one checksum at the end:
+//                  not read)
 //   8       32     the data file's identity: size, mtime ns, inode, device
 //                  (8 bytes each)
 //   40      8      its change time when it was read (ctime ns)
 //   48      8      when the data file was read (ns, before the stamp)
 //   56      8      the digest of the record texts read (RecordsDigest)
 //   64      4      unit count U
-//   68      1024   how often each byte stands in the records' first 64 KB
-//                  (256 x 4)
-//   1092    4U     the units, ascending: a pair b0 b1 as 256 + b0 * 256 + b1
-//                  (0..255 are kept for units of one byte)
-//   ...     13U    for each unit the records holding it, bit s of byte
-//                  s / 8 for slot s
-//   ...     8      a checksum of every byte before it
+//   68      4      block count K: the units in blocks of 64, ascending
+//   72      4      the length L of the blocks' bytes
+//   76      512    how often each byte stands in the records' first 64 KB
+//                  (256 x 2, at most 65535)
+//   588     12K    for each block: its first unit, where it ends in the
+//                  blocks' bytes, and a checksum of its bytes (4 each)
+//   588+12K 8      a checksum of every byte before it
+//   596+12K L      the blocks. A unit is a pair b0 b1 as 256 + b0 * 256 +
+//                  b1 (0..255 are kept for units of one byte); each but a
+//                  block's first is written as its distance from the one
+//                  before (LEB128), and each is followed by its records:
+//                  0xFF every record; 0xFE and 13 bytes of bits (bit s of
+//                  byte s / 8 for slot s); n (1..12) and n slot numbers
+//                  ascending; 0x80 + n and the n slots of the records
+//                  without it.
+//
+// A warm search trusts a section by the stat of its data file and the
+// checksum of its head alone; the bytes of a block are checked when the
+// block is read, and a damaged block narrows nothing (and has the section
+// made again by a search that makes sections).
 
 #include <array>
 #include <cstdint>
@@ -85,6 +102,11 @@ public:
         words_[1] |= other.words_[1];
         return *this;
     }
+    // Takes the slots of `other` out.
+    void Remove(const SlotSet& other) {
+        words_[0] &= ~other.words_[0];
+        words_[1] &= ~other.words_[1];
+    }
     SlotSet& operator&=(const SlotSet& other) {
         words_[0] &= other.words_[0];
         words_[1] &= other.words_[1];
@@ -105,14 +127,14 @@ inline constexpr std::size_t UnitTotal = 256 + 65536;
 // section's stamp leaves its data file's content in doubt.
 using RecordsDigestReader = std::function<std::optional<std::uint64_t>()>;
 
-// One data file's section, checked, read where it lies.
+// One data file's section, its head checked, read where it lies.
 class CandidateSection {
 public:
-    // The section in `bytes` when it is whole and its stamp still holds for
-    // the file's current stamp `now`; nothing otherwise.
+    // The section in `bytes` when its head is whole and its stamp still
+    // holds for the file's current stamp `now`; nothing otherwise.
     static std::optional<CandidateSection> Check(std::string_view bytes, const SourceStamp& now);
-    // The section in `bytes` when it is whole and well formed, whatever its
-    // stamp says.
+    // The section in `bytes` when it is whole and well formed, every block
+    // checked, whatever its stamp says.
     static std::optional<CandidateSection> Whole(std::string_view bytes);
     // The records that can hold all the terms (each of at least one byte).
     SlotSet Candidates(const std::vector<std::string_view>& terms) const;
@@ -122,18 +144,30 @@ public:
     SlotSet CandidatesOfClauses(const std::vector<std::vector<std::string_view>>& clauses) const;
     // How often each byte stands in the first 64 KB of the records' texts.
     ByteCounts Counts() const;
+    // Whether a block read so far was damaged (and so narrowed nothing).
+    bool Damaged() const { return damaged_; }
     std::string_view Bytes() const { return bytes_; }
 
 private:
-    // The index of the first unit at or above `unit`.
-    std::uint32_t LowerBound(std::uint32_t unit) const;
-    SlotSet SlotsAt(std::uint32_t index) const;
-    std::uint32_t UnitAt(std::uint32_t index) const;
+    // The section in `bytes` when its head is whole and well formed.
+    static std::optional<CandidateSection> Parse(std::string_view bytes);
+    // The records holding `unit`: none when no record does, every record
+    // when its block is damaged.
+    SlotSet SlotsOf(std::uint32_t unit) const;
+    // The records holding any unit of first..last.
+    SlotSet SlotsOfAny(std::uint32_t first, std::uint32_t last) const;
+    // Calls `visit(unit, slots)` for the units of the blocks from the one
+    // that may hold `from` on, until it returns false; false when a block
+    // read was damaged.
+    template <typename Visit>
+    bool VisitFrom(std::uint32_t from, Visit visit) const;
 
     std::string_view bytes_;
-    const char* units_ = nullptr;
-    const unsigned char* sets_ = nullptr;
-    std::uint32_t unitCount_ = 0;
+    const unsigned char* table_ = nullptr;
+    const unsigned char* blocks_ = nullptr;
+    std::uint32_t blockCount_ = 0;
+    std::uint32_t blocksLength_ = 0;
+    mutable bool damaged_ = false;
 };
 
 // The digest of the record texts of one data file, as the builder takes
@@ -182,9 +216,10 @@ std::optional<std::uint64_t> ReadRecordsDigest(const Collection& collection, int
 // The cache file of one category, open for reading its sections.
 class CandidateCache {
 public:
-    // Opens the cache of `category` in `folder`; one that holds nothing
-    // when there is none or its head is damaged.
-    static CandidateCache Open(const std::string& folder, int category);
+    // Opens the cache of `category` in `folder` (CandidateCacheFolder of
+    // `dataDir`); one that holds nothing when there is none, its head is
+    // damaged or it was made for another folder than `dataDir`.
+    static CandidateCache Open(const std::string& folder, int category, const std::string& dataDir);
     // SectionFor's answer as far as the section's head tells: its stamp,
     // without reading or checking the rest. For a search that keeps
     // sections without using them; one damaged further in is found and
@@ -222,7 +257,8 @@ private:
 // a search never waits for another's cache; the last to commit wins).
 class CandidateCacheWriter {
 public:
-    CandidateCacheWriter(const std::string& folder, int category);
+    // `folder` is CandidateCacheFolder of `dataDir`.
+    CandidateCacheWriter(const std::string& folder, int category, const std::string& dataDir);
     // The section of data file `fileNumber`; each number once, ascending.
     void Put(int fileNumber, std::string_view section);
     bool Commit();

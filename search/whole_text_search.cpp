@@ -120,10 +120,17 @@ FileOutcome FileSearcher::Search(int f) {
         out.section = sectionBytes_;
     }
     SlotSet wanted = SlotSet::All();
+    if (section) {
+        wanted = section->CandidatesOfClauses(*pass_.terms);
+        // A damaged block narrowed nothing: the section is made again.
+        if (section->Damaged()) {
+            section.reset();
+            wanted = SlotSet::All();
+        }
+    }
     const bool making = !section && !kept && pass_.making && stamp;
     if (section || kept) {
         out.kept = !out.made;
-        if (section) wanted = section->CandidatesOfClauses(*pass_.terms);
     } else if (making) {
         out.dropped = true;
     }
@@ -274,7 +281,7 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     // A search the index cannot narrow (the strong fold, a query, a range)
     // neither reads nor makes it.
     pass.making = folder && pass.terms && indexUse == CandidateIndexUse::MakeIndex;
-    if (folder && (pass.terms || pass.making)) pass.cache = CandidateCache::Open(*folder, category);
+    if (folder && (pass.terms || pass.making)) pass.cache = CandidateCache::Open(*folder, category, collection.dataDir);
     pass.narrowing = pass.terms.has_value();
     // Each term is looked for by the byte that is rarest in the category's
     // own text. Records are folded only around the places where a term may

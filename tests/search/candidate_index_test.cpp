@@ -65,6 +65,19 @@ protected:
     TempDir cacheHome;
 };
 
+// The candidate cache of `category` as a search of `collection` opens it.
+CandidateCache OpenCache(const Collection& collection, int category) {
+    return CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), category, collection.dataDir);
+}
+
+// The collection in `dir` as another spelling reaches it.
+Collection CollectionAt(const std::string& dir) {
+    Collection collection;
+    collection.dataDir = dir;
+    ScanCollection(collection);
+    return collection;
+}
+
 // Data files must be older than the time granularity of their file system
 // when the cache reads them, or it does not trust what it read.
 void LetTimesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(40)); }
@@ -200,7 +213,7 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
         LetTimesSettle();
         ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
 
-        const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+        const CandidateCache cache = OpenCache(collection, 4);
         std::string buffer;
         int narrowed = 0;
         int queriesNarrowed = 0;
@@ -261,7 +274,7 @@ TEST_F(CandidateIndexTest, AFileChangedWithItsSizeAndModificationTimeKeptIsReadA
     ASSERT_EQ(now->modifiedNs, ModifiedNs(before));
 
     // The old section, were its stamp not checked, names no record.
-    const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    const CandidateCache cache = OpenCache(collection, 4);
     ASSERT_TRUE(cache.Holds(0));
     std::string buffer;
     SourceStamp asRecorded = *now;
@@ -274,6 +287,24 @@ TEST_F(CandidateIndexTest, AFileChangedWithItsSizeAndModificationTimeKeptIsReadA
     EXPECT_EQ(Search(collection, 4, query), (Found{{0, 7}}));
 }
 
+// A cache file of the previous format: a section for data file 0 with the
+// file's own stamp and no unit at all, which would hide every hit were it
+// read.
+std::string PreviousFormatCache(const SourceStamp& stamp) {
+    std::string section = std::string("KRNCAND") + '\x03';
+    const std::int64_t fields[] = {stamp.size, stamp.modifiedNs, static_cast<std::int64_t>(stamp.inode),
+                                   static_cast<std::int64_t>(stamp.device), stamp.changedNs, 0, 0};
+    for (const std::int64_t field : fields) section.append(reinterpret_cast<const char*>(&field), 8);
+    section.append(4 + 1024 + 8, '\0');  // no unit, no counts, a checksum
+    std::string file = std::string("KRNCATS") + '\x02';
+    const std::uint64_t offset = 8 + 1200;
+    const std::uint32_t length = static_cast<std::uint32_t>(section.size());
+    file.append(reinterpret_cast<const char*>(&offset), 8);
+    file.append(reinterpret_cast<const char*>(&length), 4);
+    file.append(1200 - 12, '\0');
+    return file + section;
+}
+
 TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
     TestCollection c;
     WriteWithWord(c, "melon");
@@ -284,6 +315,8 @@ TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
     ASSERT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
     const std::string file = CacheFile(collection, 4);
     const std::string whole = ReadFileBytes(file);
+    const std::string path0 = c.dir.File("COOK0000.KRN");
+    const std::string path1 = c.dir.File("COOK0001.KRN");
 
     // Each damage on its own: the search reads the files, finds the hit,
     // and with MakeIndex writes a cache that serves again.
@@ -293,30 +326,48 @@ TEST_F(CandidateIndexTest, ADamagedOrForeignCacheIsPassedOverAndMadeAgain) {
     } damages[] = {
         {"truncated in the head", whole.substr(0, 100)},
         {"truncated in a section", whole.substr(0, whole.size() - 30)},
-        {"a bit of a record set flipped",
-         whole.substr(0, whole.size() - 20) + static_cast<char>(whole[whole.size() - 20] ^ 0x04) +
-             whole.substr(whole.size() - 19)},
-        {"another format", "KRNCATS\x01" + whole.substr(8)},
+        {"the previous format", PreviousFormatCache(*StampOfFile(path0))},
         {"empty", ""},
     };
     std::string buffer;
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);
         WriteFileBytes(file, damage.bytes);
-        // The last section, file 1's, is damaged in every case.
-        const std::string path1 = c.dir.File("COOK0001.KRN");
-        EXPECT_FALSE(CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4)
-                         .SectionFor(1, *StampOfFile(path1), buffer)
-                         .has_value());
+        // File 1's section, the last, is damaged or missing in every case.
+        EXPECT_FALSE(OpenCache(collection, 4).SectionFor(1, *StampOfFile(path1), buffer).has_value());
         EXPECT_EQ(Search(collection, 4, query), (Found{{0, 7}}));
         EXPECT_EQ(Search(collection, 4, query, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
-        const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
-        for (int f = 0; f < 2; ++f) {
-            const std::string path = c.dir.File(f == 0 ? "COOK0000.KRN" : "COOK0001.KRN");
-            EXPECT_TRUE(cache.SectionFor(f, *StampOfFile(path), buffer).has_value()) << f;
-        }
+        const CandidateCache cache = OpenCache(collection, 4);
+        EXPECT_TRUE(cache.SectionFor(0, *StampOfFile(path0), buffer).has_value());
+        EXPECT_TRUE(cache.SectionFor(1, *StampOfFile(path1), buffer).has_value());
     }
 
+    // A warm search checks a section's head, and each block as it reads
+    // it: whatever bit of the cache is flipped, the hit is found.
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string flipped = whole;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
+        WriteFileBytes(file, flipped);
+        ASSERT_EQ(Search(collection, 4, query), (Found{{0, 7}})) << "byte " << at;
+    }
+}
+
+// A cache is read only for the folder it was made for: one copied from
+// another folder that holds the same data file (a hard link, so that its
+// sections match the file's stamp) is not read.
+TEST_F(CandidateIndexTest, TheCacheOfAnotherFolderIsNotRead) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    const Collection& collection = c.Start(4).collection;
+    TempDir other;
+    ASSERT_EQ(::link(c.dir.File("COOK0000.KRN").c_str(), other.File("COOK0000.KRN").c_str()), 0);
+    const Collection elsewhere = CollectionAt(other.path());
+    LetTimesSettle();
+    ASSERT_TRUE(BuildCandidateIndex(elsewhere, elsewhere.listing, 4));
+    ASSERT_TRUE(OpenCache(elsewhere, 4).Holds(0));
+    std::filesystem::create_directories(*CandidateCacheFolder(collection.dataDir));
+    WriteFileBytes(CacheFile(collection, 4), ReadFileBytes(CacheFile(elsewhere, 4)));
+    EXPECT_FALSE(OpenCache(collection, 4).Holds(0));
 }
 
 // The cache is the user's own: folders 0700 from karuno/ down, files 0600.
@@ -345,7 +396,7 @@ TEST_F(CandidateIndexTest, OnlyTheUsersOwnCacheIsReadOrWritten) {
     // What someone who may write the cache could put there.
     const auto forge = [&] {
         CandidateSectionBuilder empty;
-        CandidateCacheWriter writer(folder, 4);
+        CandidateCacheWriter writer(folder, 4, collection.dataDir);
         writer.Put(0, empty.Finish(*StampOfFile(c.dir.File("COOK0000.KRN")), ClockNowNs()));
         ASSERT_TRUE(writer.Commit());
     };
@@ -419,7 +470,7 @@ TEST_F(CandidateIndexTest, AFileWrittenJustBeforeTheCacheIsMadeIsReadAgain) {
     ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
     const std::string path = c.dir.File("COOK0000.KRN");
     std::string buffer;
-    const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    const CandidateCache cache = OpenCache(collection, 4);
     EXPECT_FALSE(cache.SectionFor(0, *StampOfFile(path), buffer).has_value());
     EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}), (Found{{0, 7}}));
 }
@@ -471,7 +522,7 @@ TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
     Collection& collection = c.Start(4).collection;
     LetTimesSettle();
     ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
-    const CandidateCache before = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    const CandidateCache before = OpenCache(collection, 4);
     std::string kept;
     const std::string path1 = c.dir.File("COOK0001.KRN");
     ASSERT_TRUE(before.SectionFor(1, *StampOfFile(path1), kept).has_value());
@@ -481,7 +532,7 @@ TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
     RereadListing(collection);
     LetTimesSettle();
     EXPECT_EQ(Search(collection, 4, {"lemon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{0, 7}}));
-    const CandidateCache after = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+    const CandidateCache after = OpenCache(collection, 4);
     std::string buffer;
     ASSERT_TRUE(after.SectionFor(1, *StampOfFile(path1), buffer).has_value());
     EXPECT_EQ(buffer, kept);
@@ -495,14 +546,6 @@ TEST_F(CandidateIndexTest, AChangedFileCostsOnlyItsOwnSection) {
 std::uint64_t InodeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_ino) : 0;
-}
-
-// The collection in `dir` as another spelling reaches it.
-Collection CollectionAt(const std::string& dir) {
-    Collection collection;
-    collection.dataDir = dir;
-    ScanCollection(collection);
-    return collection;
 }
 
 // Every spelling of one folder shares its cache: a search through another
@@ -587,7 +630,7 @@ TEST_F(CandidateIndexTest, ASectionInDoubtIsCheckedByItsRecordsNotThrownAway) {
         const std::string path = c.dir.File("COOK0000.KRN");
         const SourceStamp now = *StampOfFile(path);
 
-        const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+        const CandidateCache cache = OpenCache(collection, 4);
         std::string buffer;
         EXPECT_FALSE(cache.SectionFor(0, now, buffer).has_value()) << "trusted by a stamp that does not hold";
         int digests = 0;
@@ -604,7 +647,7 @@ TEST_F(CandidateIndexTest, ASectionInDoubtIsCheckedByItsRecordsNotThrownAway) {
         // that the stamp alone lets serve.
         const Found melon = change.holds ? Found{{0, 7}} : Found{};
         EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), melon);
-        const CandidateCache after = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 4);
+        const CandidateCache after = OpenCache(collection, 4);
         digests = 0;
         EXPECT_TRUE(after.SectionFor(0, now, buffer, digest).has_value());
         EXPECT_EQ(digests, 0);
@@ -722,7 +765,7 @@ TEST_F(CandidateIndexTest, ALargeCategorySearchedOnAllCoresGivesTheHitsInOrder) 
             ASSERT_TRUE(maker.joinable());
             maker.join();
             std::string buffer;
-            const CandidateCache cache = CandidateCache::Open(*CandidateCacheFolder(collection.dataDir), 0);
+            const CandidateCache cache = OpenCache(collection, 0);
             const std::string path = *collection.listing.Find(DataFilePath(collection.dataDir, 0, 99));
             EXPECT_TRUE(cache.SectionFor(99, *StampOfFile(path), buffer).has_value());
         }
