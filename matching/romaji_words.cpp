@@ -1,11 +1,13 @@
 #include "matching/romaji_words.h"
 
+#include <dlfcn.h>
 #include <migemo.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <set>
-#include <sys/stat.h>
+#include <type_traits>
 
 #include "text/sjis_bytes.h"
 
@@ -137,6 +139,68 @@ bool IsReadableFile(const std::string& path) {
 
 }  // namespace
 
+#ifndef KARUNO_MIGEMO_SONAME
+#error "KARUNO_MIGEMO_SONAME is set by CMake (cmake/FindMigemo.cmake) from the library found"
+#endif
+
+// C/Migemo is loaded at the first romaji, not when a program starts: every
+// krn command would otherwise pay for its loading and relocation, and only
+// a romaji search uses it. The calls are its C interface, looked up by the
+// names its header declares.
+struct MigemoCalls {
+    decltype(&migemo_open) open = nullptr;
+    decltype(&migemo_close) close = nullptr;
+    decltype(&migemo_query) query = nullptr;
+    decltype(&migemo_release) release = nullptr;
+    decltype(&migemo_set_operator) setOperator = nullptr;
+    decltype(&migemo_is_enable) isEnable = nullptr;
+};
+
+const char* const MigemoLibrary = KARUNO_MIGEMO_SONAME;
+
+namespace {
+
+// The calls of the library `name`; nothing when it cannot be loaded, with
+// what to tell the user in `problem`.
+std::optional<MigemoCalls> LoadMigemo(const char* name, std::string& problem) {
+    void* handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    MigemoCalls calls;
+    const auto find = [&](auto& call, const char* symbol) {
+        call = handle != nullptr ? reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(handle, symbol))
+                                 : nullptr;
+        return call != nullptr;
+    };
+    if (find(calls.open, "migemo_open") && find(calls.close, "migemo_close") &&
+        find(calls.query, "migemo_query") && find(calls.release, "migemo_release") &&
+        find(calls.setOperator, "migemo_set_operator") && find(calls.isEnable, "migemo_is_enable"))
+        return calls;
+    const char* why = ::dlerror();
+    problem = std::string("romaji needs the library ") + name + " (the package " +
+              std::string(RomajiLibraryPackage) + " gives it), which cannot be loaded" +
+              (why != nullptr ? std::string(": ") + why : std::string());
+    if (handle != nullptr) ::dlclose(handle);
+    return std::nullopt;
+}
+
+// The library of the program, loaded once; each other name (a test's) anew.
+const MigemoCalls* Migemo(const char* name, std::string& problem) {
+    if (std::string_view(name) != MigemoLibrary) {
+        static std::mutex mutex;
+        static std::vector<std::unique_ptr<MigemoCalls>> others;
+        std::optional<MigemoCalls> calls = LoadMigemo(name, problem);
+        if (!calls) return nullptr;
+        const std::lock_guard<std::mutex> lock(mutex);
+        others.push_back(std::make_unique<MigemoCalls>(*calls));
+        return others.back().get();
+    }
+    static std::string failure;
+    static const std::optional<MigemoCalls> calls = LoadMigemo(name, failure);
+    if (!calls) problem = failure;
+    return calls ? &*calls : nullptr;
+}
+
+}  // namespace
+
 std::string RomajiDictionaryPath() {
     const char* chosen = std::getenv("KARUNO_MIGEMO_DICT");
     return chosen != nullptr && *chosen != '\0' ? chosen : DebianDictionary;
@@ -155,16 +219,24 @@ std::optional<std::vector<std::string>> ReadMigemoTrie(std::string_view trie, st
 }
 
 std::unique_ptr<RomajiWords> RomajiWords::Open(const std::string& path, std::string* problem) {
+    return OpenThrough(MigemoLibrary, path, problem);
+}
+
+std::unique_ptr<RomajiWords> RomajiWords::OpenThrough(const char* library, const std::string& path,
+                                                      std::string* problem) {
     const auto fail = [&](std::string why) -> std::unique_ptr<RomajiWords> {
         if (problem != nullptr) *problem = std::move(why);
         return nullptr;
     };
+    std::string unloaded;
+    const MigemoCalls* calls = Migemo(library, unloaded);
+    if (calls == nullptr) return fail(unloaded);
     if (!IsReadableFile(path))
         return fail("no romaji dictionary at " + path + " (the package " + std::string(RomajiDictionaryPackage) +
                     " gives it; KARUNO_MIGEMO_DICT names another)");
-    migemo* opened = migemo_open(path.c_str());
-    if (opened == nullptr || migemo_is_enable(opened) == 0) {
-        if (opened != nullptr) migemo_close(opened);
+    migemo* opened = calls->open(path.c_str());
+    if (opened == nullptr || calls->isEnable(opened) == 0) {
+        if (opened != nullptr) calls->close(opened);
         return fail("the romaji dictionary " + path + " cannot be read (the package " +
                     std::string(RomajiDictionaryPackage) + " gives it)");
     }
@@ -173,22 +245,22 @@ std::unique_ptr<RomajiWords> RomajiWords::Open(const std::string& path, std::str
     const int indexes[] = {MIGEMO_OPINDEX_OR, MIGEMO_OPINDEX_NEST_IN, MIGEMO_OPINDEX_NEST_OUT,
                            MIGEMO_OPINDEX_SELECT_IN, MIGEMO_OPINDEX_SELECT_OUT};
     for (std::size_t k = 0; k < std::size(indexes); ++k)
-        migemo_set_operator(opened, indexes[k], reinterpret_cast<const unsigned char*>(operators[k]));
-    migemo_set_operator(opened, MIGEMO_OPINDEX_NEWLINE, reinterpret_cast<const unsigned char*>(""));
-    return std::unique_ptr<RomajiWords>(new RomajiWords(opened));
+        calls->setOperator(opened, indexes[k], reinterpret_cast<const unsigned char*>(operators[k]));
+    calls->setOperator(opened, MIGEMO_OPINDEX_NEWLINE, reinterpret_cast<const unsigned char*>(""));
+    return std::unique_ptr<RomajiWords>(new RomajiWords(*calls, opened));
 }
 
-RomajiWords::~RomajiWords() { migemo_close(migemo_); }
+RomajiWords::~RomajiWords() { calls_.close(migemo_); }
 
 std::vector<std::string> RomajiWords::Words(std::string_view romaji) {
     const std::string asked(romaji.substr(0, romaji.find('\0')));
     std::optional<std::vector<std::string>> words;
     if (!asked.empty()) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        unsigned char* answer = migemo_query(migemo_, reinterpret_cast<const unsigned char*>(asked.c_str()));
+        unsigned char* answer = calls_.query(migemo_, reinterpret_cast<const unsigned char*>(asked.c_str()));
         if (answer != nullptr) {
             words = ReadMigemoTrie(reinterpret_cast<const char*>(answer), WordLimit);
-            migemo_release(migemo_, answer);
+            calls_.release(migemo_, answer);
         }
     }
     // The romaji first: it is what was typed.

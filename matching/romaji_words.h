@@ -12,6 +12,9 @@
 // (alternatives | ...), and a backslash before a character it escapes.
 // Nothing else of regular expressions occurs in it, and nothing else is
 // read.
+//
+// The library itself is loaded at the first Open, so that a program that
+// reads no romaji never loads it.
 
 #include <cstddef>
 #include <memory>
@@ -29,6 +32,12 @@ namespace karuno {
 
 // The package that gives the dictionary, named where romaji is unavailable.
 inline constexpr std::string_view RomajiDictionaryPackage = "cmigemo-common";
+// The package that gives the library, named where it cannot be loaded.
+inline constexpr std::string_view RomajiLibraryPackage = "libmigemo1";
+// The file name the library is loaded by (libmigemo.so.1).
+extern const char* const MigemoLibrary;
+
+struct MigemoCalls;
 
 // Where the dictionary is looked for: $KARUNO_MIGEMO_DICT when it is set
 // and not empty, else where cmigemo-common puts its code page 932 form.
@@ -49,6 +58,9 @@ public:
     // other tables beside it); nothing when it cannot be read, with what
     // to tell the user in `problem`.
     static std::unique_ptr<RomajiWords> Open(const std::string& path, std::string* problem = nullptr);
+    // The same through the library file `library` in place of MigemoLibrary.
+    static std::unique_ptr<RomajiWords> OpenThrough(const char* library, const std::string& path,
+                                                    std::string* problem = nullptr);
     ~RomajiWords();
     RomajiWords(const RomajiWords&) = delete;
     RomajiWords& operator=(const RomajiWords&) = delete;
@@ -63,7 +75,8 @@ public:
     static constexpr std::size_t WordLimit = 50000;
 
 private:
-    explicit RomajiWords(_migemo* migemo) : migemo_(migemo) {}
+    RomajiWords(const MigemoCalls& calls, _migemo* migemo) : calls_(calls), migemo_(migemo) {}
+    const MigemoCalls& calls_;  // loaded once, kept for the life of the process
     _migemo* migemo_;
     std::mutex mutex_;  // Migemo keeps state between queries
 };

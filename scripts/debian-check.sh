@@ -44,6 +44,11 @@ if echo "$contents" | grep -E ' \./usr/(bin|lib)/.*(_test|bench|karuno-gen)'; th
   echo "debian-check: the package holds test or benchmark programs" >&2
   exit 1
 fi
+# The libraries loaded at their first use are dependencies all the same.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libmigemo1 libicu; do
+  echo "$depends" | grep -q "$package" || { echo "debian-check: the package does not depend on $package ($depends)" >&2; exit 1; }
+done
 lintian --fail-on error,warning --info "$work"/karuno_*.changes
 echo "debian-check: lintian passed"
 if [ -n "$keep" ]; then

@@ -94,6 +94,13 @@ TEST(RomajiWordsTest, AMissingDictionaryNamesThePackage) {
     EXPECT_EQ(RomajiWords::Open("/", &problem), nullptr);
 }
 
+TEST(RomajiWordsTest, ALibraryThatCannotBeLoadedIsNamedWithItsPackage) {
+    std::string problem;
+    EXPECT_EQ(RomajiWords::OpenThrough("libkaruno-no-such-migemo.so.1", RomajiDictionaryPath(), &problem), nullptr);
+    EXPECT_NE(problem.find("libkaruno-no-such-migemo.so.1"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("libmigemo1"), std::string::npos) << problem;
+}
+
 bool Has(const Words& words, const char* utf8) {
     return std::find(words.begin(), words.end(), Sjis(utf8)) != words.end();
 }

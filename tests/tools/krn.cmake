@@ -46,6 +46,17 @@ if(TARGET karuno)
             $<TARGET_FILE_DIR:krn> $<TARGET_FILE_DIR:karuno>)
 endif()
 
+# ICU (import) and C/Migemo (romaji) are loaded at their first use: neither
+# krn nor the program is linked with them, so that no other command pays
+# for loading them.
+set(late_loaded $<TARGET_FILE:krn>)
+if(TARGET karuno)
+  list(APPEND late_loaded $<TARGET_FILE:karuno>)
+endif()
+add_test(NAME krn_links_no_library_loaded_on_use
+  COMMAND sh -c "for program; do readelf -d \"$program\" | grep -E 'NEEDED.*(migemo|icu)' && exit 1; done; exit 0"
+          _ ${late_loaded})
+
 # krn as a process under reads that fail in the kernel.
 karuno_add_test(NAME krn_fault_process_test
   SOURCES krn/krn_fixture.cpp krn/fault_process_test.cpp
