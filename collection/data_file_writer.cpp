@@ -375,6 +375,12 @@ DataFileWriteResult EmptySlot(const std::string& dataDir, int category, RecordRe
     return Finish(change, change.IsHeld() ? change.Empty(ref, expected) : StageOutcome::Refused);
 }
 
+DataFileWriteResult RestoreRecord(const std::string& dataDir, int category, RecordRef ref, std::string_view expected,
+                                  std::string earlier) {
+    if (datafile::IsEmptyRecord(earlier)) return EmptySlot(dataDir, category, ref, expected);
+    return PutRecord(dataDir, category, ref, expected, std::move(earlier));
+}
+
 DataFileWriteResult AddRecords(const std::string& dataDir, int category, std::vector<std::string> texts) {
     DataFileChange change(dataDir, category);
     std::vector<RecordRef> placed;

@@ -161,6 +161,11 @@ struct DataFileWriteResult {
 DataFileWriteResult PutRecord(const std::string& dataDir, int category, RecordRef ref, std::string_view expected,
                               std::string text);
 DataFileWriteResult EmptySlot(const std::string& dataDir, int category, RecordRef ref, std::string_view expected);
+// Brings back `earlier`, a record's text as the history keeps it, into
+// `ref` when it still holds `expected`: a text that holds no record
+// (IsEmptyRecord) empties the slot.
+DataFileWriteResult RestoreRecord(const std::string& dataDir, int category, RecordRef ref, std::string_view expected,
+                                  std::string earlier);
 DataFileWriteResult AddRecords(const std::string& dataDir, int category, std::vector<std::string> texts);
 
 }  // namespace karuno

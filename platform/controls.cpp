@@ -155,6 +155,12 @@ bool FitsWidth(const QLineEdit& line, const QString& text) {
     return QFontMetrics(line.font()).horizontalAdvance(text) <= room;
 }
 
+// What a number box (ES_NUMBER) takes: a digit or a mark of a date.
+bool IsNumberCharacter(const QString& point) {
+    return point.size() == 1 && ((point[0] >= u'0' && point[0] <= u'9') || point[0] == u'/' || point[0] == u'.' ||
+                                 point[0] == u'-');
+}
+
 // What the user put into an edit: the characters between the unchanged
 // start and end of its text.
 struct Insertion {
@@ -163,6 +169,7 @@ struct Insertion {
     QString kept;          // what of them may stay
     bool refused = false;  // something was left out
     QString unmappable;    // the first character left out for having no code page 932 form
+    QString notNumber;     // the first character left out of a number box (ES_NUMBER)
     bool full = false;     // the byte limit or the width stopped the rest
     bool atLimit = false;  // the byte limit did
 };
@@ -171,7 +178,7 @@ struct Insertion {
 // limit (a line end counts two bytes in a multi-line edit) and as long as
 // `fits` accepts the text.
 Insertion FilterInsertion(const QString& before, const QString& edited, std::size_t limit, bool multiLine,
-                          const std::function<bool(const QString&)>& fits) {
+                          const std::function<bool(const QString&)>& fits, bool numberOnly = false) {
     qsizetype prefix = 0;
     while (prefix < before.size() && prefix < edited.size() && before[prefix] == edited[prefix]) ++prefix;
     if (prefix > 0 && edited[prefix - 1].isHighSurrogate()) --prefix;
@@ -188,6 +195,11 @@ Insertion FilterInsertion(const QString& before, const QString& edited, std::siz
     insertion.length = edited.size() - prefix - suffix;
     std::size_t bytes = BytesOf(head, multiLine) + BytesOf(tail, multiLine);
     for (const QString& point : CodePoints(edited.mid(prefix, insertion.length))) {
+        if (numberOnly && !IsNumberCharacter(point)) {
+            insertion.refused = true;
+            if (insertion.notNumber.isEmpty()) insertion.notNumber = point;
+            continue;
+        }
         std::size_t length = BytesOf(point, multiLine);
         if (length == 0) {
             insertion.refused = true;
@@ -227,6 +239,10 @@ void ShowRefusal(QWidget* edit, const Insertion& insertion, std::size_t limit) {
     QString why;
     if (!insertion.unmappable.isEmpty())
         why = QStringLiteral("「%1」は入力できない文字です").arg(insertion.unmappable);
+    if (!insertion.notNumber.isEmpty()) {
+        if (!why.isEmpty()) why += u'\n';
+        why += QStringLiteral("ここには数字と / . - だけを入力できます");
+    }
     if (insertion.full) {
         if (!why.isEmpty()) why += u'\n';
         why += insertion.atLimit ? QStringLiteral("これ以上入力できません（%1バイトまで）").arg(limit)
@@ -245,7 +261,8 @@ void AcceptEdit(WindowHandle window, const QString& edited) {
     auto* line = static_cast<QLineEdit*>(record->widget.data());
     std::function<bool(const QString&)> fits;
     if ((record->style & ES_AUTOHSCROLL) == 0) fits = [line](const QString& text) { return FitsWidth(*line, text); };
-    Insertion insertion = FilterInsertion(record->acceptedText, edited, record->textLimit, false, fits);
+    Insertion insertion =
+        FilterInsertion(record->acceptedText, edited, record->textLimit, false, fits, (record->style & ES_NUMBER) != 0);
     QString result = edited;
     if (insertion.kept.size() != insertion.length) {
         result.replace(insertion.at, insertion.length, insertion.kept);
@@ -451,6 +468,7 @@ MessageResult EditMessage(WindowRecord& record, unsigned message, WordParam word
             line->setPlaceholderText(FromCp932(reinterpret_cast<const char*>(longParam)));
             return 1;
         case EM_GETMODIFY: return multiLine ? edit->document()->isModified() : line->isModified();
+        case EM_CANUNDO: return multiLine ? edit->document()->isUndoAvailable() : line->isUndoAvailable();
         case EM_UNDO:
             if (multiLine) edit->undo();
             else line->undo();

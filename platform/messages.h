@@ -69,6 +69,9 @@ inline constexpr unsigned EM_GETMODIFY = 0x00B8;
 inline constexpr unsigned EM_SETMODIFY = 0x00B9;
 // Takes back the user's last change of the text, as Ctrl+Z in the box does.
 inline constexpr unsigned EM_UNDO = 0x00C7;
+// Result: nonzero when the box holds a change of the user's that EM_UNDO
+// would take back.
+inline constexpr unsigned EM_CANUNDO = 0x00C6;
 // wordParam: the most bytes of text the user may enter (0: no limit).
 inline constexpr unsigned EM_LIMITTEXT = 0x00C5;
 // For a single-line edit: longParam: const char* (code page 932), the
@@ -162,6 +165,10 @@ inline constexpr unsigned ES_MULTILINE = 0x0004;
 inline constexpr unsigned ES_AUTOVSCROLL = 0x0040;
 inline constexpr unsigned ES_AUTOHSCROLL = 0x0080;
 inline constexpr unsigned ES_READONLY = 0x0800;
+// A single-line edit that takes only what a number or a date is written
+// with: the digits 0-9 and the marks "/", "." and "-"; anything else typed,
+// pasted or composed is refused with a note.
+inline constexpr unsigned ES_NUMBER = 0x2000;
 
 // --- "STATIC" styles ------------------------------------------------------
 inline constexpr unsigned SS_LEFT = 0x0;

@@ -36,6 +36,15 @@ platform::MenuTemplate KarMenu() {
                      {"&H:KARUNO\x82\xCC\x8Eg\x82\xA2\x95\xFB", CmdHelp, {}},  // &H:KARUNOの使い方
                      {"&V:\x83o\x81[\x83W\x83\x87\x83\x93\x8F\xEE\x95\xF1", CmdAbout, {}},  // &V:バージョン情報
                  }},
+        // Added after the menu's first seven items, whose positions the
+        // greying goes by: writing records, undoing, earlier versions.
+        MenuItem{"&K:\x8BL\x98^", 0,  // &K:記録
+                 {
+                     {"&N:\x90V\x8BK...\tCtrl+N", CmdNewRecord, {}},  // &N:新規...
+                     {"&E:\x8F\x43\x90\xB3...\tF2", CmdEditRecord, {}},  // &E:修正...
+                     {"&Z:\x8C\xB3\x82\xC9\x96\xDF\x82\xB7\tCtrl+Z", CmdUndo, {}},  // &Z:元に戻す
+                     {"&H:\x88\xC8\x91O\x82\xCC\x94\xC5...", CmdEarlierVersions, {}},  // &H:以前の版...
+                 }},
     };
 }
 

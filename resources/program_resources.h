@@ -4,8 +4,11 @@
 // prefixes), "SEARCHALL", "INDEX", "AboutBox" and "MKINDEX".
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "collection/category_fields.h"
 #include "platform/dialogs.h"
 #include "platform/menus.h"
 
@@ -30,6 +33,17 @@ platform::DialogTemplate ConditionDialog(int category);
 platform::DialogTemplate SearchAllDialog();
 platform::DialogTemplate IndexDialog();
 platform::DialogTemplate AboutBox();
+// The record dialog of category 0..5 for a new record or a change, built
+// when it is shown from the category's field rows.
+platform::DialogTemplate RecordDialog(int category, bool newRecord);
+// The label of a field line's box there: the record view's where it names
+// the line alone, else the condition dialog's (映画's 年 and 国 apart), and
+// for the line neither shows (探訪's line 4) a name of its own.
+const char* RecordFieldLabel(const karuno::CategoryField& field);
+// A record's earlier versions: a button for each (`versions`, their
+// captions, newest first), the chosen one's text and the button that
+// brings it back.
+platform::DialogTemplate EarlierVersionsDialog(const std::string& caption, const std::vector<std::string>& versions);
 // The sort dialog of category 0..5, built when it is shown.
 platform::DialogTemplate SortDialog(int category);
 platform::DialogTemplate MemoChoiceDialog();

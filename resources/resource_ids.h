@@ -24,6 +24,12 @@ inline constexpr int CmdSortList = 213;
 inline constexpr int CmdStats = 214;
 // The title screen's button that merges the conflict copies of syncing tools.
 inline constexpr int CmdMergeConflicts = 240;
+// The 記録 menu: a new record, the record shown or selected changed, its
+// earlier versions, and 元に戻す (also Ctrl+Z outside a text box).
+inline constexpr int CmdNewRecord = 215;
+inline constexpr int CmdEditRecord = 216;
+inline constexpr int CmdEarlierVersions = 217;
+inline constexpr int CmdUndo = 232;  // past the find boxes' ids (ui/find_state.h)
 
 // Child windows of the main window.
 inline constexpr int BoxListId = 47;
@@ -45,6 +51,20 @@ inline constexpr int MemoChoiceOursId = 411;
 inline constexpr int MemoChoiceTheirsId = 412;
 inline constexpr int MemoChoiceKeepId = 413;
 inline constexpr int MemoChoiceTakeId = 414;
+// The record dialog: a text box for each field line (base + line), a
+// check box for each genre word (base + word), the box of the genre line's
+// other words, and the comment.
+inline constexpr int RecordFieldBaseId = 500;
+inline constexpr int RecordGenreBaseId = 600;
+inline constexpr int RecordGenreOthersId = 590;
+inline constexpr int RecordCommentId = 700;
+
+// The earlier versions of a record: a button for each version (base +
+// position in the list), the chosen version's text, and the button that
+// brings it back.
+inline constexpr int VersionBaseId = 800;
+inline constexpr int VersionTextId = 790;
+inline constexpr int RestoreVersionId = 791;
 
 // The MKINDEX dialog: its progress text and its stop button.
 inline constexpr int ProgressTextId = 200;

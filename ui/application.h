@@ -83,6 +83,15 @@ struct ListOrders {
     ListSnapshot sorted;
 };
 
+// A change 元に戻す can take back: the history entry (collection/
+// change_history.h) that keeps what it replaced, and for a record the
+// text the change wrote, which the slot must still hold to be undone.
+struct UndoStep {
+    std::uint64_t historyId = 0;
+    bool record = false;
+    std::string written;
+};
+
 class Application : public UserInterface {
 public:
     Engine engine;
@@ -116,9 +125,9 @@ public:
     // The title screen's line naming the conflict copies of syncing tools
     // in the folder (collection/sync_conflicts.h); empty when there are none.
     std::string conflictNote;
-    // The history entries (collection/change_history.h) of the memo changes
-    // this run made, the last last: what 元に戻す takes back.
-    std::vector<std::uint64_t> undoable;
+    // The memo and record changes this run made, the last last: what 元に戻す
+    // takes back.
+    std::vector<UndoStep> undoable;
     // Per category, what the condition dialog and SEARCHALL held when last
     // confirmed during this run (Up in an empty dialog brings it back).
     std::array<std::optional<DialogEntries>, CategoryTotal> lastConditions{};

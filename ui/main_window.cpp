@@ -12,6 +12,8 @@
 #include "ui/index_build_dialog.h"
 #include "ui/index_dialog.h"
 #include "ui/main_paint.h"
+#include "ui/record_changes.h"
+#include "ui/record_dialog.h"
 #include "ui/record_view.h"
 #include "ui/search_all_dialog.h"
 #include "ui/toolbar.h"
@@ -29,6 +31,7 @@ namespace ids = karuno::resources;
 
 namespace {
 
+constexpr unsigned EditRecordKey = VK_F1 + 1;  // F2
 constexpr unsigned FindNextKey = VK_F1 + 2;  // F3
 
 void OnCreate(Application& app, WindowHandle window) {
@@ -44,6 +47,9 @@ void OnCreate(Application& app, WindowHandle window) {
         {FCONTROL, 'F', CmdFind},
         {FCONTROL, 'Q', CmdQuit},
         {FCONTROL, 'Z', CmdUndo},
+        {FCONTROL, 'N', ids::CmdNewRecord},
+        {FCONTROL, 'E', ids::CmdEditRecord},
+        {0, EditRecordKey, ids::CmdEditRecord},
         {FCONTROL, 'T', ids::CmdStats},
         {0, FindNextKey, CmdNextMatch},
         {FSHIFT, FindNextKey, CmdPreviousMatch},
@@ -186,13 +192,26 @@ void OnCommand(Application& app, int id, LongParam longParam) {
         PostMessage(app.windows.main, WM_CLOSE, 0, 0);
         return;
     case CmdUndo: {
+        // A text box's own undo while it holds the user's typing; past
+        // that (and outside the text boxes) the change of the run.
         const WindowHandle focus = GetFocus();
-        if (focus == app.windows.memoEdit || focus == app.listFind.box.Box() || focus == app.titleFind.box.Box())
+        const bool textBox =
+            focus == app.windows.memoEdit || focus == app.listFind.box.Box() || focus == app.titleFind.box.Box();
+        if (textBox && (SendMessage(focus, EM_CANUNDO) != 0 || SendMessage(focus, EM_GETMODIFY) != 0))
             SendMessage(focus, EM_UNDO);
         else
             UndoLastChange(app);
         return;
     }
+    case ids::CmdNewRecord:
+        NewRecord(app);
+        return;
+    case ids::CmdEditRecord:
+        EditRecord(app);
+        return;
+    case ids::CmdEarlierVersions:
+        ShowEarlierVersions(app);
+        return;
     default:
         if (OnListFindCommand(app, id)) return;
         if (OnTitleFindCommand(app, id)) return;

@@ -2,6 +2,7 @@
 // The main window "karuno": its three modes, the keyboard and every command.
 
 #include "platform/platform.h"
+#include "resources/resource_ids.h"
 #include "ui/application.h"
 
 namespace karuno::ui {
@@ -11,7 +12,7 @@ namespace karuno::ui {
 inline constexpr int CmdQuit = 225;
 // The accelerator command of Ctrl+Z: in a text box the box's own undo;
 // elsewhere 元に戻す, which takes back the last memo change of this run.
-inline constexpr int CmdUndo = 232;  // past the find boxes' ids (find_state.h)
+inline constexpr int CmdUndo = resources::CmdUndo;
 
 platform::MessageResult MainWndProc(Application& app, platform::WindowHandle window, unsigned message,
                                     platform::WordParam wordParam, platform::LongParam longParam);

@@ -11,6 +11,8 @@ void UpdateMenuState(Application& app) {
         const bool enabled = position == 4 ? mode == ViewMode::RecordMode : mode != ViewMode::TitleMode;
         EnableMenuItem(menu, position, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
     }
+    // 記録 writes into the open category: there is none on the title screen.
+    EnableMenuItem(menu, RecordMenuPosition, MF_BYPOSITION | (mode != ViewMode::TitleMode ? MF_ENABLED : MF_GRAYED));
     DrawMenuBar(app.windows.main);
 }
 

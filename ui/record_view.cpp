@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "collection/change_history.h"
 #include "resources/resource_ids.h"
 #include "ui/record_name.h"
 #include "views/record_matches.h"
@@ -159,29 +158,7 @@ void SaveShownMemo(Application& app) {
     // The store writes the memo only when the box says it was changed.
     const bool modified = SendMessage(app.windows.memoEdit, EM_GETMODIFY) != 0;
     SaveMemo(engine.memo, app, HitRecord(engine.hits, hit), GetWindowText(app.windows.memoEdit), modified);
-    if (modified && engine.memo.historyId != 0) app.undoable.push_back(engine.memo.historyId);
-}
-
-void UndoLastChange(Application& app) {
-    Engine& engine = app.engine;
-    if (engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);  // what was typed is a change too
-    while (!app.undoable.empty()) {
-        const std::uint64_t id = app.undoable.back();
-        app.undoable.pop_back();
-        std::string problem;
-        const std::vector<HistoryEntry> history = ReadHistory(engine.collection.dataDir, problem);
-        const auto entry =
-            std::find_if(history.begin(), history.end(), [&](const HistoryEntry& e) { return e.id == id; });
-        if (entry == history.end() || entry->kind != HistoryKind::Memo) continue;  // gone from the history
-        MemoStore store;
-        LoadMemoMap(store, engine.collection, entry->category);
-        SaveMemo(store, app, entry->ref, entry->text, true);
-        if (engine.view.viewMode == ViewMode::RecordMode) {
-            LoadMemoMap(engine.memo, engine.collection, engine.curCategory);
-            OpenHit(app, engine.view.currentHit);
-        }
-        return;
-    }
+    if (modified && engine.memo.historyId != 0) app.undoable.push_back({engine.memo.historyId, false, {}});
 }
 
 }  // namespace karuno::ui

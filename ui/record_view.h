@@ -25,9 +25,6 @@ void ShowNextHit(Application& app);
 void CopySelection(Application& app);
 // Stores the text of MemoEdit as the memo of the hit shown, when it was changed.
 void SaveShownMemo(Application& app);
-// 元に戻す: puts back the memo that the last memo change of this run
-// replaced (the memo being typed is stored first, and is that change).
-void UndoLastChange(Application& app);
 // Gives the memo box the keyboard with the caret after the memo and
 // nothing selected, so that what is typed is added to the memo.
 void FocusMemo(Application& app);

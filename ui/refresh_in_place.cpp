@@ -169,7 +169,7 @@ void RefreshInPlace(Application& app) {
         // all the same, and the list is shown where the record was.
         if (typing) {
             SaveMemo(engine.memo, app, place.record, GetWindowText(app.windows.memoEdit), true);
-            if (engine.memo.historyId != 0) app.undoable.push_back(engine.memo.historyId);
+            if (engine.memo.historyId != 0) app.undoable.push_back({engine.memo.historyId, false, {}});
         }
         view.viewMode = ViewMode::ResultMode;
     }

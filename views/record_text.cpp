@@ -113,9 +113,16 @@ RecordLines ReadRecordLines(int category, TextChannel& channel, std::size_t comm
 
 std::string ComposeRecordText(int category, TextChannel& channel, std::size_t capacity,
                               std::vector<RecordPiece>* pieces) {
+    if (category < 0 || category >= CategoryTotal) return {};
+    return ComposeRecordText(category, ReadRecordLines(category, channel, capacity), capacity, pieces);
+}
+
+std::string ComposeRecordText(int category, const RecordLines& record, std::size_t capacity,
+                              std::vector<RecordPiece>* pieces) {
     std::string text;
-    if (category < 0 || category >= CategoryTotal) return text;
-    const RecordLines record = ReadRecordLines(category, channel, capacity);
+    if (category < 0 || category >= CategoryTotal ||
+        record.fields.size() < static_cast<std::size_t>(Categories[static_cast<std::size_t>(category)].fieldCount))
+        return text;
     std::vector<RecordPiece> placed;
     bool fits = true;
     auto place = [&](std::size_t at, const std::string& line, int fieldLine) {

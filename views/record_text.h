@@ -40,4 +40,9 @@ std::string ComposeRecordText(int category, TextChannel& channel,
                               std::size_t capacity = RecordBufferSize,
                               std::vector<RecordPiece>* pieces = nullptr);
 
+// The same for a record already taken apart (at least the category's
+// field lines).
+std::string ComposeRecordText(int category, const RecordLines& record, std::size_t capacity = RecordBufferSize,
+                              std::vector<RecordPiece>* pieces = nullptr);
+
 }  // namespace karuno

@@ -52,7 +52,7 @@ TEST(ResourcesTest, ToolbarBitmapsLoadAtTheirSizes) {
 
 TEST(ResourcesTest, MenuItemsStandAtTheirPositions) {
     const MenuTemplate menu = resources::KarMenu();
-    ASSERT_EQ(menu.size(), 7u);
+    ASSERT_EQ(menu.size(), 8u);
     // Popups (id 0) and their commands, top-level commands by position.
     const std::vector<std::vector<int>> commands = {
         {ids::CmdSearch, ids::CmdNewestFirst, ids::CmdOldestFirst, ids::CmdSearchAll, ids::CmdSortList, ids::CmdStats},
@@ -62,6 +62,7 @@ TEST(ResourcesTest, MenuItemsStandAtTheirPositions) {
         {ids::CmdCopy},
         {ids::CmdIndex},
         {ids::CmdHelp, ids::CmdAbout},
+        {ids::CmdNewRecord, ids::CmdEditRecord, ids::CmdUndo, ids::CmdEarlierVersions},
     };
     for (std::size_t position = 0; position < menu.size(); ++position) {
         SCOPED_TRACE(position);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <ctime>
 #include <ostream>
 
 #include "collection/change_history.h"
 #include "collection/data_file_bytes.h"
+#include "views/change_time.h"
 #include "collection/data_file_writer.h"
 #include "collection/memo_store.h"
 #include "tools/krn/commands.h"
@@ -19,15 +19,6 @@ namespace {
 std::string Serial(RecordRef ref) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d%02d", ref.fileNumber, ref.slot);
-    return text;
-}
-
-std::string LocalTime(std::int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm local {};
-    ::localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
 }
 
@@ -74,7 +65,7 @@ int RunHistory(Context& context) {
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         if (category && entry->category != *category) continue;
         if (ref && (entry->ref.fileNumber != ref->fileNumber || entry->ref.slot != ref->slot)) continue;
-        context.io.out << entry->id << "  " << LocalTime(entry->time) << "  " << Categories[entry->category].prefix << ' '
+        context.io.out << entry->id << "  " << ChangeTimeText(entry->time) << "  " << Categories[entry->category].prefix << ' '
                        << Serial(entry->ref) << "  " << (entry->kind == HistoryKind::Memo ? "memo  " : "record")
                        << "  " << context.Printed(Summary(*entry)) << '\n';
         any = true;
@@ -122,9 +113,8 @@ int RunRestore(Context& context) {
             context.Note(named + " is already as change " + idText + " kept it; nothing was written");
             return ExitDone;
         }
-        const DataFileWriteResult result = wasEmpty ? EmptySlot(engine.collection.dataDir, entry.category, entry.ref, *now)
-                                                    : PutRecord(engine.collection.dataDir, entry.category, entry.ref, *now,
-                                                                entry.text);
+        const DataFileWriteResult result =
+            RestoreRecord(engine.collection.dataDir, entry.category, entry.ref, *now, entry.text);
         if (!result.written) throw UsageError{result.problem + "; nothing was written"};
         if (!result.historyIds.empty()) kept = result.historyIds.front();
         if (!result.historyProblem.empty()) context.Note(result.historyProblem);

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "collection/data_file.h"
+#include "collection/data_file_writer.h"
+#include "collection/record_fields.h"
 #include "text/cp932.h"
 #include "text/sjis_bytes.h"
 #include "tools/krn/file_bytes.h"
@@ -60,16 +62,15 @@ std::string SourceRecordText(int category, const std::vector<std::string>& lines
         throw UsageError{Where(where) + ", line " + std::to_string(lineNumbers[fields]) + ": more than " +
                          std::to_string(fieldCount) +
                          " field lines; the comment must be set off by an empty line after the fields"};
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == fields) continue;  // the empty line before the comment
-        text += lines[i] + "\r\n";
-    }
-    text += endLine + "\r\n";
-    if (text.size() >= static_cast<std::size_t>(WindowSize))
-        throw UsageError{Where(where) + ": " + std::to_string(text.size()) +
+    RecordParts parts;
+    parts.fields.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(fields));
+    if (lines.size() > fields) parts.comment.assign(lines.begin() + static_cast<std::ptrdiff_t>(fields) + 1, lines.end());
+    parts.endLine = endLine;
+    const PartsProblem problem = CheckRecordParts(category, parts);
+    if (problem.fault == PartsFault::TooLong)
+        throw UsageError{Where(where) + ": " + std::to_string(problem.bytes) +
                          " bytes in the data file; a record must stay below " + std::to_string(WindowSize)};
-    return text;
+    return JoinRecordParts(parts);
 }
 
 }  // namespace
@@ -198,12 +199,13 @@ std::string PackSource(const Context& context, const RoundTripTable& roundTrips,
     }
     if (lines.size() < fields + 1)
         throw refuse("has " + std::to_string(lines.size() - 1) + " field lines; pack wants " + std::to_string(fields));
+    const std::optional<RecordParts> parts = SplitRecordText(category, record);
+    if (!parts) throw refuse(RecordTextProblem(category, record));
     std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == fields && i + 1 < lines.size()) text += "\n";  // the empty line before the comment
-        text.append(lines[i]).append("\n");
-    }
-    return text;
+    for (const std::string& line : parts->fields) text.append(line).append("\n");
+    if (!parts->comment.empty()) text += "\n";  // the empty line before the comment
+    for (const std::string& line : parts->comment) text.append(line).append("\n");
+    return text.append(parts->endLine).append("\n");
 }
 
 }  // namespace karuno::krn
