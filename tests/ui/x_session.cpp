@@ -127,6 +127,30 @@ ScreenRect XServer::Geometry(xcb_window_t window) {
     return rect;
 }
 
+WindowPixels XServer::Grab(xcb_window_t window) {
+    WindowPixels grabbed;
+    const ScreenRect rect = Geometry(window);
+    if (rect.width <= 0 || rect.height <= 0) return grabbed;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(rect.width),
+                      static_cast<std::uint16_t>(rect.height), ~0u),
+        nullptr);
+    // The server's screen is 24 bits deep, 32 bits a pixel (XServer()).
+    const std::size_t count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+    if (image != nullptr && image->depth == 24 && static_cast<std::size_t>(xcb_get_image_data_length(image)) == count * 4) {
+        const std::uint8_t* bytes = xcb_get_image_data(image);
+        grabbed.width = rect.width;
+        grabbed.height = rect.height;
+        grabbed.pixels.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            grabbed.pixels[i] = static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16 |
+                                static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8 | bytes[4 * i];
+    }
+    std::free(image);
+    return grabbed;
+}
+
 void XServer::AskToClose(xcb_window_t window) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;

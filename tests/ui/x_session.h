@@ -7,6 +7,7 @@
 
 #include <QProcess>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,6 +39,14 @@ struct ScreenRect {
     int height = 0;
 };
 
+// What a window shows, as the screen holds it: 0xRRGGBB, row by row.
+struct WindowPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
 class XServer {
 public:
     XServer();
@@ -62,6 +71,9 @@ public:
     // on go to it.
     bool WaitForFocus(xcb_window_t window);
     ScreenRect Geometry(xcb_window_t window);
+    // The pixels of a mapped window on top of the others; empty when the
+    // server will not give them.
+    WindowPixels Grab(xcb_window_t window);
     // The 32-bit items of a window's property `name`; empty when it has none.
     std::vector<std::uint32_t> Property32(xcb_window_t window, const char* name);
 
