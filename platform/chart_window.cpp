@@ -36,6 +36,7 @@ namespace {
 constexpr int WindowWidth = 900;
 constexpr int WindowHeight = 560;
 constexpr int MostLabelledBars = 25;  // more bars than this carry no count of their own
+constexpr int NoRow = -1;             // an empty category, of no row of the table
 
 bool DarkPalette(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
@@ -51,34 +52,50 @@ QChart* MakeChart(const ChartTable& table, const QPalette& palette, const std::f
 
     auto* set = new QBarSet(QStringLiteral("件数"));
     set->setColor(palette.color(QPalette::Highlight));
+    set->setLabelColor(palette.color(QPalette::Text));
     QStringList labels;
     int largest = 0;
     // A lying chart draws its first category at the bottom.
     std::vector<int> rows = table.barRows;
     if (!table.upright) std::reverse(rows.begin(), rows.end());
+    // Qt Charts hides the label of a category at either end of the axis
+    // when the label is wider than the category, as a year's is under a
+    // run of many: standing bars get an empty category at each end.
+    if (table.upright) {
+        rows.insert(rows.begin(), NoRow);
+        rows.push_back(NoRow);
+    }
     for (int row : rows) {
-        const int count = table.counts[static_cast<std::size_t>(row)];
+        const int count = row == NoRow ? 0 : table.counts[static_cast<std::size_t>(row)];
         set->append(count);
         largest = std::max(largest, count);
-        labels << FromCp932(table.values[static_cast<std::size_t>(row)]);
+        // The two empty categories are named apart: an axis takes a name
+        // once. Qt Charts reads a name as HTML: its markup is escaped.
+        labels << (row == NoRow ? QString(labels.isEmpty() ? 1 : 2, QLatin1Char(' '))
+                                : FromCp932(table.values[static_cast<std::size_t>(row)]).toHtmlEscaped());
     }
     QObject::connect(set, &QBarSet::clicked, chart, [rows, onBar](int index) {
-        if (index >= 0 && static_cast<std::size_t>(index) < rows.size()) onBar(rows[static_cast<std::size_t>(index)]);
+        if (index >= 0 && static_cast<std::size_t>(index) < rows.size() && rows[static_cast<std::size_t>(index)] != NoRow)
+            onBar(rows[static_cast<std::size_t>(index)]);
     });
     QAbstractBarSeries* series = table.upright ? static_cast<QAbstractBarSeries*>(new QBarSeries)
                                                : static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries);
     series->append(set);
     series->setBarWidth(0.8);
-    series->setLabelsVisible(rows.size() <= static_cast<std::size_t>(MostLabelledBars));
+    // Counts beside lying bars; standing bars (years) have theirs in the
+    // table, and an empty category would show a 0.
+    series->setLabelsVisible(!table.upright && rows.size() <= static_cast<std::size_t>(MostLabelledBars));
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
 
     auto* names = new QBarCategoryAxis;
     names->append(labels);
     names->setLabelsBrush(palette.color(QPalette::Text));
-    if (table.upright && rows.size() > static_cast<std::size_t>(MostLabelledBars)) {
+    // Whole names: Qt Charts would cut the names of lying bars to "..."
+    // against a share of the axis' length, whatever room is beside them.
+    names->setTruncateLabels(false);
+    if (table.upright && table.barRows.size() > static_cast<std::size_t>(MostLabelledBars)) {
         names->setLabelsAngle(-90);
-        names->setTruncateLabels(false);
         QFont small = names->labelsFont();
         small.setPointSizeF(small.pointSizeF() * 0.8);
         names->setLabelsFont(small);

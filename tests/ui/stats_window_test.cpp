@@ -78,10 +78,12 @@ TEST_F(StatsWindowTest, BarsCountEachYearAndTheTallestListsExactlyItsRecords) {
     QBarSet* bars = Bars();
     ASSERT_NE(bars, nullptr);
     const QStringList labels = Labels();
-    ASSERT_EQ(bars->count(), static_cast<int>(years.rows.size())) << "every year has its bar";
+    // A run of years has an empty category at either end.
+    ASSERT_EQ(bars->count(), static_cast<int>(years.rows.size()) + 2) << "every year has its bar";
     ASSERT_EQ(labels.size(), bars->count());
-    int tallest = 0;
-    for (int bar = 0; bar < bars->count(); ++bar) {
+    EXPECT_EQ(bars->at(0) + bars->at(bars->count() - 1), 0.0);
+    int tallest = 1;
+    for (int bar = 1; bar + 1 < bars->count(); ++bar) {
         const StatsRow& row = RowOf(years, labels[bar]);
         EXPECT_EQ(bars->at(bar), static_cast<double>(row.records.size())) << labels[bar].toStdString();
         if (bars->at(bar) > bars->at(tallest)) tallest = bar;
