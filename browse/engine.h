@@ -32,5 +32,8 @@ struct Engine {
 // arrays. With `onlyCategory`, the records (empty slots) of that category
 // alone are counted (CountRecords), for a command that works in it.
 void StartEngine(Engine& engine, const std::string& dataDir, int onlyCategory = -1);
+// The same over a collection already scanned and counted: a command over
+// every category lists the folder once.
+void StartEngine(Engine& engine, const Collection& scanned);
 
 }  // namespace karuno

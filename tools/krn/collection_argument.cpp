@@ -111,6 +111,17 @@ void OpenCategory(Engine& engine, const std::string& dir, int category, const Co
     OpenCategoryList(engine, category);
 }
 
+Collection ScanEveryCategory(const std::string& dir) {
+    Engine engine;
+    StartEngine(engine, CollectionDir(dir));
+    return std::move(engine.collection);
+}
+
+void OpenCategory(Engine& engine, const Collection& scanned, int category) {
+    StartEngine(engine, scanned);
+    OpenCategoryList(engine, category);
+}
+
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position) {
     const RecordRef ref = ParseSerial(context.args.At(position, "FFSS"));
     const int category = engine.curCategory;

@@ -30,6 +30,11 @@ void NoteEmptyCollection(const Context& context, const Collection& collection, i
 // it: the list empty, the category's memo map loaded. With a context, an
 // empty collection or category is noted.
 void OpenCategory(Engine& engine, const std::string& dir, int category, const Context* context = nullptr);
+// For a command over every category: the collection of `dir` listed and
+// every category's records counted once, and each category opened over
+// that reading.
+Collection ScanEveryCategory(const std::string& dir);
+void OpenCategory(Engine& engine, const Collection& scanned, int category);
 // The record named by the FFSS argument `position` of the open category;
 // fails unless its data file exists.
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position);

@@ -76,11 +76,17 @@ int RunMemo(Context& context) {
     const std::string dir = TakeCollectionDir(context, dirGiven);
     Engine engine;
     const int category = ParseCategory(context, context.args.At(0, "CATEGORY"));
-    OpenCategory(engine, dir, category, &context);
+    // One record's memo needs no scan of the collection: its data file and
+    // memo file are looked for by name (one stat each; a listing only for
+    // a name spelled otherwise), so that a store lists the folder once, as
+    // it reads the memo file again under the writer lock.
+    engine.collection.dataDir = CollectionDir(dir);
+    engine.curCategory = category;
     const RecordRef ref = RecordArgument(context, engine, 1);
-    LoadMemoBlock(engine.memo, ref.fileNumber);
 
     if (context.args.Positional().size() == 2) {
+        LoadMemoMap(engine.memo, engine.collection, category);
+        LoadMemoBlock(engine.memo, ref.fileNumber);
         context.PrintLine(MemoEntry(engine.memo, ref.slot));
         return ExitDone;
     }
@@ -101,6 +107,7 @@ int RunMemo(Context& context) {
     // The save reads the memo file again under the writer lock: a read
     // that failed before it showed nothing, and the save reports its own.
     TakeReadFailure();
+    engine.memo.memoPath = MemoFilePath(engine.collection.dataDir, category);
     ConsoleUi ui(context);
     ui.SetSubject(engine.memo.memoPath);
     errno = 0;  // so that a message without a system error names none

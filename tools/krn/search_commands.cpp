@@ -177,9 +177,10 @@ int SearchEveryCategory(Context& context, const std::string& dir) {
     std::string passedOver;
     int found = 0;
     int searched = 0;
+    const Collection scanned = ScanEveryCategory(dir);
     for (int category = 0; category < CategoryTotal; ++category) {
         Engine engine;
-        OpenCategory(engine, dir, category);
+        OpenCategory(engine, scanned, category);
         try {
             SetConditions(context, engine);
         } catch (const UsageError& refusal) {
@@ -264,9 +265,13 @@ int RunGrep(Context& context) {
     if (all) rows.emplace(context);
 
     int found = 0;
+    const std::optional<Collection> scanned = all ? std::optional<Collection>(ScanEveryCategory(dir)) : std::nullopt;
     for (int category = first; category < (all ? CategoryTotal : first + 1); ++category) {
         Engine engine;
-        OpenCategory(engine, dir, category, all ? nullptr : &context);
+        if (scanned)
+            OpenCategory(engine, *scanned, category);
+        else
+            OpenCategory(engine, dir, category, &context);
         ConsoleUi ui(context, &engine.view);
         // A large category gets its candidate index at its first search, so
         // that every later search reads only the records that can match.

@@ -87,9 +87,8 @@ TEST_F(KrnMemoProcess, AWritePastAFileSizeLimitIsReportedAndLeavesNoTemporaryFil
 }
 
 // Reads of the memo file that fail with EIO, the n-th one (or every one
-// from the first on): a failed read before the save only hides memos from
-// krn's view, as the save reads the file again; a failed read of the save
-// itself refuses it, and nothing is written.
+// from the first on): a store reads the file only under the writer lock,
+// so a failed read refuses the save, and nothing is written.
 TEST_F(KrnMemoProcess, AFailedReadNeverErasesMemos) {
     if (RunProcess({"strace", "-o", "/dev/null", "true"}).code != 0) GTEST_SKIP() << "strace cannot trace here";
     Store("0001", "one");
@@ -99,9 +98,8 @@ TEST_F(KrnMemoProcess, AFailedReadNeverErasesMemos) {
         const char* when;  // which reads of the memo file fail
         bool saved;
     } cases[] = {
-        {"1", true},   // the map, read when the category opens
-        {"2", true},   // the block of data file 0
-        {"3", false},  // the save's own read
+        {"1", false},  // the save's own read
+        {"2", true},   // after the save's read
         {"1+", false},
     };
     for (const Case& c : cases) {
@@ -124,6 +122,34 @@ TEST_F(KrnMemoProcess, AFailedReadNeverErasesMemos) {
         }
         EXPECT_EQ(OtherNames(), std::vector<std::string>{"EIGAMEMO.KRN"});
     }
+}
+
+// A memo is stored with one listing of the collection folder, the one
+// under the writer lock, whether the memo file is there yet or not; a
+// memo is read with none when the memo file has its own spelling; a
+// search of every category lists it once, not once a category.
+TEST_F(KrnMemoProcess, TheFolderIsListedOnceAtMost) {
+    if (RunProcess({"strace", "-o", "/dev/null", "true"}).code != 0) GTEST_SKIP() << "strace cannot trace here";
+    const TempDir scratch;
+    const std::string trace = scratch.File("trace");
+    const auto listings = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"strace", "-f", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                         "trace=getdents64", "-P", dir.path().substr(0, dir.path().size() - 1),
+                                         KrnBuilt()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_LE(RunProcess(argv).code, 1);  // 1: nothing found
+        // Each listing ends with a read of the folder that finds no more.
+        int ends = 0;
+        for (const std::string& line : Lines(ReadFileBytes(trace))) ends += line.ends_with(" = 0");
+        return ends;
+    };
+    EXPECT_EQ(listings({"memo", dir.path(), "EIGA", "0001", "first"}), 1);  // no memo file yet
+    EXPECT_EQ(listings({"memo", dir.path(), "EIGA", "0102", "second"}), 1);
+    EXPECT_EQ(listings({"memo", dir.path(), "EIGA", "0102"}), 0);
+    EXPECT_EQ(listings({"grep", dir.path(), "ALL", "a", "--count"}), 1);
+    EXPECT_EQ(listings({"search", dir.path(), "ALL", "0=a", "--count"}), 1);
+    EXPECT_EQ(Memo("0001"), "first");
+    EXPECT_EQ(Memo("0102"), "second");
 }
 
 // Lookups of the memo file that fail in the kernel: a name that cannot be
