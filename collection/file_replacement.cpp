@@ -214,7 +214,8 @@ void RemoveLeftovers(const std::string& target, const std::vector<std::string>& 
         if (IsTemporaryOf(entry, name)) ::unlink((directory + entry).c_str());
 }
 
-FileReplacement::FileReplacement(std::string target, unsigned mode) : target_(std::move(target)) {
+FileReplacement::FileReplacement(std::string target, unsigned mode, ReplacementSync sync)
+    : target_(std::move(target)), sync_(sync) {
     const std::string prefix = DirectoryOf(target_) + "." + NameOf(target_) + ".";
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -246,7 +247,7 @@ bool FileReplacement::WriteAt(const char* data, std::size_t size, std::int64_t p
 
 bool FileReplacement::Finish() {
     if (!file_.IsOpen()) return false;
-    const bool synced = ::fsync(file_.get()) == 0;
+    const bool synced = sync_ == ReplacementSync::LeftToTheKernel || ::fsync(file_.get()) == 0;
     finished_ = file_.Close() && synced;
     return finished_;
 }
@@ -279,7 +280,7 @@ bool FileReplacement::Commit(bool replace) {
     errno = error;
     if (committed) {
         ++committedReplacements;
-        SyncDirectoryOf(target_);
+        if (sync_ == ReplacementSync::Synced) SyncDirectoryOf(target_);
     }
     return committed;
 }

@@ -146,13 +146,20 @@ void RemoveLeftovers(const std::string& target, const std::vector<std::string>& 
 // changed any file, for the report of a failure after it.
 std::uint64_t CommittedReplacements();
 
+// Whether a replacement is synced to the disk (the file before it is
+// renamed over the target, and the folder after), or left to the kernel:
+// only for a cache whose reader checks every byte it trusts, where a crash
+// costs no more than making the cache again.
+enum class ReplacementSync { Synced, LeftToTheKernel };
+
 class FileReplacement {
 public:
     // Creates the temporary file beside `target` (a new, empty file, named
     // ".NAME." and eight hex digits, created exclusively with a fresh name
     // as mkstemp does, but with the permissions a new file of the user gets).
     // `mode`, as open(2) takes it, is what the user's umask then narrows.
-    explicit FileReplacement(std::string target, unsigned mode = 0666);
+    explicit FileReplacement(std::string target, unsigned mode = 0666,
+                             ReplacementSync sync = ReplacementSync::Synced);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -164,8 +171,8 @@ public:
     bool Write(const char* data, std::size_t size);  // at the end of what was written
     bool WriteAt(const char* data, std::size_t size, std::int64_t position);
 
-    // Syncs and closes the temporary file; false when the disk did not take
-    // it all. The temporary file stays until a commit or the destructor.
+    // Syncs (when Synced) and closes the temporary file; false when the
+    // disk did not take it all. The temporary file stays until a commit or the destructor.
     bool Finish();
     // Renames the finished file over the target.
     bool CommitReplacing();
@@ -180,6 +187,7 @@ private:
     std::string temporaryPath_;
     FileDescriptor file_;
     bool finished_ = false;
+    ReplacementSync sync_;
 };
 
 }  // namespace karuno

@@ -628,7 +628,10 @@ bool CandidateCache::HeadHoldsFor(int fileNumber, const SourceStamp& now, std::s
 
 CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category, const std::string& dataDir)
     : lock_(CandidateCachePath(folder, category), std::chrono::milliseconds(0)),
-      out_(WithLeftoversRemoved(lock_, CandidateCachePath(folder, category)), CacheFileMode),
+      // Not synced: every byte read is checked against a checksum, so a
+      // file the disk lost in a crash is passed over and made again.
+      out_(WithLeftoversRemoved(lock_, CandidateCachePath(folder, category)), CacheFileMode,
+           ReplacementSync::LeftToTheKernel),
       head_(CategoryHead(CanonicalFolder(dataDir))),
       end_(head_.size()) {
     // The head is written last, once the sections' places are known.
