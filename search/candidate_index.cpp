@@ -128,7 +128,7 @@ std::optional<std::uint64_t> ReadRecordsDigest(const Collection& collection, int
     return digest.Value();
 }
 
-CandidateSectionBuilder::CandidateSectionBuilder() : place_(65536), seen_(65536 / 64) {}
+CandidateSectionBuilder::CandidateSectionBuilder() : touchedBits_(65536 / 64), place_(65536), seen_(65536 / 64) {}
 
 void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -147,7 +147,17 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     // file's first bytes are sample enough, and counting every byte cost a
     // fifth of the build.
     const std::size_t counted = std::min(length, CountedBytes - std::min(CountedBytes, counted_));
-    for (std::size_t k = 0; k < counted; ++k) ++counts_[static_cast<unsigned char>(text[k])];
+    // Four tables side by side, so that runs of one byte do not wait on
+    // each other.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t k = 0;
+    for (; k + 4 <= counted; k += 4) {
+        ++counts_[0][bytes[k]];
+        ++counts_[1][bytes[k + 1]];
+        ++counts_[2][bytes[k + 2]];
+        ++counts_[3][bytes[k + 3]];
+    }
+    for (; k < counted; ++k) ++counts_[0][bytes[k]];
     counted_ += counted;
     if (scratch_.size() < length + 1) scratch_.resize(length + 1);
     // What the plain search compares: the text without blanks and line ends.
@@ -162,6 +172,7 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
             const std::size_t pair = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             if (place_[pair] == 0) {
                 touched_.push_back(static_cast<std::uint32_t>(256 + pair));
+                touchedBits_[word] |= std::uint64_t{1} << (pair % 64);
                 sets_.emplace_back();
                 place_[pair] = static_cast<std::uint16_t>(sets_.size());
             }
@@ -178,18 +189,27 @@ void PutRecords(std::string& out, const SlotSet& set) {
     const int count = set.Count();
     if (count == SlotsPerFile) {
         out.push_back(static_cast<char>(EveryRecord));
-    } else if (count <= static_cast<int>(ListedMost) || SlotsPerFile - count <= static_cast<int>(ListedMost)) {
-        const bool listsHolders = count <= static_cast<int>(ListedMost);
-        const int listed = listsHolders ? count : SlotsPerFile - count;
-        out.push_back(static_cast<char>(listsHolders ? listed : RecordsWithout + listed));
-        for (int slot = 0; slot < SlotsPerFile; ++slot)
-            if (set.Has(slot) == listsHolders) out.push_back(static_cast<char>(slot));
-    } else {
+        return;
+    }
+    const bool listsHolders = count <= static_cast<int>(ListedMost);
+    if (!listsHolders && SlotsPerFile - count > static_cast<int>(ListedMost)) {
         out.push_back(static_cast<char>(RecordBits));
         unsigned char bits[SlotSetBytes];
         set.WriteTo(bits);
         out.append(reinterpret_cast<const char*>(bits), SlotSetBytes);
+        return;
     }
+    // The slots that hold it, or those that do not, from the set's bits.
+    const int listed = listsHolders ? count : SlotsPerFile - count;
+    out.push_back(static_cast<char>(listsHolders ? listed : RecordsWithout + listed));
+    std::array<std::uint64_t, 2> words = set.Words();
+    if (!listsHolders) {
+        words[0] = ~words[0];
+        words[1] = ~words[1] & ((std::uint64_t{1} << (SlotsPerFile - 64)) - 1);
+    }
+    for (int half = 0; half < 2; ++half)
+        for (std::uint64_t bits = words[half]; bits != 0; bits &= bits - 1)
+            out.push_back(static_cast<char>(64 * half + std::countr_zero(bits)));
 }
 
 std::uint32_t BlockChecksum(std::string_view bytes) { return static_cast<std::uint32_t>(Checksum(bytes)); }
@@ -205,7 +225,13 @@ void PutLeb128(std::string& out, std::uint32_t value) {
 }  // namespace
 
 std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64_t readNs) {
-    std::sort(touched_.begin(), touched_.end());
+    // The units in order, from their bits: cheaper than sorting them.
+    touched_.clear();
+    for (std::size_t word = 0; word < touchedBits_.size(); ++word) {
+        for (std::uint64_t bits = touchedBits_[word]; bits != 0; bits &= bits - 1)
+            touched_.push_back(static_cast<std::uint32_t>(256 + word * 64 + std::countr_zero(bits)));
+        touchedBits_[word] = 0;
+    }
     // The blocks first, each block's first unit and beginning noted.
     std::string blocks;
     blocks.reserve(touched_.size() * 8);
@@ -232,7 +258,10 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
     PutLittle(out, touched_.size(), 4);
     PutLittle(out, begins.size(), 4);
     PutLittle(out, blocks.size(), 4);
-    for (std::uint32_t count : counts_) PutLittle(out, std::min<std::uint32_t>(count, 0xFFFF), 2);
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::uint32_t count = counts_[0][byte] + counts_[1][byte] + counts_[2][byte] + counts_[3][byte];
+        PutLittle(out, std::min<std::uint32_t>(count, 0xFFFF), 2);
+    }
     for (std::size_t b = 0; b < begins.size(); ++b) {
         const std::size_t end = b + 1 < begins.size() ? begins[b + 1] : blocks.size();
         PutLittle(out, touched_[b * UnitsPerBlock], 4);

@@ -112,6 +112,8 @@ public:
         words_[1] &= other.words_[1];
         return *this;
     }
+    // Slots 0..63 and 64..99 as bits.
+    const std::array<std::uint64_t, 2>& Words() const { return words_; }
     // The 13 bytes of a section, and back.
     void WriteTo(unsigned char* bytes) const;
     static SlotSet ReadFrom(const unsigned char* bytes);
@@ -195,13 +197,14 @@ private:
     // Notes the pairs of a text in seen_, the record's units so far.
     void NotePairsOf(const char* text, std::size_t length);
 
-    ByteCounts counts_{};
+    std::array<ByteCounts, 4> counts_{};
     std::size_t counted_ = 0;  // bytes counted so far, at most CountedBytes
     static constexpr std::size_t CountedBytes = 64 * 1024;
     // The units met so far, their record sets, and for every pair where
     // its set stands (1 + index), 0 for none: 128 KB rather than a set for
     // every pair, so that a thread's builder stays small.
     std::vector<std::uint32_t> touched_;
+    std::vector<std::uint64_t> touchedBits_;  // a bit for every pair in touched_, to give them in order
     std::vector<SlotSet> sets_;
     std::vector<std::uint16_t> place_;
     std::vector<char> scratch_;
