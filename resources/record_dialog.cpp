@@ -24,13 +24,13 @@ constexpr int LabelWidth = 36;
 constexpr int BoxX = 46;
 constexpr int BoxWidth = DialogWidth - BoxX - 8;
 constexpr int LineHeight = 11;
-constexpr int RowStep = 14;
+constexpr int RowStep = 13;
 // The genre boxes: five a row.
 constexpr int GenreColumns = 5;
 constexpr int GenreWidth = 46;
 constexpr int GenreStep = 49;
-constexpr int GenreRowStep = 12;
-constexpr int CommentHeight = 80;
+constexpr int GenreRowStep = 11;
+constexpr int CommentHeight = 60;
 
 constexpr const char* OkCaption = "OK";
 constexpr const char* CancelCaption = "\x92\x86\x8E~";                    // 中止

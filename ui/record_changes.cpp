@@ -195,7 +195,7 @@ void ShowEarlierVersions(Application& app) {
                 CheckDlgButton(dialog, ids::VersionBaseId, BST_CHECKED);
                 show(dialog, 0);
                 SetFocus(GetDlgItem(dialog, ids::VersionBaseId));
-                return true;
+                return false;  // the focus is set
             }
             if (message != WM_COMMAND) return false;
             const int id = static_cast<int>(wordParam & 0xFFFF);

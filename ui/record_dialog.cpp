@@ -169,7 +169,7 @@ void RunRecordDialog(RecordEditing& editing) {
               [&editing](WindowHandle dialog, unsigned message, WordParam wordParam, LongParam) {
                   if (message == WM_INITDIALOG) {
                       Fill(dialog, editing);
-                      return true;
+                      return false;  // the focus is set
                   }
                   if (message != WM_COMMAND) return false;
                   switch (static_cast<int>(wordParam & 0xFFFF)) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QTextDocument>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -307,6 +309,19 @@ ParentKeys::ParentKeys(WindowHandle parent, bool singleLine, bool readOnly, QObj
 }
 
 bool ParentKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+Z with nothing of the user's to take back in the edit is
+        // left to the window's accelerators.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->matches(QKeySequence::Undo)) return false;
+        const auto* line = qobject_cast<const QLineEdit*>(watched);
+        const auto* text = qobject_cast<const QPlainTextEdit*>(watched);
+        const bool canUndo = (line != nullptr && line->isUndoAvailable()) ||
+                             (text != nullptr && text->document()->isUndoAvailable());
+        if (canUndo) return false;
+        event->ignore();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;

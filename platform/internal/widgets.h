@@ -121,7 +121,9 @@ protected:
 // WM_KEYDOWN, so that they act there as if the parent had the focus: Esc
 // and the page keys, in a single-line edit the up and down arrows and
 // Enter, and in a read-only text Home and End (a caret there moves nothing
-// a user reads). Keys with Ctrl, Alt or Shift stay with the edit.
+// a user reads). Keys with Ctrl, Alt or Shift stay with the edit, but for
+// Ctrl+Z while the edit has nothing to take back: that goes to the
+// window's accelerators.
 class ParentKeys : public QObject {
 public:
     ParentKeys(WindowHandle parent, bool singleLine, bool readOnly, QObject* edit);

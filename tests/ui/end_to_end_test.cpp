@@ -3,7 +3,8 @@
 // condition dialog, open the hit and write a memo, and find the memo in
 // the memo file; then a whole-comment search with あいまい検索 that finds a
 // half-width spelling. What the searches found shows in which record the
-// memo lands.
+// memo lands. A record written with Ctrl+N, found, changed with F2 and
+// the change undone with Ctrl+Z.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -21,6 +22,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/x_session.h"
 #include "collection/data_file_bytes.h"
+#include "collection/data_file_writer.h"
+#include "resources/resource_ids.h"
 
 namespace karuno::testing {
 namespace {
@@ -263,6 +266,53 @@ TEST_F(EndToEndTest, ClickedRecordKeepsItsMemoWhenTheFirstKeyIsTyped) {
     };
     ASSERT_TRUE(WaitFor([&] { return !changed().empty(); })) << "the memo typed after the click was not stored";
     EXPECT_EQ(changed(), std::vector<std::string>{"Seen twiceX"}) << "the first key typed replaced the memo";
+}
+
+// Writing a record as a user does: Ctrl+N, a Japanese title and a year
+// typed, Enter; the find box finds the new record and Enter opens it; F2,
+// the year fixed, Enter; Ctrl+Z brings the year typed first back. Every
+// step is read in the data file: the new record goes into the first free
+// slot, data file 1 (file 0 is full).
+TEST_F(EndToEndTest, NewRecordIsFoundChangedAndTheChangeUndone) {
+    constexpr unsigned KeyF2 = 0xFFBF;
+    constexpr int YearBoxId = resources::RecordFieldBaseId + 6;
+    const std::string title = "七人の侍";
+    const auto year = [&]() -> std::string {
+        std::string problem;
+        const std::string text = ReadRecordText(dir.path(), 0, {1, 0}, problem).value_or("");
+        if (!text.starts_with(Sjis(title) + "\r\n")) return "no record " + Utf8(text.substr(0, 40));
+        std::size_t at = 0;
+        for (int line = 0; line < 6; ++line) at = text.find("\r\n", at) + 2;
+        return text.substr(at, text.find("\r\n", at) - at);
+    };
+    x.Key(KeyReturn);  // 映画
+    const platform::DialogTemplate newRecord = resources::RecordDialog(0, true);
+    x.Key('n', {KeyControl});
+    const xcb_window_t newDialog = WaitForDialog(newRecord);
+    ASSERT_NE(newDialog, 0u) << "no record dialog";
+    x.Type(title);  // the title box has the keyboard
+    ClickControl(newDialog, newRecord, YearBoxId);
+    x.Type("1954");
+    x.Key(KeyReturn);
+    ASSERT_TRUE(x.WaitUntilGone(Utf8(newRecord.caption)));
+    ASSERT_TRUE(WaitFor([&] { return year() == "1954"; })) << year();
+
+    x.Key('f', {KeyControl});
+    x.Type(title);
+    x.Key(KeyReturn);  // the one record found, in record mode
+    const platform::DialogTemplate change = resources::RecordDialog(0, false);
+    x.Key(KeyF2);
+    const xcb_window_t changeDialog = WaitForDialog(change);
+    ASSERT_NE(changeDialog, 0u) << "no record dialog for the record found";
+    ClickControl(changeDialog, change, YearBoxId);
+    x.Key('a', {KeyControl});
+    x.Type("1955");
+    x.Key(KeyReturn);
+    ASSERT_TRUE(x.WaitUntilGone(Utf8(change.caption)));
+    ASSERT_TRUE(WaitFor([&] { return year() == "1955"; })) << year();
+
+    x.Key('z', {KeyControl});
+    ASSERT_TRUE(WaitFor([&] { return year() == "1954"; })) << year();
 }
 
 TEST_F(EndToEndTest, HelpShowsTheGuideFromTheProgramsFolderAndTheProgramGoesOn) {
