@@ -4,8 +4,9 @@
 Every command is first run once without a fault under strace, which gives the
 system calls it makes and how often. Then each call is made to fail (strace
 -e inject=CALL:error=E) once (when=N) and from that call on (when=N+), with
-EIO, ENOSPC, ENOENT and EINTR, each run in a fresh copy of the collection,
-and the outcome is checked:
+EIO, ENOSPC, ENOENT and EINTR, and krn is killed (SIGKILL) at that call,
+each run in a fresh copy of the collection, and the outcome is checked (a
+killed run as one that failed):
 
   memo         the memo file byte for byte the old or the new one; exit 0
                only with the new one, exit 2 with a message otherwise
@@ -14,8 +15,10 @@ and the outcome is checked:
                the index files the fault-free run writes
   pack append  each data file the old or the new one, exit 0 only with the
                new ones; searches as for index set
-  edit, add    the same, for a record changed in its place by krn edit and
-               records added by krn add (the one data-file writer)
+  edit, add,   the same, for a record changed in its place by krn edit,
+  rm,          records added by krn add, a record emptied by krn rm and
+  import-into  rows imported into a collection that has records (the one
+               data-file writer)
   search       the fault-free output and exit code, or exit 2 with a message
 
   grep, pack,  the same for krn grep (through the data files), a plain pack
@@ -48,6 +51,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 HUNG = "hung"
 ERRORS = ["EIO", "ENOSPC", "ENOENT", "EINTR"]
+# Not an error: krn is killed at the call (once, never "from that call on").
+KILL = "SIGKILL"
 # Calls a fault of which the tracer cannot give to krn itself: the exec that
 # starts it and the exit that ends it.
 UNSWEPT = {"execve", "exit_group", "exit"}
@@ -71,8 +76,10 @@ KNOWN = [
     ("index-set", "openat", "ENOENT", None, "a folder that cannot be opened builds nothing, exit 0"),
     ("search-index", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
     ("export-markdown", "lseek", None, None, "a data file read that fails leaves its note written with what was read, exit 2"),
+    ("export-markdown", "pread64", None, None, "a memo file read that fails leaves a note written with what was read, exit 2"),
     ("export-markdown", "newfstatat", None, None, "a failed lookup late in a markdown export writes a note unlike the clean run's, exit 0"),
     ("search-data", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
+    ("rm", "newfstatat", "ENOENT", "exit 0", "a failed lookup of the data file reads the record as absent: nothing removed, exit 0 with a note"),
 ]
 # The same for the hostile folders: the check's name and the fault.
 KNOWN_HOSTILE = {
@@ -367,6 +374,31 @@ class AddScenario(EditScenario):
         return ["add", c, "COOK", "-"]
 
 
+class RmScenario(EditScenario):
+    """krn rm of one record, its category indexed."""
+    name = "rm"
+    queries = [["COOK", "名称=元105"], ["COOK", "名称=元"]]
+    stdin = None
+
+    def args(self, c):
+        return ["rm", c, "COOK", "0105"]
+
+
+class ImportIntoScenario(EditScenario):
+    """krn import csv into a collection that has records, its category indexed."""
+    name = "import-into"
+    queries = [["COOK", "名称=取り込んだ"], ["COOK", "名称=元"]]
+    stdin = None
+
+    def prepare(self, c):
+        super().prepare(c)
+        with open(os.path.join(self.template, "rows.csv"), "w") as f:
+            f.write("名称,分類,ＩＤ\n" + "".join(f"取り込んだ{i},主菜,I{i}\n" for i in range(60)))
+
+    def args(self, c):
+        return ["import", "csv", os.path.join(os.path.dirname(c), "rows.csv"), "COOK", "-o", c]
+
+
 class GrepScenario(SearchScenario):
     """krn grep over the data files (the small category uses no cache)."""
     name = "grep"
@@ -446,8 +478,8 @@ class MarkdownScenario(Scenario):
         return None
 
 
-SCENARIOS = [MemoScenario, IndexScenario, AppendScenario, EditScenario, AddScenario, IndexedSearchScenario,
-             DataSearchScenario, GrepScenario, PackScenario, ImportScenario, MarkdownScenario]
+SCENARIOS = [MemoScenario, IndexScenario, AppendScenario, EditScenario, AddScenario, RmScenario, ImportIntoScenario,
+             IndexedSearchScenario, DataSearchScenario, GrepScenario, PackScenario, ImportScenario, MarkdownScenario]
 
 
 # --- the sweep -----------------------------------------------------------
@@ -462,11 +494,14 @@ def plan(counts, long_form, runs, rng):
     """The (call, number, error, from-on) of each run."""
     every = [(call, n, error, later) for call, total in sorted(counts.items())
              for n in range(1, total + 1) for error in ERRORS for later in (False, True)]
+    every += [(call, n, KILL, False) for call, total in sorted(counts.items()) for n in range(1, total + 1)]
     if long_form or len(every) <= runs:
         return every
     # Each call name once, then a sample of the calls krn makes itself.
-    chosen = {(call, rng.randint(1, total), rng.choice(ERRORS), rng.random() < 0.5)
-              for call, total in sorted(counts.items())}
+    chosen = set()
+    for call, total in sorted(counts.items()):
+        error = rng.choice(ERRORS + [KILL])
+        chosen.add((call, rng.randint(1, total), error, error != KILL and rng.random() < 0.5))
     rest = [entry for entry in every if entry not in chosen and entry[0] not in RUNTIME]
     chosen.update(rng.sample(rest, max(0, min(len(rest), runs - len(chosen)))))
     return sorted(chosen)
@@ -497,10 +532,14 @@ def sweep(tools, base, args):
             call, n, error, later = entry
             work = fresh_copy(scenario.template, os.path.join(base, f"run-{scenario.name}-{next(slots)}"))
             when = f"{n}+" if later else str(n)
+            fault = "signal=KILL" if error == KILL else f"error={error}"
             code, out, err = scenario.run(work, ["strace", "-f", "-qq", "-o", "/dev/null",
-                                                 "-e", f"inject={call}:error={error}:when={when}"])
+                                                 "-e", f"inject={call}:{fault}:when={when}"])
             started = "error while loading shared libraries" not in err
-            if (call in RUNTIME or not started) and code not in (0, 1, 2):
+            if error == KILL and code not in (0, 1, 2):
+                # Killed: checked as a run that failed, what it said or not.
+                problem = scenario.check(work, 2, out, err or "killed")
+            elif (call in RUNTIME or not started) and code not in (0, 1, 2):
                 problem = scenario.check(work, 2, out, err or "ended") or "runtime"
             else:
                 problem = "hangs" if code == HUNG else scenario.check(work, code, out, err)
@@ -537,7 +576,8 @@ def sweep(tools, base, args):
         for label, runs_of in (("FAULT", found), ("known", known_runs)):
             for (call, error, problem), whens in sorted(runs_of.items()):
                 sample = ", ".join(when for when, _ in whens[:6]) + (" ..." if len(whens) > 6 else "")
-                print(f"  {label} {scenario.name} inject={call}:error={error}:when={sample}: {problem}"
+                fault = "signal=KILL" if error == KILL else f"error={error}"
+                print(f"  {label} {scenario.name} inject={call}:{fault}:when={sample}: {problem}"
                       + (f" [{whens[0][1][0]}]" if whens[0][1] else ""))
         failures += tally["faults"]
     print("sweep: " + ", ".join(f"{value} {key}" for key, value in totals.items()))
