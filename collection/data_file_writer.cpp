@@ -225,7 +225,7 @@ int DataFileChange::LastFileNumber() {
     return *lastFile_;
 }
 
-std::optional<RecordRef> DataFileChange::Add(std::string text) {
+std::optional<RecordRef> DataFileChange::Add(std::string text, FreeSlots free) {
     if (std::string why = RecordTextProblem(category_, text); !why.empty()) {
         problem_ = std::move(why);
         return std::nullopt;
@@ -237,7 +237,11 @@ std::optional<RecordRef> DataFileChange::Add(std::string text) {
         Image* image = Load(n);
         if (image == nullptr) return std::nullopt;
         if (image->damaged) continue;  // a damaged last file takes nothing; a new one follows it
-        for (int s = 0; s < SlotsPerFile; ++s) {
+        int first = 0;
+        if (free == FreeSlots::AfterLastRecord)
+            for (int s = SlotsPerFile - 1; s >= 0 && first == 0; --s)
+                if (!datafile::IsEmptyRecord(image->records[s])) first = s + 1;
+        for (int s = first; s < SlotsPerFile; ++s) {
             if (!datafile::IsEmptyRecord(image->records[s])) continue;
             image->before.try_emplace(s, image->records[s]);
             image->records[s] = std::move(text);

@@ -25,8 +25,9 @@
 // changed.
 //
 // Free slots: the empty slots (IsEmptyRecord) of the category's last data
-// file, in slot order, then a new data file after it, filled up with empty
-// records so that it holds 100 as every data file does.
+// file, in slot order (or only those after its last record), then a new
+// data file after it, filled up with empty records so that it holds 100 as
+// every data file does.
 //
 // A data file whose offset table does not ascend (a damaged file) or that
 // is larger than any data file can be is never rewritten: the change is
@@ -106,8 +107,11 @@ public:
     StageOutcome Put(RecordRef ref, std::string_view expected, std::string text);
     // Stages the empty record into `ref`, when it still holds `expected`.
     StageOutcome Empty(RecordRef ref, std::string_view expected);
+    // Which slots of the last data file a record added may take: any empty
+    // one, or only those after its last record (as pack --append fills it).
+    enum class FreeSlots { Any, AfterLastRecord };
     // Stages `text` into the next free slot; where it goes, or nothing.
-    std::optional<RecordRef> Add(std::string text);
+    std::optional<RecordRef> Add(std::string text, FreeSlots free = FreeSlots::Any);
 
     // Writes every staged file (see above); false with Problem() set. After
     // a commit, successful or not, nothing is staged any more.

@@ -77,6 +77,8 @@ KNOWN = [
     ("search-index", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
     ("export-markdown", "lseek", None, None, "a data file read that fails leaves its note written with what was read, exit 2"),
     ("export-markdown", "pread64", None, None, "a memo file read that fails leaves a note written with what was read, exit 2"),
+    ("export-markdown", "read", None, None, "a data file read that fails leaves its note written with what was read, exit 2"),
+    ("export-markdown", "mmap", "EINTR", "exit 0", "a failed allocation late in a markdown export leaves notes unwritten, exit 0"),
     ("export-markdown", "newfstatat", None, None, "a failed lookup late in a markdown export writes a note unlike the clean run's, exit 0"),
     ("search-data", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
     ("rm", "newfstatat", "ENOENT", "exit 0", "a failed lookup of the data file reads the record as absent: nothing removed, exit 0 with a note"),

@@ -7,7 +7,8 @@
 // Records are packed 100 to a data file; the last file is filled up with
 // empty records, so that every data file holds the 100 records the program
 // expects. With --append, those empty records at the end of the newest
-// data file are filled first.
+// data file are filled first, and the files change through the one
+// data-file writer (collection/data_file_writer.h).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <set>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -26,6 +29,7 @@
 #include "collection/index_stale_mark.h"
 #include "collection/memo_store.h"
 #include "collection/data_file_bytes.h"
+#include "collection/data_file_writer.h"
 #include "tools/krn/commands.h"
 #include "tools/krn/file_bytes.h"
 #include "tools/krn/pack_source.h"
@@ -62,29 +66,11 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, std::string
     return false;
 }
 
-// Replaces the existing file `path` by `bytes`: a temporary file with the
-// old one's permissions is written and synced, then renamed over it, so
-// that the file is either wholly old or wholly new.
-bool ReplaceExistingFile(const std::string& path, const std::string& bytes, std::string& error) {
-    errno = 0;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    FileReplacement out(path);
-    if (!WriteAndFinish(out, bytes, error)) return false;
-    if (::chmod(out.TemporaryPath().c_str(), status.st_mode & 07777) == 0 && out.CommitReplacing()) return true;
-    error = "cannot put the new file in its place: " + std::string(std::strerror(errno));
-    return false;
-}
-
 // The newest data file of a category, ready to take records in the empty
 // records that pad its end.
 struct AppendTarget {
     int number = -1;                 // -1: the category has no data file
     int firstFree = SlotsPerFile;    // the first of the trailing empty records
-    std::string head;                // the file's bytes before that record
 };
 
 AppendTarget FindAppendTarget(const Collection& collection, int category) {
@@ -98,8 +84,6 @@ AppendTarget FindAppendTarget(const Collection& collection, int category) {
     if (!ReadRawDataFile(path, file)) throw UsageError{SystemError(path, errno) + "; nothing was written"};
     const std::string empty = datafile::EmptyRecordText(category);
     while (target.firstFree > 0 && file.Record(target.firstFree - 1) == empty) --target.firstFree;
-    if (target.firstFree < SlotsPerFile)
-        target.head = file.bytes.substr(0, static_cast<std::size_t>(file.offsets[static_cast<std::size_t>(target.firstFree)]));
     return target;
 }
 
@@ -115,6 +99,89 @@ std::string DataFileBytes(const std::string& path, Build build) {
 }
 
 std::string Count(std::size_t records, const char* what) { return std::to_string(records) + " " + what; }
+
+bool HasIndexFiles(const Collection& collection, int category) {
+    for (int f = 1; f <= Categories[category].slotCount; ++f)
+        if (FindCollectionFile(IndexFilePath(collection.dataDir, category, f))) return true;
+    return false;
+}
+
+// The index files after records were put inside a data file: the record
+// count stays as it was, so the program would not see that they no longer
+// match; they are rebuilt now.
+int RefreshAfterAppend(Context& context, const std::string& dataDir, int category) {
+    Engine rescanned;
+    StartEngine(rescanned, dataDir);
+    // Said only once it is so: a refresh that fails has said why.
+    const int refreshed = RefreshIndexFiles(context, rescanned, category);
+    if (refreshed == ExitDone)
+        context.Note(std::string("the index files of ") + Categories[category].prefix +
+                     " are refreshed for the records added");
+    else
+        context.Note(std::string("the index files of ") + Categories[category].prefix +
+                     " are not refreshed; the searches read the data files until krn index DIR refresh " +
+                     Categories[category].prefix + " has rebuilt them");
+    return refreshed;
+}
+
+// pack --append: the records into the empty records after the newest data
+// file's last record, then into new files numbered after it, as one change
+// of the data-file writer (its lock, the files read again under it, every
+// file old or new after any failure, the records they replace kept in the
+// history).
+int AppendRecords(Context& context, const std::string& outDir, int category, const std::vector<SourceRecord>& records) {
+    const std::string dataDir = CollectionDir(outDir);
+    Engine engine;
+    bool hadIndexFiles = false;
+    std::map<int, std::vector<int>> placed;  // file number -> the slots filled
+    std::set<int> existing;                   // of those files, the ones there before
+    {
+        DataFileChange change(dataDir, category);
+        if (!change.IsHeld()) throw UsageError{change.Problem() + "; nothing was written"};
+        StartEngine(engine, dataDir);
+        hadIndexFiles = HasIndexFiles(engine.collection, category);
+        for (const SourceRecord& record : records) {
+            const std::optional<RecordRef> ref = change.Add(record.text, DataFileChange::FreeSlots::AfterLastRecord);
+            if (!ref) throw UsageError{Where(record) + ": " + change.Problem() + "; nothing was written"};
+            placed[ref->fileNumber].push_back(ref->slot);
+        }
+        for (const auto& [number, slots] : placed)
+            if (DataFileExists(engine.collection, category, number)) existing.insert(number);
+        if (!change.Commit()) throw UsageError{change.Problem()};
+        if (!change.HistoryProblem().empty()) context.Note(change.HistoryProblem());
+    }  // the lock goes: the refresh of the index files takes it for each file it writes
+
+    MemoStore memo;
+    LoadMemoMap(memo, engine.collection, category);
+    bool inExistingFile = false;
+    for (const auto& [number, slots] : placed) {
+        const std::string path = DataFilePath(dataDir, category, number);
+        const bool existed = existing.contains(number);
+        const std::size_t left = static_cast<std::size_t>(SlotsPerFile - (slots.back() + 1));
+        context.io.out << FileName(path) << ": " << Count(slots.size(), existed ? "records added" : "records");
+        if (left > 0) context.io.out << " and " << Count(left, existed ? "empty ones left" : "empty ones");
+        context.io.out << '\n';
+        LoadMemoBlock(memo, number);
+        if (existed) {
+            inExistingFile = true;
+            for (int slot : slots)
+                if (MemoEntry(memo, slot)[0] != '\0') {
+                    context.Note(FileName(memo.memoPath) + " holds memos of empty records of " + FileName(path) +
+                                 " (the first in slot " + std::to_string(slot) + "); they show on the new records");
+                    break;
+                }
+        } else if (memo.memoMap[static_cast<std::size_t>(number)] != -1) {
+            context.Note(FileName(memo.memoPath) + " holds memos of an earlier data file " + std::to_string(number) +
+                         "; they show on the new records");
+        }
+    }
+    if (!hadIndexFiles) return ExitDone;
+    if (inExistingFile) return RefreshAfterAppend(context, dataDir, category);
+    context.Note(std::string("the index files of ") + Categories[category].prefix +
+                 " no longer match; the program offers to refresh them (or: krn index DIR refresh " +
+                 Categories[category].prefix + ")");
+    return ExitDone;
+}
 
 }  // namespace
 
@@ -171,6 +238,7 @@ int RunPack(Context& context) {
     Engine engine;
     StartEngine(engine, CollectionDir(outDir));
     planFor(engine.collection);  // a refusal before the lock is even taken
+    if (append) return AppendRecords(context, outDir, category, records);
 
     // Every file is written under the collection's writer lock, held from
     // before the folder is read again until the last file has its name: two
@@ -186,8 +254,6 @@ int RunPack(Context& context) {
     StartEngine(engine, CollectionDir(outDir));
     const Collection& collection = engine.collection;
     const Plan plan = planFor(collection);
-    const AppendTarget& target = plan.target;
-    const std::size_t appended = plan.appended;
     const int first = plan.first;
     const std::size_t fileTotal = plan.fileTotal;
 
@@ -198,46 +264,12 @@ int RunPack(Context& context) {
 
     MemoStore memo;
     LoadMemoMap(memo, collection, category);
-    const bool hadIndexFiles = [&] {
-        for (int f = 1; f <= Categories[category].slotCount; ++f)
-            if (FindCollectionFile(IndexFilePath(collection.dataDir, category, f))) return true;
-        return false;
-    }();
-
-    if (appended > 0) {
-        std::vector<std::string> texts;
-        for (std::size_t i = 0; i < appended; ++i) texts.push_back(records[i].text);
-        while (texts.size() < static_cast<std::size_t>(SlotsPerFile - target.firstFree)) texts.push_back(datafile::EmptyRecordText(category));
-        const std::string path = FindCollectionFile(DataFilePath(collection.dataDir, category, target.number))
-                                     .value_or(DataFilePath(collection.dataDir, category, target.number));
-        std::string error;
-        const std::string bytes =
-            DataFileBytes(path, [&] { return datafile::ExtendDataFile(target.head, target.firstFree, texts); });
-        // The record count stays as it was, so the index files would look
-        // current: they are marked stale before the file changes, and stay
-        // so until the refresh below (or any later one) has rebuilt them.
-        if (hadIndexFiles && !SetIndexStaleMark(collection.dataDir, category))
-            throw UsageError{IndexStaleMarkPath(collection.dataDir, category) + ": cannot mark the index files stale: " +
-                             std::strerror(errno) + "; nothing was written"};
-        if (!ReplaceExistingFile(path, bytes, error))
-            throw UsageError{FileName(path) + ": " + error + "; the file is as it was"};
-        const std::size_t left = static_cast<std::size_t>(SlotsPerFile - target.firstFree) - appended;
-        context.io.out << FileName(path) << ": " << Count(appended, "records added");
-        if (left > 0) context.io.out << " and " << Count(left, "empty ones left");
-        context.io.out << '\n';
-        LoadMemoBlock(memo, target.number);
-        for (int slot = target.firstFree; slot < target.firstFree + static_cast<int>(appended); ++slot)
-            if (MemoEntry(memo, slot)[0] != '\0') {
-                context.Note(FileName(memo.memoPath) + " holds memos of empty records of " + FileName(path) +
-                             " (the first in slot " + std::to_string(slot) + "); they show on the new records");
-                break;
-            }
-    }
+    const bool hadIndexFiles = HasIndexFiles(collection, category);
 
     for (std::size_t f = 0; f < fileTotal; ++f) {
         const int number = first + static_cast<int>(f);
         std::vector<std::string> texts;
-        for (std::size_t i = appended + f * SlotsPerFile; i < records.size() && texts.size() < SlotsPerFile; ++i)
+        for (std::size_t i = f * SlotsPerFile; i < records.size() && texts.size() < SlotsPerFile; ++i)
             texts.push_back(records[i].text);
         const std::size_t filled = texts.size();
         while (texts.size() < SlotsPerFile) texts.push_back(datafile::EmptyRecordText(category));
@@ -256,23 +288,6 @@ int RunPack(Context& context) {
     SyncDirectoryOf(collection.dataDir);
     lock.reset();  // the refresh of the index files takes it for each file it writes
     if (!hadIndexFiles) return ExitDone;
-    if (appended > 0) {
-        // Records changed inside a file leave the record count as it was, so
-        // the program would not see that the index files no longer match:
-        // they are rebuilt now.
-        Engine rescanned;
-        StartEngine(rescanned, collection.dataDir);
-        // Said only once it is so: a refresh that fails has said why.
-        const int refreshed = RefreshIndexFiles(context, rescanned, category);
-        if (refreshed == ExitDone)
-            context.Note(std::string("the index files of ") + Categories[category].prefix +
-                         " are refreshed for the records added");
-        else
-            context.Note(std::string("the index files of ") + Categories[category].prefix +
-                         " are not refreshed; the searches read the data files until krn index DIR refresh " +
-                         Categories[category].prefix + " has rebuilt them");
-        return refreshed;
-    }
     context.Note(std::string("the index files of ") + Categories[category].prefix +
                  " no longer match; the program offers to refresh them (or: krn index DIR refresh " +
                  Categories[category].prefix + ")");

@@ -157,8 +157,15 @@ TEST_F(KrnFaults, ARefreshThatFailsIsNotReportedDone) {
     WriteFileBytes(scratch.File("one.txt"), "料理\n肉\nC\n---\n");
     ASSERT_EQ(Krn({"pack", "COOK", scratch.File("one.txt"), "-o", collection.path()}).code, 0);
     ASSERT_EQ(Krn({"index", collection.path(), "set", "COOK", "名称"}).code, 0);
-    const Traced append = RunKrn(scratch, "getdents64:error=ENOENT:when=2+", "",
-                                 {"pack", "--append", "COOK", scratch.File("one.txt"), "-o", collection.path()});
+    // Listings fail from the first one after the records are added on: the
+    // refresh's.
+    const std::string dataFile = collection.File("COOK0000.KRN");
+    const std::string before = ReadFileBytes(dataFile);
+    Traced append;
+    for (int from = 2; from < 40 && ReadFileBytes(dataFile) == before; ++from)
+        append = RunKrn(scratch, "getdents64:error=ENOENT:when=" + std::to_string(from) + "+", "",
+                        {"pack", "--append", "COOK", scratch.File("one.txt"), "-o", collection.path()});
+    ASSERT_NE(ReadFileBytes(dataFile), before) << "the records never added";
     EXPECT_EQ(append.code, 2) << append.err;
     EXPECT_EQ(append.err.find("are refreshed"), std::string::npos) << append.err;
     EXPECT_NE(append.err.find("are not refreshed"), std::string::npos) << append.err;
@@ -241,8 +248,9 @@ TEST_F(KrnFaults, AnAppendKilledBeforeItsRefreshLeavesTheIndexFilesStale) {
     ASSERT_EQ(Krn({"pack", "COOK", scratch.File("first.txt"), "-o", collection.path()}).code, 0);
     ASSERT_EQ(Krn({"index", collection.path(), "set", "COOK", "名称"}).code, 0);
 
-    // The first flock is the append's own; the second one the refresh's.
-    const Traced killed = RunKrn(scratch, "flock:signal=KILL:when=2", "",
+    // The first flock is the append's own, the second the history's; the
+    // third one the refresh's.
+    const Traced killed = RunKrn(scratch, "flock:signal=KILL:when=3", "",
                                  {"pack", "COOK", scratch.File("more.txt"), "-o", collection.path(), "--append"});
     ASSERT_EQ(killed.code, -1) << "not killed: " << killed.err;
     const KrnResult status = Krn({"index", collection.path(), "status"});

@@ -189,6 +189,25 @@ TEST_F(KrnRecords, HistoryListsChangesAndRestoreBringsThemBack) {
     ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
 }
 
+// pack --append goes through the same writer: the empty record it filled
+// is in the history, and restoring it empties the slot again.
+TEST_F(KrnRecords, PackAppendKeepsTheEmptyRecordsItFilledInTheHistory) {
+    TempDir state;
+    const char* before = std::getenv("XDG_STATE_HOME");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+    WriteFileBytes(state.File("one.txt"), "足した\n肉\nA1\n---\n");
+    const KrnResult append = Krn({"pack", "--append", "COOK", state.File("one.txt"), "-o", dir.path()});
+    ASSERT_EQ(append.code, 0) << append.err;
+    const KrnResult history = Krn({"history", dir.path(), "COOK"});
+    ASSERT_EQ(Lines(history.out).size(), 1u) << history.out;
+    EXPECT_NE(history.out.find("record  (no record)"), std::string::npos) << history.out;
+    const std::string serial = history.out.substr(history.out.find("COOK ") + 5, 4);
+    ASSERT_EQ(Krn({"restore", dir.path(), "1"}).code, 0);
+    EXPECT_TRUE(datafile::IsEmptyRecord(Record(dir, Cook, std::stoi(serial.substr(0, 2)), std::stoi(serial.substr(2)))));
+    ::setenv("XDG_STATE_HOME", kept.c_str(), 1);
+}
+
 // The program's writer and krn processes changing the same records and
 // records of their own at once: every change of every writer is kept.
 TEST_F(KrnRecords, TheEngineAndKrnProcessesWritingAtOnceLoseNothing) {
