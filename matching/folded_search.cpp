@@ -45,6 +45,18 @@ bool StepBeginsAt(const char* text, std::size_t at) {
     return at == 0 || StepBeginsAfter[static_cast<std::uint8_t>(text[at - 1])];
 }
 
+// Whether `word` stands in `text` from the first byte of one of its
+// characters, the text read by characters from its start.
+bool ContainsAtCharacterStart(std::string_view text, std::string_view word) {
+    std::size_t character = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        while (character < at)
+            character += IsFoldLeadByte(static_cast<std::uint8_t>(text[character])) && character + 1 < text.size() ? 2 : 1;
+        if (character == at) return true;
+    }
+    return false;
+}
+
 // The nearest place at or before `at` where a step must begin.
 std::size_t StepStartAtOrBefore(const char* text, std::size_t at) {
     while (!StepBeginsAt(text, at)) --at;
@@ -144,6 +156,17 @@ bool FoldedPatternSearch::Matches(char* text, std::size_t length) {
     return MatchPattern(text, pattern_);
 }
 
+std::optional<bool> FoldedPatternSearch::FindAtCharacterStarts(char* text, std::size_t length) {
+    if (foldWhole_) return std::nullopt;
+    std::size_t budget = length;
+    atCharacterStarts_ = true;
+    std::optional<bool> all = true;
+    for (auto term = terms_.begin(); term != terms_.end() && all == true; ++term)
+        all = FindTerm(*term, text, length, budget);
+    atCharacterStarts_ = false;
+    return all;
+}
+
 std::optional<bool> FoldedPatternSearch::FindTerm(const SearchedTerm& term, char* text, std::size_t length,
                                                   std::size_t& budget) {
     for (std::size_t k = 0; k < term.sources.size(); ++k) {
@@ -239,8 +262,13 @@ std::optional<bool> FoldedPatternSearch::FoundAround(const SearchedTerm& term, c
         const std::size_t before = FoldPart(text, start, middle, 0);
         const std::size_t inside = FoldPart(text, middle, after, before);
         const std::size_t behind = FoldPart(text, after, end, before + inside);
-        if ((before >= needed || start == 0) && (behind >= needed || end == length))
-            return PreparedPattern::Contains(std::string_view(stretch_.data(), before + inside + behind), term.bytes);
+        if ((before >= needed || start == 0) && (behind >= needed || end == length)) {
+            const std::string_view folded(stretch_.data(), before + inside + behind);
+            // A stretch begins where a step does, and so at a character of
+            // the folded text.
+            return atCharacterStarts_ ? ContainsAtCharacterStart(folded, term.bytes.bytes)
+                                      : PreparedPattern::Contains(folded, term.bytes);
+        }
     }
 }
 

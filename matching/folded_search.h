@@ -42,6 +42,12 @@ public:
     // `length` bytes. The text is left as it was, or folded in place.
     bool Matches(char* text, std::size_t length);
 
+    // Whether every term stands in FoldText(text) from the first byte of
+    // one of its characters, found by folding stretches alone; nothing when
+    // they would cost more than folding the whole text, or the pattern is a
+    // range or has an empty term. The text is left as it was.
+    std::optional<bool> FindAtCharacterStarts(char* text, std::size_t length);
+
 private:
     // Bytes of the unfolded text where a step that writes the chosen byte
     // of a term may begin: one or the first two of a row's key, or the
@@ -89,6 +95,7 @@ private:
     std::size_t FoldPart(char* text, std::size_t from, std::size_t to, std::size_t into);
 
     const char* pattern_;
+    bool atCharacterStarts_ = false;  // a term found only from a character's first byte
     bool foldWhole_ = false;  // a range pattern, or an empty term
     std::vector<SearchedTerm> terms_;
     std::vector<char> stretch_;  // folded stretches

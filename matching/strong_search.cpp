@@ -81,12 +81,187 @@ const Writers& WritersOfBytes() {
     return writers;
 }
 
+// The steps of the strong fold that a row may take, by what they write:
+// the keys whose step may write a byte first or last, or two bytes one
+// after the other, and the keys whose step may write nothing. A key that
+// is copied writes itself and needs no entry.
+struct StepKeys {
+    std::array<std::vector<std::string>, 256> writingFirst;
+    std::array<std::vector<std::string>, 256> writingLast;
+    std::map<std::uint16_t, std::vector<std::string>> writingPair;
+    std::vector<std::string> writingNothing;         // anywhere
+    std::vector<std::string> writingNothingAfterKana;  // long vowel marks dropped after a kana
+    std::vector<std::string> writingAnyCharacter;      // 々: the kanji written before it
+
+    static void AddTo(std::vector<std::string>& keys, const std::string& key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    void Add(const std::string& key, std::string_view written) {
+        if (written.empty()) return AddTo(writingNothing, key);
+        AddTo(writingFirst[static_cast<unsigned char>(written.front())], key);
+        AddTo(writingLast[static_cast<unsigned char>(written.back())], key);
+        for (std::size_t k = 0; k + 1 < written.size(); ++k)
+            AddTo(writingPair[static_cast<std::uint16_t>(static_cast<unsigned char>(written[k]) << 8 |
+                                                         static_cast<unsigned char>(written[k + 1]))],
+                  key);
+    }
+};
+
+constexpr std::uint8_t FirstKanaLetter = 0xA6;  // ｦ
+constexpr std::uint8_t LastKanaLetter = 0xDD;   // ﾝ
+constexpr char VoicedSoundMark = '\xDE';        // ﾞ
+
+StepKeys BuildStepKeys() {
+    StepKeys keys;
+    for (const StrongFoldRow& row : StrongFoldTable) {
+        const std::string key(reinterpret_cast<const char*>(row.key), row.keyLength);
+        const std::string replacement(reinterpret_cast<const char*>(row.replacement), row.replacementLength);
+        switch (row.rule) {
+        case StrongRule::Replace:
+        case StrongRule::VoicedMark:
+            keys.Add(key, replacement);
+            break;
+        case StrongRule::ProlongedMark:
+            keys.Add(key, replacement);
+            StepKeys::AddTo(keys.writingNothingAfterKana, key);
+            break;
+        case StrongRule::RepeatKana:
+        case StrongRule::RepeatVoiced:
+            // The kana before, voiced or not; ヴ as ﾌﾞ.
+            for (int kana = FirstKanaLetter; kana <= LastKanaLetter; ++kana) {
+                const std::string letter(1, static_cast<char>(kana));
+                keys.Add(key, letter);
+                if (row.rule == StrongRule::RepeatVoiced) keys.Add(key, letter + VoicedSoundMark);
+            }
+            break;
+        case StrongRule::RepeatKanji:
+            StepKeys::AddTo(keys.writingAnyCharacter, key);
+            break;
+        }
+    }
+    return keys;
+}
+
+const StepKeys& KeysOfSteps() {
+    static const StepKeys keys = BuildStepKeys();
+    return keys;
+}
+
+// The characters (by their bytes, one or two) that some key of a strong
+// row holds: where one stands, a row may write other bytes than its own.
+struct ReadCharacters {
+    std::array<bool, 256> single{};
+    std::vector<bool> pair = std::vector<bool>(65536);
+
+    bool Holds(std::string_view character) const {
+        const auto first = static_cast<unsigned char>(character[0]);
+        return character.size() == 1 ? single[first]
+                                     : pair[first << 8 | static_cast<unsigned char>(character[1])];
+    }
+};
+
+ReadCharacters BuildReadCharacters() {
+    ReadCharacters read;
+    for (const StrongFoldRow& row : StrongFoldTable) {
+        for (std::size_t k = 0; k < row.keyLength;) {
+            if (IsFoldLeadByte(row.key[k]) && k + 1 < row.keyLength) {
+                read.pair[row.key[k] << 8 | row.key[k + 1]] = true;
+                k += 2;
+            } else {
+                read.single[row.key[k]] = true;
+                ++k;
+            }
+        }
+    }
+    return read;
+}
+
+constexpr bool IsKanaLetterByte(unsigned char byte) { return byte >= FirstKanaLetter && byte <= LastKanaLetter; }
+
+// Whether the strong fold leaves every occurrence of `term` in FoldText's
+// result that begins at a character as it stands: no character of it is
+// read by a row, but for long vowel marks '-' that stand after a character
+// that is no kana (copied, as they are there) or between two kana (kept,
+// since a kana of the script before follows them).
+bool LeftAsItStands(std::string_view term) {
+    static const ReadCharacters read = BuildReadCharacters();
+    // What the last character but sound marks was: none yet, a kana
+    // letter, or another.
+    enum class Last { None, Kana, Other } last = Last::None;
+    for (std::size_t k = 0; k < term.size();) {
+        const auto byte = static_cast<unsigned char>(term[k]);
+        const std::size_t size = IsFoldLeadByte(byte) && k + 1 < term.size() ? 2 : 1;
+        if (size == 1 && byte == '-') {
+            // After a kana the marks are kept only where a kana follows
+            // them; after another character they are copied.
+            std::size_t end = k;
+            while (end < term.size() && term[end] == '-') ++end;
+            if (last == Last::None) return false;
+            if (last == Last::Kana && (end == term.size() || !IsKanaLetterByte(static_cast<unsigned char>(term[end]))))
+                return false;
+            k = end;
+            continue;
+        }
+        if (read.Holds(term.substr(k, size))) return false;
+        const bool soundMark = size == 1 && (byte == 0xDE || byte == 0xDF);
+        if (!soundMark) last = size == 1 && IsKanaLetterByte(byte) ? Last::Kana : Last::Other;
+        k += size;
+    }
+    return true;
+}
+
+// More words than this for one pair of the term cost more to look up than
+// the pair narrows.
+constexpr std::size_t MostSourceWords = 96;
+
 bool Holds(std::string_view text, std::string_view what) {
     return what.size() == 1 ? std::memchr(text.data(), what[0], text.size()) != nullptr
                             : text.find(what) != std::string_view::npos;
 }
 
 }  // namespace
+
+StrongSourceClauses StrongTermSources(std::string_view strongTerm) {
+    const StepKeys& steps = KeysOfSteps();
+    StrongSourceClauses clauses;
+    for (std::size_t k = 0; k + 1 < strongTerm.size(); ++k) {
+        const auto x = static_cast<unsigned char>(strongTerm[k]);
+        const auto y = static_cast<unsigned char>(strongTerm[k + 1]);
+        // The steps that may write x last, and y first; copies write them
+        // as they stand.
+        std::vector<std::string> before{std::string(1, static_cast<char>(x))};
+        std::vector<std::string> after{std::string(1, static_cast<char>(y))};
+        before.insert(before.end(), steps.writingLast[x].begin(), steps.writingLast[x].end());
+        after.insert(after.end(), steps.writingFirst[y].begin(), steps.writingFirst[y].end());
+        // Steps that write nothing may stand between the two; long vowel
+        // marks are dropped only after a kana or its sound mark.
+        after.insert(after.end(), steps.writingNothing.begin(), steps.writingNothing.end());
+        if (x >= FirstKanaLetter && x <= 0xDF)
+            after.insert(after.end(), steps.writingNothingAfterKana.begin(), steps.writingNothingAfterKana.end());
+        // One step writing both: a copy of them (x y itself, among the
+        // pairs of steps below) or a row.
+        std::vector<std::string> words;
+        if (const auto found = steps.writingPair.find(static_cast<std::uint16_t>(x << 8 | y));
+            found != steps.writingPair.end())
+            for (const std::string& key : found->second) StepKeys::AddTo(words, key);
+        // 々 writes the kanji that the step before its run wrote last: when
+        // it writes x or y, that step's key stands before it.
+        for (const std::string& repeat : steps.writingAnyCharacter) {
+            for (const std::string& first : before) StepKeys::AddTo(words, first + repeat);
+            if (IsFoldLeadByte(x)) {
+                StepKeys::AddTo(words, std::string(strongTerm.substr(k, 2)) + repeat);
+                for (const std::string& first : steps.writingLast[y]) StepKeys::AddTo(words, first + repeat);
+            }
+        }
+        // Two steps one after the other: the first one's key and the first
+        // byte of the second one's (enough to narrow by, and far fewer
+        // words than the keys of both).
+        for (const std::string& first : before)
+            for (const std::string& second : after) StepKeys::AddTo(words, first + second[0]);
+        if (words.size() <= MostSourceWords) clauses.push_back(std::move(words));
+    }
+    return clauses;
+}
 
 StrongPatternSearch::StrongPatternSearch(const char* strongPattern) : pattern_(strongPattern) {
     if (ReadRange(strongPattern)) return;
@@ -107,6 +282,9 @@ StrongPatternSearch::StrongPatternSearch(const char* strongPattern) : pattern_(s
         anchors_.push_back({byte, writers.of[byte]});
         return true;
     });
+    bool direct = checkAnchors_;
+    EveryTerm(strongPattern, [&](std::string_view term) { return direct = direct && LeftAsItStands(term); });
+    if (direct) direct_.emplace(strongPattern);
 }
 
 bool StrongPatternSearch::MayMatch(std::string_view text) const {
@@ -120,8 +298,22 @@ bool StrongPatternSearch::MayMatch(std::string_view text) const {
 }
 
 bool StrongPatternSearch::Matches(std::string_view text) {
-    if (!MayMatch(text)) return false;
-    StrongFoldText(text, folded_);
+    // As StrongFoldText, the text ends at a NUL.
+    copy_.assign(text.substr(0, text.find('\0')));
+    return MatchesTerminated(copy_.c_str(), copy_.size());
+}
+
+bool StrongPatternSearch::MatchesTerminated(const char* text, std::size_t length) {
+    if (!MayMatch(std::string_view(text, length))) return false;
+    // The search only reads the text: it folds stretches into a buffer of
+    // its own.
+    if (direct_ && direct_->FindAtCharacterStarts(const_cast<char*>(text), length) == true) return true;
+    // FoldText from the text into one buffer, the strong rows from there
+    // into another: the text is read once and never copied as it stands.
+    if (fuzzy_.size() < length + 1) fuzzy_.resize(length + 1);
+    FoldText(fuzzy_.data(), text);
+    folded_.clear();
+    StrongFoldFolded(std::string_view(fuzzy_.data(), std::strlen(fuzzy_.data())), folded_);
     return pattern_.Matches(folded_);
 }
 

@@ -1,8 +1,11 @@
 #include "search/record_matcher.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "collection/categories.h"
+#include "matching/fold_text.h"
+#include "matching/strong_fold.h"
 #include "search/condition_fields.h"
 
 namespace karuno {
@@ -113,7 +116,8 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
             matcher.withMemos_ = query.withMemos;
             matcher.plainSearch_ = true;
             matcher.mayChangeText_ = query.level == FoldLevel::Fuzzy || ReadRange(pattern).has_value();
-            matcher.indexable_ = query.level != FoldLevel::Strong && !ReadRange(pattern);
+            matcher.indexable_ = !ReadRange(pattern);
+            if (query.level == FoldLevel::Strong) matcher.MakeStrongIndexed();
             return matcher;
         }
         // Each term a clause of its words; an empty term is never found.
@@ -126,6 +130,7 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
             matcher.AddWords(clause, std::string(term), AlternativesOf(query.alternatives, term), -1);
             return true;
         });
+        if (query.level == FoldLevel::Strong) matcher.MakeStrongIndexed();
         return matcher;
     }
     if (std::optional<std::string> pattern = WordsAsPattern(query)) {
@@ -157,6 +162,7 @@ std::variant<RecordMatcher, QueryError> RecordMatcher::Make(const WholeTextQuery
             matcher.AddWords(made, word, AlternativesOf(query.alternatives, term.text), line);
         }
     }
+    if (query.level == FoldLevel::Strong) matcher.MakeStrongIndexed();
     return matcher;
 }
 
@@ -209,6 +215,18 @@ std::string_view RecordMatcher::Prepared(std::string_view text, std::string& buf
     return buffer;
 }
 
+std::string_view RecordMatcher::PreparedWhole(std::string_view record) {
+    if (level_ != FoldLevel::Strong) return Prepared(record, whole_);
+    // The record is zero-terminated: folded from where it lies into one
+    // buffer, strong-folded from there into another, never copied as it
+    // stands.
+    if (foldedCopy_.size() < record.size() + 1) foldedCopy_.resize(record.size() + 1);
+    FoldText(foldedCopy_.data(), record.data());
+    whole_.clear();
+    StrongFoldFolded(std::string_view(foldedCopy_.data(), std::strlen(foldedCopy_.data())), whole_);
+    return whole_;
+}
+
 bool RecordMatcher::Found(const Term& term, std::string_view record) {
     if (term.never) return false;
     std::string_view prepared;
@@ -226,7 +244,7 @@ bool RecordMatcher::Found(const Term& term, std::string_view record) {
         return term.words ? term.words->ContainsStripped(record) : ContainsStripped(record, term.bytes);
     } else {
         if (!wholeReady_) {
-            Prepared(record, whole_);
+            PreparedWhole(record);
             wholeReady_ = true;
         }
         prepared = whole_;
@@ -241,7 +259,7 @@ bool RecordMatcher::Matches(char* text, std::size_t length) {
     if (plainSearch_ && std::holds_alternative<std::monostate>(plain_)) MakePlainSearch(CountsFromRanks());
     if (auto* search = std::get_if<StrippedPatternSearch>(&plain_)) return search->Matches(text);
     if (auto* search = std::get_if<FoldedPatternSearch>(&plain_)) return search->Matches(text, length);
-    if (auto* search = std::get_if<StrongPatternSearch>(&plain_)) return search->Matches(std::string_view(text, length));
+    if (auto* search = std::get_if<StrongPatternSearch>(&plain_)) return search->MatchesTerminated(text, length);
     const std::string_view record(text, length);
     wholeReady_ = false;
     for (const Clause& clause : clauses_) {
@@ -314,7 +332,63 @@ std::vector<ByteStretch> RecordMatcher::MemoStretches(std::string_view memo) con
     return JoinedStretches(std::move(found));
 }
 
+void RecordMatcher::MakeStrongIndexed() {
+    // What the folded text of a hit holds for one word: every clause of its
+    // sources, kept with the matcher's words.
+    const auto sourcesOf = [&](std::string_view word) {
+        IndexedClauses clauses;
+        for (std::vector<std::string>& words : StrongTermSources(word)) {
+            std::vector<std::string_view>& kept = clauses.emplace_back();
+            for (std::string& source : words) kept.push_back(Keep(std::move(source)));
+        }
+        return clauses;
+    };
+    // Of several words one of which a hit holds, one clause of each (the
+    // one of fewest words): a hit holds a word of their union.
+    const auto anyOf = [&](const std::vector<std::string_view>& words) -> std::optional<std::vector<std::string_view>> {
+        std::vector<std::string_view> any;
+        for (std::string_view word : words) {
+            const IndexedClauses clauses = sourcesOf(word);
+            if (clauses.empty()) return std::nullopt;
+            const auto fewest = std::min_element(clauses.begin(), clauses.end(),
+                                                 [](const auto& a, const auto& b) { return a.size() < b.size(); });
+            any.insert(any.end(), fewest->begin(), fewest->end());
+        }
+        return any;
+    };
+    IndexedClauses clauses;
+    if (plainSearch_) {
+        if (indexable_)
+            EveryTerm(clauses_[0].alternatives[0].bytes.data(), [&](std::string_view term) {
+                for (std::vector<std::string_view>& clause : sourcesOf(term)) clauses.push_back(std::move(clause));
+                return true;
+            });
+    } else {
+        for (const Clause& clause : clauses_) {
+            if (clause.negated) continue;
+            std::vector<std::string_view> words;
+            bool indexed = !clause.alternatives.empty();
+            for (const Term& term : clause.alternatives) {
+                if (term.never || term.pattern || term.line != -1 || term.bytes.empty()) indexed = false;
+                if (!indexed) break;
+                if (term.words)
+                    words.insert(words.end(), term.words->Words().begin(), term.words->Words().end());
+                else
+                    words.push_back(term.bytes);
+            }
+            if (!indexed) continue;
+            if (words.size() == 1) {
+                for (std::vector<std::string_view>& made : sourcesOf(words.front())) clauses.push_back(std::move(made));
+            } else if (std::optional<std::vector<std::string_view>> any = anyOf(words)) {
+                clauses.push_back(std::move(*any));
+            }
+        }
+    }
+    if (!clauses.empty()) strongIndexed_ = std::move(clauses);
+}
+
 std::optional<RecordMatcher::IndexedClauses> RecordMatcher::IndexedTerms() const {
+    if (level_ == FoldLevel::Strong) return strongIndexed_;
     IndexedClauses clauses;
     if (plainSearch_) {
         if (!indexable_) return std::nullopt;
@@ -325,7 +399,6 @@ std::optional<RecordMatcher::IndexedClauses> RecordMatcher::IndexedTerms() const
             return std::nullopt;
         return clauses;
     }
-    if (level_ == FoldLevel::Strong) return std::nullopt;
     for (const Clause& clause : clauses_) {
         // A negated clause never narrows; neither does one with a term the
         // index does not hold the text of.

@@ -111,10 +111,11 @@ public:
     // that is no range and has no empty term gives each term as a clause of
     // one word; a query each clause that is not negated and whose every term
     // is a word over the whole record (not on a field's line or the memo;
-    // a term that stands for other words gives them all). Nothing when no
-    // clause narrows or the
-    // level is the strong fold: then every record is read. They point into
-    // the matcher.
+    // a term that stands for other words gives them all). At the strong
+    // fold the clauses are of the words the folded text of a hit holds
+    // (StrongTermSources): every clause of each word, or, for a clause of
+    // several words, one clause of each joined. Nothing when no clause
+    // narrows: then every record is read. They point into the matcher.
     using IndexedClauses = std::vector<std::vector<std::string_view>>;
     std::optional<IndexedClauses> IndexedTerms() const;
 
@@ -151,6 +152,9 @@ private:
     // The word, prepared already, and the `others` it stands for (as typed).
     void AddWords(Clause& clause, const std::string& word, const std::vector<std::string>* others, int line);
     std::string_view Prepared(std::string_view text, std::string& buffer) const;
+    // The zero-terminated record prepared for whole-record terms, in whole_.
+    std::string_view PreparedWhole(std::string_view record);
+    void MakeStrongIndexed();
     bool Found(const Term& term, std::string_view record);
 
     FoldLevel level_ = FoldLevel::Stripped;
@@ -163,6 +167,9 @@ private:
     bool plainSearch_ = false;  // a plain pattern, matched by plain_
     bool mayChangeText_ = false;
     bool indexable_ = false;
+    // At the strong fold, what IndexedTerms gives: made with the matcher,
+    // since its words are kept with the matcher's.
+    std::optional<IndexedClauses> strongIndexed_;
     bool withMemos_ = false;
     bool memoTerms_ = false;
     // The memo of the record being matched, for the terms on the memo.

@@ -278,8 +278,8 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     // The candidate index: read where its sections can be trusted, and made
     // anew where they cannot when the caller asks for it.
     const std::optional<std::string> folder = CandidateCacheFolder(collection.dataDir);
-    // A search the index cannot narrow (the strong fold, a query, a range)
-    // neither reads nor makes it.
+    // A search the index cannot narrow (a range, a query without a clause
+    // of words over the whole record) neither reads nor makes it.
     pass.making = folder && pass.terms && indexUse == CandidateIndexUse::MakeIndex;
     if (folder && (pass.terms || pass.making)) pass.cache = CandidateCache::Open(*folder, category, collection.dataDir);
     pass.narrowing = pass.terms.has_value();

@@ -22,11 +22,14 @@ TEST(StrongPatternSearch, AnswersAsFoldingTheWholeTextDoes) {
         Sjis("ろ"), Sjis("ロ"), "\xDB", Sjis("っ"), Sjis("く"), Sjis("ク"), Sjis("ー"), Sjis("〜"), Sjis("ゝ"),
         Sjis("ゞ"), Sjis("々"), Sjis("時"), Sjis("髙"), Sjis("高"), Sjis("㈱"), Sjis("株"), Sjis("①"), "1",
         Sjis("㌔"), Sjis("キ"), Sjis("う"), Sjis("゛"), Sjis("ぁ"), Sjis("ティ"), Sjis("て"), Sjis("ぃ"), " ",
-        "\r\n", "a", "B", Sjis("ｳﾞ"), Sjis("す"),
+        "\r\n", "a", "B", Sjis("ｳﾞ"), Sjis("す"), Sjis("コ"), Sjis("ヒ"), Sjis("ラ"), "-",
+        "\xED\xB8",  // a kanji that a row writes anew, whose second byte is ｸ
     };
     const std::vector<std::string> patterns = {
         Sjis("ロック"), Sjis("キロ"), "1", Sjis("(株)"), Sjis("高"), Sjis("時時"), Sjis("ﾊﾞ"), Sjis("ﾁ"),
         Sjis("ﾛﾛ"), Sjis("ｽﾞ"), Sjis("ﾌﾞ"), "-", "A,1", Sjis("ｷ,ﾛ"), "1-5",
+        // Found in the fuzzy fold alone where no row reads them.
+        Sjis("クラ"), Sjis("コーヒー"), "a-b", Sjis("ー"), "1-a",
     };
     std::mt19937 random(19);
     for (const std::string& typed : patterns) {

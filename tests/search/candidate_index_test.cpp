@@ -90,7 +90,12 @@ std::vector<std::string> Pieces() {
     std::vector<std::string> pieces;
     for (const char* utf8 : {"字幕", "映画", "ロック", "ﾛｯｸ", "ｶﾞｯｺｳ", "ﾊﾟﾝ", "ひらがな", "東京", "、", "。", "ー", "原作",
                              "Ｒｉｖｅｒ", "ＳＦ", "鰐", "行", "s", "River", "river", "sf", "1995", "　", " ", "\r\n",
-                             "ﾞ", "ﾟ", "ｱ", "ア", "あ", "a", "A", "-", ",", "/"})
+                             "ﾞ", "ﾟ", "ｱ", "ア", "あ", "a", "A", "-", ",", "/",
+                             // What the strong fold joins: kana of both kinds, marks
+                             // that need the character before or after, forms of
+                             // several characters and variant kanji.
+                             "ろっく", "こ", "ゝ", "ゞ", "ヽ", "ヾ", "々", "佐", "゛", "う", "ウ゛ァ", "〜", "―",
+                             "ね", "髙", "高", "㈱", "（株）", "㌔", "キロ", "①", "1", "こーロ", "佐々"})
         pieces.push_back(Sjis(utf8));
     return pieces;
 }
@@ -115,7 +120,7 @@ std::vector<std::string> GeneratedRecords(std::mt19937& random, const std::vecto
 // Terms taken from the records' own bytes (so that many are found): one
 // byte, two bytes, and longer stretches, from the text as it stands
 // (across blanks and line ends) and from pieces; each as the dialog would
-// prepare it, plain and fuzzy.
+// prepare it, plain, fuzzy and strong.
 std::vector<WholeTextQuery> GeneratedQueries(std::mt19937& random, const std::vector<std::string>& records,
                                              const std::vector<std::string>& pieces) {
     std::vector<WholeTextQuery> queries;
@@ -135,9 +140,9 @@ std::vector<WholeTextQuery> GeneratedQueries(std::mt19937& random, const std::ve
             std::uniform_int_distribution<std::size_t> start(0, record.size() - 1);
             text = record.substr(start(random), static_cast<std::size_t>(k % 3 == 0 ? 1 + k % 2 : length(random)));
         }
-        for (bool fuzzy : {false, true}) {
-            const std::string pattern = WholeTextPattern(text, testing::FuzzyIf(fuzzy));
-            if (!pattern.empty()) queries.push_back({pattern, testing::FuzzyIf(fuzzy)});
+        for (FoldLevel level : {FoldLevel::Stripped, FoldLevel::Fuzzy, FoldLevel::Strong}) {
+            const std::string pattern = WholeTextPattern(text, level);
+            if (!pattern.empty()) queries.push_back({pattern, level});
         }
     }
     // Terms that stand for other words (as romaji do): a hit holds any one.
@@ -156,7 +161,11 @@ std::vector<WholeTextQuery> GeneratedQueries(std::mt19937& random, const std::ve
     queries.push_back({WholeTextPattern(Sjis("ロック,字幕"), FoldLevel::Stripped), FoldLevel::Stripped});
     queries.push_back({WholeTextPattern(Sjis("ﾛｯｸ,ｶﾞ"), FoldLevel::Fuzzy), FoldLevel::Fuzzy});
     // The strong fold, and queries of the query language: words ANDed, ORed
-    // and negated, from the pieces (those that parse as words).
+    // and negated, from the pieces (those that parse as words). The strong
+    // forms of a few pieces, each written by a row, a mark, or over a mark
+    // the fold drops.
+    for (const char* typed : {"こロ", "佐佐", "バ", "（株）", "キロ", "こっく"})
+        queries.push_back({WholeTextPattern(Sjis(typed), FoldLevel::Strong), FoldLevel::Strong});
     for (int k = 0; k < 30; ++k) {
         const std::string& piece = pieces[pickPiece(random)];
         const std::string pattern = WholeTextPattern(piece, FoldLevel::Strong);
@@ -217,6 +226,7 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
         std::string buffer;
         int narrowed = 0;
         int queriesNarrowed = 0;
+        int strongNarrowed = 0;
         for (const WholeTextQuery& query : GeneratedQueries(random, all, pieces)) {
             const char* levels[] = {" plain", " fuzzy", " strong"};
             SCOPED_TRACE(::testing::PrintToString(query.pattern) + (query.query ? " query" : "") +
@@ -228,6 +238,7 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
             const std::optional<RecordMatcher::IndexedClauses> clauses = std::get<RecordMatcher>(made).IndexedTerms();
             if (!clauses) continue;  // every record is read
             queriesNarrowed += query.query ? 1 : 0;
+            strongNarrowed += query.level == FoldLevel::Strong ? 1 : 0;
             for (int f = 0; f < 3; ++f) {
                 const std::string path = *collection.listing.Find(DataFilePath(collection.dataDir, 4, f));
                 const std::optional<CandidateSection> section = cache.SectionFor(f, *StampOfFile(path), buffer);
@@ -242,6 +253,7 @@ TEST_F(CandidateIndexTest, CandidatesHoldEveryHitOfReadingEveryRecord) {
         }
         EXPECT_GT(narrowed, 100);  // the index does pass over records
         EXPECT_GT(queriesNarrowed, 20);  // and narrows queries too
+        EXPECT_GT(strongNarrowed, 20);   // and the strong fold
     }
 }
 
@@ -664,16 +676,16 @@ WholeTextQuery QueryOf(const std::string& text, FoldLevel level) {
     return query;
 }
 
-// Searches the index cannot narrow (the strong fold, a range, a query
-// without a clause of words over the whole record) neither read nor make
-// it; a query with such a clause does.
+// Searches the index cannot narrow (a range, a query without a clause of
+// words over the whole record) neither read nor make it; a query with such
+// a clause does, and so does the strong fold.
 TEST_F(CandidateIndexTest, SearchesThatCannotUseTheIndexDoNotMakeIt) {
     const struct {
         const char* name;
         WholeTextQuery query;
         bool makes;
     } cases[] = {
-        {"strong", {"MELON", FoldLevel::Strong}, false},
+        {"strong", {WholeTextPattern("melon", FoldLevel::Strong), FoldLevel::Strong}, true},
         {"range", {"1-9", FoldLevel::Stripped}, false},
         {"a query of negated words", QueryOf("-apple -pear", FoldLevel::Stripped), false},
         {"a query on the memo alone", QueryOf(Sjis("メモ:melon"), FoldLevel::Stripped), false},
