@@ -632,29 +632,6 @@ std::string WithLeftoversRemoved(const WriterLock& lock, std::string target) {
 
 }  // namespace
 
-bool CandidateCache::HeadHoldsFor(int fileNumber, const SourceStamp& now, std::string& buffer,
-                                  const RecordsDigestReader& digest, bool* restamped) const {
-    if (restamped != nullptr) *restamped = false;
-    if (fileNumber < 0 || fileNumber >= FilesPerCategory || !Holds(fileNumber)) return false;
-    const Entry& entry = sections_[fileNumber];
-    // The fixed fields and the table of a few blocks in one read; the rest
-    // of a longer table in a second.
-    const auto read = [&](std::size_t length) {
-        buffer.resize(std::min<std::size_t>(entry.length, length));
-        return ReadAllAt(file_->get(), buffer.data(), buffer.size(), static_cast<std::int64_t>(entry.offset)) ==
-               static_cast<ssize_t>(buffer.size());
-    };
-    if (!read(HeadBytesOf(64))) return false;
-    const std::optional<std::size_t> headLength = HeadLength(buffer, entry.length);
-    if (headLength && *headLength > buffer.size() && !read(*headLength)) return false;
-    switch (HeadFit(buffer, entry.length, now)) {
-    case StampFit::Holds: return true;
-    case StampFit::ContentUnsure: return digest && SectionFor(fileNumber, now, buffer, digest, restamped);
-    case StampFit::Other: break;
-    }
-    return false;
-}
-
 CandidateCacheWriter::CandidateCacheWriter(const std::string& folder, int category, const std::string& dataDir)
     : lock_(CandidateCachePath(folder, category), std::chrono::milliseconds(0)),
       // Not synced: every byte read is checked against a checksum, so a

@@ -223,13 +223,6 @@ public:
     // `dataDir`); one that holds nothing when there is none, its head is
     // damaged or it was made for another folder than `dataDir`.
     static CandidateCache Open(const std::string& folder, int category, const std::string& dataDir);
-    // SectionFor's answer as far as the section's head tells: its stamp,
-    // without reading or checking the rest. For a search that keeps
-    // sections without using them; one damaged further in is found and
-    // made again by the next search that uses it. A section whose stamp
-    // leaves the content in doubt is read whole, as by SectionFor.
-    bool HeadHoldsFor(int fileNumber, const SourceStamp& now, std::string& buffer,
-                      const RecordsDigestReader& digest = {}, bool* restamped = nullptr) const;
     // Whether the file has a section for data file `fileNumber` at all.
     bool Holds(int fileNumber) const { return sections_[fileNumber].length != 0; }
     // Reads the section of data file `fileNumber` into `buffer` and gives

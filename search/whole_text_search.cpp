@@ -95,23 +95,23 @@ FileOutcome FileSearcher::Search(int f) {
     // The stamp is taken before the file is read: a change while it is
     // read shows as a stamp that no longer holds.
     const std::int64_t readNs = ClockNowNs();
-    // A section is read only to narrow the search or to be kept: for a term
-    // in nearly every record the files are read as if there were no cache.
-    const bool wantsSection = cache.Holds(f) && (pass_.narrowing || pass_.making);
+    // A section is read only to narrow the search. For a term in nearly
+    // every record the files are read as if there were no cache, and the
+    // sections there are kept unread, at no cost: the next search that
+    // reads one judges it, and a new cache file takes over only those
+    // whose stamps hold.
+    const bool keptUnread = !pass_.narrowing && cache.Holds(f);
+    const bool wantsSection = pass_.narrowing && cache.Holds(f);
     std::optional<SourceStamp> stamp;
-    if (wantsSection || pass_.making) stamp = StampOfFile(*path);
+    if (wantsSection || (pass_.making && !keptUnread)) stamp = StampOfFile(*path);
     std::optional<CandidateSection> section;
-    bool kept = false;
+    bool kept = keptUnread;
     bool restamped = false;
     if (stamp && wantsSection) {
         const RecordsDigestReader digest = [&] {
             return ReadRecordsDigest(pass_.collection, pass_.category, f);
         };
-        // Not narrowing, a section is only kept: its head tells enough.
-        if (pass_.narrowing)
-            section = cache.SectionFor(f, *stamp, sectionBytes_, digest, &restamped);
-        else
-            kept = cache.HeadHoldsFor(f, *stamp, sectionBytes_, digest, &restamped);
+        section = cache.SectionFor(f, *stamp, sectionBytes_, digest, &restamped);
     }
     // A section found still good by its records is written back stamped anew.
     if (restamped && pass_.making) {

@@ -560,6 +560,29 @@ std::uint64_t InodeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_ino) : 0;
 }
 
+// A term in nearly every record is searched as if there were no cache:
+// its sections are neither read nor made again, even one whose data file
+// changed, which the next search that narrows makes again.
+TEST_F(CandidateIndexTest, ATermInNearlyEveryRecordLeavesTheCacheAsItIs) {
+    TestCollection c;
+    WriteWithWord(c, "melon");
+    c.WriteDataFile(4, 1);
+    Collection& collection = c.Start(4).collection;
+    LetTimesSettle();
+    ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+    const std::string file = CacheFile(collection, 4);
+    const std::uint64_t made = InodeOf(file);
+    c.WriteDataFile(4, 1, {MakeRecord(4, {"dish"}, {"lemon"})});
+    RereadListing(collection);
+    LetTimesSettle();
+
+    const WholeTextQuery everywhere{"plain", FoldLevel::Stripped};
+    EXPECT_EQ(Search(collection, 4, everywhere, CandidateIndexUse::MakeIndex), Scan(collection, 4, everywhere));
+    EXPECT_EQ(InodeOf(file), made) << "the cache was written";
+    EXPECT_EQ(Search(collection, 4, {"lemon", FoldLevel::Stripped}, CandidateIndexUse::MakeIndex), (Found{{1, 0}}));
+    EXPECT_NE(InodeOf(file), made);
+}
+
 // Every spelling of one folder shares its cache: a search through another
 // spelling keeps every section and writes nothing.
 TEST_F(CandidateIndexTest, EverySpellingOfTheFolderSharesItsSections) {
