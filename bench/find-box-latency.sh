@@ -11,7 +11,9 @@
 # finds for the text typed so far (not an earlier list's paint; for
 # ローマ字, the first list painted); a size whose list is empty fails,
 # since the time of an empty list says nothing. Prints
-# Markdown and keeps it, with every key's time, in $KARUNO_BENCH_DIR/find-box.md.
+# Markdown and keeps it, with every key's time, in $KARUNO_BENCH_DIR/find-box.md;
+# with KARUNO_BENCH_GOALS=FILE, the goals of the largest size measured are
+# added to FILE as JSON lines (bench/goals.py).
 #
 #   bench/find-box-latency.sh                sample, full and mid
 #   bench/find-box-latency.sh --large        and large
@@ -76,8 +78,8 @@ out=$work/find-box.md
     "$pause ms between keys; Release build; load $(cut -d' ' -f1-3 /proc/loadavg) at the start." \
     "*rows* is the category's list before typing, *rows typed* the median and largest row count of the lists timed."
   echo
-  echo "| size | MB | search | keys | rows | rows typed | median ms (goal ≤ 16) | 95th percentile ms (goal ≤ 33) | largest ms |"
-  echo "|---|---:|---|---:|---:|---|---:|---:|---:|"
+  echo "| size | MB | search | keys | rows | rows typed | median ms (goal ≤ 16) | 95th percentile ms (goal ≤ 33) | largest ms | program's peak MB |"
+  echo "|---|---:|---|---:|---:|---|---:|---:|---:|---:|"
 } >"$out"
 status=0
 IFS=, read -ra chosen <<<"$sizes"
@@ -95,36 +97,66 @@ for size in "${chosen[@]}"; do
     flag=""
     [ "$mode" = fuzzy ] && flag=--fuzzy
     [ "$mode" = strong ] && flag=--fuzzy=strong
-    python3 - "$words" >"$rows.typed" <<'PY'
-import sys
-for word in open(sys.argv[1], encoding="utf-8").read().split("\n"):
-    for k in range(1, len(word) + 1):
-        print(word[:k])
+    # Counted four at a time (they are not timed); romaji has none: krn's
+    # romaji words are not the box's query, and the first list painted counts.
+    : >"$rows"
+    [ "$mode" = romaji ] || python3 - "$words" "$build/ui/krn" "$dir" $flag >"$rows" <<'PY'
+import concurrent.futures, subprocess, sys
+words, krn, folder, flags = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+typed = [word[:k] for word in open(words, encoding="utf-8").read().split("\n") for k in range(1, len(word) + 1)]
+
+def count(text):
+    done = subprocess.run([krn, "grep", folder, "EIGA", "--query", text, "--count"] + flags,
+                          capture_output=True, text=True)
+    found = done.stdout.strip()
+    return found if found.isdigit() else "-1"  # -1: krn takes no such query; the first list painted counts
+
+with concurrent.futures.ThreadPoolExecutor(4) as pool:
+    for found in pool.map(count, typed):
+        print(found)
 PY
-    while IFS= read -r typed; do
-      found=$("$build/ui/krn" grep "$dir" EIGA --query "$typed" --count $flag 2>/dev/null) || true
-      echo "${found:--1}"  # -1: krn takes no such query; the first list painted counts
-    done <"$rows.typed" >"$rows"
-    [ "$mode" = romaji ] && : >"$rows"  # krn's romaji words are not the box's query: no rows to wait for
     "$build/tests/ui/karuno_find_box_latency" "$build/ui/karuno" "$dir" "$words" "$pause" \
       "$mode" "$rows" >"$keys" 2>"$work/find-box-$size-$mode.err" || status=1
     summary=$(tail -n 1 "$keys")
     [ -s "$work/find-box-$size-$mode.err" ] && summary="$summary $(tail -n 1 "$work/find-box-$size-$mode.err")"
-    python3 - "$size" "$mb" "$mode" "$summary" >>"$out" <<'PY'
+    largest_size=false
+    [ "$size" = "${chosen[-1]}" ] && largest_size=true
+    python3 - "$size" "$mb" "$mode" "$summary" "$largest_size" "${KARUNO_BENCH_GOALS:-}" "$root/bench" >>"$out" <<'PY'
 import re, sys
-size, mb, mode, line = sys.argv[1:5]
+size, mb, mode, line, largest_size, goals, bench = sys.argv[1:8]
+sys.path.insert(0, bench)
+import measure
 name = {"plain": "plain", "fuzzy": "あいまい検索", "strong": "強", "romaji": "ローマ字"}[mode]
 m = re.search(r"keys (\d+), without a painted list (\d+); median ([\d.]+) ms, 95th percentile ([\d.]+) ms, "
-              r"largest ([\d.]+) ms; rows of the category (-?\d+), of the lists median (-?[\d.]+), largest (-?[\d.]+)", line)
+              r"largest ([\d.]+) ms; rows of the category (-?\d+), of the lists median (-?[\d.]+), largest (-?[\d.]+)"
+              r"(?:; program's peak (-?[\d.]+) MB)?", line)
+# The goals: key to painted list on the largest category, and ローマ字's
+# 95th percentile; the program's memory.
+limits = [("median", 16), ("95th percentile", 33)] if mode != "romaji" else [("95th percentile", 50)]
+subject = "romaji" if mode == "romaji" else "find box"
 if not m:
-    print(f"| {size} | {mb} | {name} | failed: {line} | | | | | |")
+    print(f"| {size} | {mb} | {name} | failed: {line} | | | | | | |")
+    if goals and largest_size == "true":
+        for what, limit in limits:
+            measure.add_goal(goals, subject, f"{size} 映画: find box {name}, {what} ≤ {limit} ms a key",
+                             f"failed: {line}", None, limit, state="**failed**")
 else:
-    keys, missing, median, p95, largest, rows, typed, most = m.groups()
+    keys, missing, median, p95, largest, rows, typed, most, peak = m.groups()
     ok = missing == "0" and int(rows) > 0 and float(most) > 0
     med = f"{median} {'met' if ok and float(median) <= 16 else '**missed**'}"
     pct = f"{p95} {'met' if ok and float(p95) <= 33 else '**missed**'}"
     extra = f" ({missing} without a list)" if missing != "0" else ""
-    print(f"| {size} | {mb} | {name} | {keys}{extra} | {rows} | {typed}, {most} | {med} | {pct} | {largest} |")
+    print(f"| {size} | {mb} | {name} | {keys}{extra} | {rows} | {typed}, {most} | {med} | {pct} | {largest} "
+          f"| {peak or ''} |")
+    if goals and largest_size == "true":
+        figures = {"median": float(median), "95th percentile": float(p95)}
+        for what, limit in limits:
+            measure.add_goal(goals, subject, f"{size} 映画 ({mb} MB): find box {name}, {what} ≤ {limit} ms a key",
+                             f"{figures[what]} ms over {keys} keys, lists of {typed} rows (median), {rows} before typing"
+                             + extra, figures[what], limit, state=None if ok else "**missed** (a key without its list)")
+        if peak:
+            measure.add_goal(goals, "memory", f"{size}: the program ≤ 60 MB peak (find box, {name})",
+                             f"{peak} MB", float(peak), 60)
 PY
   done
 done

@@ -42,6 +42,7 @@ def parse():
     p.add_argument("--sizes", default="full,mid,large")
     p.add_argument("--rounds", type=int, default=11)
     p.add_argument("--out", required=True)
+    p.add_argument("--goals", required=True, help="file the goals are added to as JSON lines (bench/goals.py)")
     return p.parse_args()
 
 
@@ -52,6 +53,7 @@ class Command:
         self.name, self.argv, self.env = name, argv, env or {}
         self.times = []
         self.output = b""
+        self.lines = 0
 
 
 def run_once(command):
@@ -60,11 +62,12 @@ def run_once(command):
     start = time.perf_counter()
     process = subprocess.Popen(command.argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
     head = process.stdout.read(4096)
-    while process.stdout.read(1 << 20):
-        pass
+    lines = head.count(b"\n")
+    while chunk := process.stdout.read(1 << 20):
+        lines += chunk.count(b"\n")
     process.wait()
     took = time.perf_counter() - start
-    command.output = head
+    command.output, command.lines = head, lines
     return took
 
 
@@ -109,6 +112,50 @@ def verdict(value, goal, at_most=True):
 def count_of(command):
     text = command.output.decode(errors="replace").strip()
     return int(text) if text.isdigit() else None
+
+
+def counts_of(command):
+    """The per-category counts of krn's listing form, `映　画 ( 339件)` a line
+    (krn scan, krn grep ALL --count)."""
+    return [int(n) for n in re.findall(r"\(\s*(\d+)件\)", command.output.decode(errors="replace"))]
+
+
+# ---------------------------------------------------------------- checks and goals
+
+class Checks:
+    """Every count a benchmark worked on is checked against what it must
+    be (the same hits with the cache and without, a fold level's hits
+    holding the plainer level's, ...); a difference is printed in bold where
+    it is found and counted for the goals table."""
+
+    def __init__(self):
+        self.made, self.failed = 0, []
+
+    def summary(self):
+        """The figure of the goals table: how many checked, the first that differ."""
+        text = f"{self.made} counts checked, {len(self.failed)} differ"
+        if self.failed:
+            text += ": " + "; ".join(f[:120] for f in self.failed[:2]) + ("; …" if len(self.failed) > 2 else "")
+        return text
+
+    def expect(self, ok, what):
+        self.made += 1
+        if not ok:
+            self.failed.append(what)
+            print(f"\n**count check failed: {what}**\n")
+        return ok
+
+
+CHECKS = Checks()
+
+
+def add_goal(path, subject, goal, figure, value, limit, at_most=True, state=None):
+    """One goal of the run, a JSON line of `path` for bench/goals.py, which
+    prints the goals of every part of the run as one table. value None (or
+    a state such as "failed") stands for a goal not judged by a figure."""
+    with open(path, "a", encoding="utf-8") as f:
+        f.write(json.dumps({"subject": subject, "goal": goal, "figure": figure, "value": value,
+                            "limit": limit, "at_most": at_most, "state": state}, ensure_ascii=False) + "\n")
 
 
 # ---------------------------------------------------------------- words
@@ -168,17 +215,12 @@ def krn_env(args, cached, size):
 
 def word_tables(args, size, words, results, strong):
     directory = os.path.join(args.work, size)
-    # At the large size the strong search (seconds a run) and ripgrep's
-    # decoding are timed for fewer words, so that the run ends within the hour.
-    strong_classes = ["ロック"] if size == "large" else CLASSES
-    rg_classes = ["ロック", "River"] if size == "large" else CLASSES
     print(f"\n## Whole-text search, {size} collection\n")
     total = sum(os.path.getsize(f) for c in CATEGORIES for f in category_files(directory, c))
     print(f"{total / 1e6:.0f} MB in 600 data files; {args.rounds} interleaved rounds per category; "
           "times in ms, median (min–max); every ratio is krn's time over GNU grep's in the same round, "
           "median (min–max) over the rounds. *cached*: with the candidate index of $XDG_CACHE_HOME/karuno "
-          "(built in the uncounted first round); *scan*: KARUNO_NO_CACHE=1."
-          + (" Strong only for ロック, rg -F -E shift_jis only for ロック and River." if size == "large" else "") + "\n")
+          "(built in the uncounted first round); *scan*: KARUNO_NO_CACHE=1.\n")
     for category in CATEGORIES:
         files = category_files(directory, category)
         size_mb = sum(os.path.getsize(f) for f in files) / 1e6
@@ -189,14 +231,13 @@ def word_tables(args, size, words, results, strong):
             row = {"class": word_class, "word": word}
             row["grep"] = Command("grep", ["grep", "-F", "-c", "-f", sjis_word_file(args.work, word)] + files,
                                   {"LC_ALL": "C"})
-            if word_class in rg_classes:
-                row["rg"] = Command("rg", ["rg", "-F", "-c", "--no-filename", "-E", "shift_jis", word] + files)
+            row["rg"] = Command("rg", ["rg", "-F", "-c", "--no-filename", "-E", "shift_jis", word] + files)
             base = [args.krn, "grep", directory, category, word, "--count"]
             row["plain"] = Command("plain", base, krn_env(args, True, size))
             row["plain scan"] = Command("plain scan", base, krn_env(args, False, size))
             row["fuzzy"] = Command("fuzzy", base + ["--fuzzy"], krn_env(args, True, size))
             row["fuzzy scan"] = Command("fuzzy scan", base + ["--fuzzy"], krn_env(args, False, size))
-            if strong and word_class in strong_classes:
+            if strong:
                 row["strong"] = Command("strong", base + ["--fuzzy=strong"], krn_env(args, True, size))
             commands += [v for v in row.values() if isinstance(v, Command)]
             rows.append(row)
@@ -216,9 +257,13 @@ def word_tables(args, size, words, results, strong):
         for row in rows:
             hits = count_of(row["plain scan"])
             for kind in ("plain", "fuzzy"):
-                if count_of(row[kind]) != count_of(row[kind + " scan"]):
-                    print(f"\n**{kind} {row['word']}: {count_of(row[kind])} hits with the cache, "
-                          f"{count_of(row[kind + ' scan'])} without**\n")
+                found, scanned = count_of(row[kind]), count_of(row[kind + " scan"])
+                CHECKS.expect(found is not None and found == scanned,
+                              f"{size} {category} {kind} {row['word']}: {found} hits with the cache, {scanned} without")
+            # Each fold level finds what the plainer one finds.
+            levels = [count_of(row[k]) for k in ("plain scan", "fuzzy scan", "strong") if k in row]
+            CHECKS.expect(None not in levels and levels == sorted(levels),
+                          f"{size} {category} {row['word']}: hits plain, fuzzy, strong {levels}")
             cells = [row["class"], row["word"], str(hits), f"{median_ms(row['grep']):.1f}"]
             for kind in ("plain", "plain scan", "fuzzy", "fuzzy scan") + (("strong",) if strong else ()):
                 if kind not in row:
@@ -284,9 +329,12 @@ def in_process_whole_text(args, size, words, results):
                                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                          env=dict(os.environ, **krn_env(args, cached, size)))
                     figures[way] = json.loads(run.stdout) if run.returncode == 0 else None
-                if not all(figures.values()):
+                if not CHECKS.expect(all(figures.values()), f"{size} {category} {word} {level}: in-process run failed"):
                     print(f"| {category} | {word} | {level} | failed | | |")
                     continue
+                CHECKS.expect(figures["cached"]["hits"] == figures["scan"]["hits"],
+                              f"{size} {category} {word} {level} in-process: {figures['cached']['hits']} hits cached, "
+                              f"{figures['scan']['hits']} scanned")
                 cells = []
                 for way in ("cached", "scan"):
                     ms = figures[way]["ms"]
@@ -297,53 +345,61 @@ def in_process_whole_text(args, size, words, results):
                 sys.stdout.flush()
 
 
+def folder_bytes(folder):
+    return sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(folder) for f in fs)
+
+
 def cache_figures(args, size):
-    """The cache's size against the data, and its build against one scan."""
+    """The cache's size against the data."""
     directory = os.path.join(args.work, size)
-    cache = os.path.join(args.work, "cache-" + size, "karuno")
-    used = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(cache) for f in fs) if os.path.isdir(cache) else 0
+    used = folder_bytes(os.path.join(args.work, "cache-" + size, "karuno"))
     data = sum(os.path.getsize(f) for c in CATEGORIES for f in category_files(directory, c))
     return used, data
 
 
 # The searches of the cold-cache rows: each kind of whole-text search.
-COLD_KINDS = [("plain", []), ("fuzzy", ["--fuzzy"]), ("strong", ["--fuzzy=strong"]),
-              ("query", ["--query"])]
+COLD_KINDS = [("plain", "ロック", []), ("fuzzy", "ロック", ["--fuzzy"]), ("strong", "ロック", ["--fuzzy=strong"]),
+              ("query", "ロック -鰐", ["--query"]), ("query --fuzzy", "ロック -鰐", ["--query", "--fuzzy"]),
+              ("romaji", "rokku", ["--romaji"])]
 
 
 def cache_build(args, size, rounds, strong):
     """A first search with an empty cache folder against the same search
     without a cache, for each kind of search, in 映画 and 料理: a search that
     reads the index builds it (ロック; the query 'ロック -鰐'), one that cannot
-    use it (the strong fold) must cost no more than the scan. The hits of
-    both are printed and compared."""
+    use it must cost no more than the scan and leave no cache behind. The
+    hits of both are printed and compared, and what each wrote into the
+    cache folder is printed."""
     directory = os.path.join(args.work, size)
     print(f"\n### A first search with an empty cache, {size} collection\n")
-    print("| category | search | hits | first search ms | scan ms | first / scan |")
-    print("|---|---|---:|---:|---:|---|")
+    print("| category | search | hits | first search ms | scan ms | first / scan | cache written, MB |")
+    print("|---|---|---:|---:|---:|---|---:|")
     figures = {}
     for category in ("EIGA", "COOK"):
-        for kind, flags in COLD_KINDS:
+        for kind, word, flags in COLD_KINDS:
             if kind == "strong" and not strong:
                 continue
-            word = "ロック -鰐" if kind == "query" else "ロック"
             scratch = tempfile.mkdtemp(dir=args.work, prefix="cache-build-")
             argv = [args.krn, "grep", directory, category, word, "--count"] + flags
             build = Command("build", argv, {"XDG_CACHE_HOME": scratch})
             scan = Command("scan", argv, krn_env(args, False, size))
             run_once(scan)
             hits = count_of(scan)
+            written = 0
             for r in range(rounds):
                 shutil.rmtree(os.path.join(scratch, "karuno"), ignore_errors=True)
                 # Interleaved: the order turns from round to round.
                 for command in ((build, scan) if r % 2 == 0 else (scan, build)):
                     command.times.append(run_once(command))
-                    if count_of(command) != hits:
-                        print(f"\n**{category} {kind} {word}: {count_of(command)} hits against {hits}**\n")
+                    CHECKS.expect(count_of(command) == hits,
+                                  f"{size} {category} {kind} {word}: {count_of(command)} hits against {hits}")
+                written = max(written, folder_bytes(os.path.join(scratch, "karuno")))
             shutil.rmtree(scratch, ignore_errors=True)
             ratios = ratio(build, scan)
-            figures[kind] = max(figures.get(kind, 0), ratios[0])
-            print(f"| {category} | {kind} {word} | {hits} | {spread(build)} | {spread(scan)} | {fmt(ratios)} |")
+            if ratios[0] > figures.get(kind, (0, ""))[0]:
+                figures[kind] = (ratios[0], category)
+            print(f"| {category} | {kind} {word} | {hits} | {spread(build)} | {spread(scan)} | {fmt(ratios)} "
+                  f"| {written / 1e6:.2f} |")
     return figures
 
 
@@ -357,7 +413,7 @@ def sample_table(args, words, results):
           f"{args.rounds} interleaved rounds; krn's time over GNU grep's in the same round, median (min–max).\n")
     print("| category | word | hits | grep ms | plain | fuzzy |")
     print("|---|---|---:|---:|---|---|")
-    worst = {"plain": 0.0, "fuzzy": 0.0}
+    worst = {"plain": (0.0, "", ""), "fuzzy": (0.0, "", "")}
     for category in CATEGORIES:
         own = category_files(directory, category)
         if not own:
@@ -368,10 +424,13 @@ def sample_table(args, words, results):
             plain = Command("plain", base, krn_env(args, True, "sample"))
             fuzzy = Command("fuzzy", base + ["--fuzzy"], krn_env(args, True, "sample"))
             run_rounds([grep, plain, fuzzy], args.rounds)
+            CHECKS.expect(count_of(plain) is not None and count_of(fuzzy) is not None
+                          and count_of(plain) <= count_of(fuzzy),
+                          f"sample {category} {word}: {count_of(plain)} plain hits, {count_of(fuzzy)} fuzzy")
             cells = [category, word, str(count_of(plain)), f"{median_ms(grep):.1f}"]
             for kind, command in (("plain", plain), ("fuzzy", fuzzy)):
                 r = ratio(command, grep)
-                worst[kind] = max(worst[kind], r[0])
+                worst[kind] = max(worst[kind], (r[0], word, category))
                 cells.append(fmt(r))
             print("| " + " | ".join(cells) + " |")
     for kind, value in worst.items():
@@ -392,7 +451,8 @@ def condition_tables(args, size, results):
     for category, conditions in queries:
         ways = subprocess.run([args.condition_ways, str(args.rounds), data, indexed, str(CATEGORIES.index(category))]
                               + conditions, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        if ways.returncode != 0:
+        if not CHECKS.expect(ways.returncode == 0, f"{size} {category} {' '.join(conditions)}: "
+                             f"karuno-condition-ways: {ways.stderr.strip()}"):
             print(f"| {category} | {' '.join(conditions)} | failed: {ways.stderr.strip()} |")
             continue
         figures = json.loads(ways.stdout)
@@ -401,6 +461,9 @@ def condition_tables(args, size, results):
         by_data = Command("data", [args.krn, "search", data, category] + conditions + ["--count"])
         by_index = Command("index", [args.krn, "search", indexed, category] + conditions + ["--count"])
         run_rounds([by_data, by_index], args.rounds)
+        CHECKS.expect(count_of(by_data) == count_of(by_index) == figures["hits"],
+                      f"{size} {category} {' '.join(conditions)}: {count_of(by_data)} hits through the data files, "
+                      f"{count_of(by_index)} through the index files, {figures['hits']} in-process")
         w = ratio(by_data, by_index)
         inproc.append(r[0])
         whole.append(w[0])
@@ -411,28 +474,36 @@ def condition_tables(args, size, results):
 
 
 def query_table(args, size, words, results):
-    """A query of three terms with one NOT against its terms alone, and ALL
+    """A query of three terms with one NOT against each of its terms alone
+    (a plain `krn grep` of the word), plain and with --fuzzy, and ALL
     against the six single-category searches it stands for."""
     directory = os.path.join(args.work, size)
     print(f"\n### Queries and ALL, {size} collection\n")
-    print("| search | ms, median (min–max) | ratio |")
-    print("|---|---:|---|")
-    worst_query = 0
-    for category in ("EIGA", "COOK"):
-        w = words[category]
-        terms = [w["ロック"], w["in nearly every record"], w["rare kanji"]]
-        query = f"{terms[0]} {terms[1]} -{terms[2]}"
-        env = krn_env(args, True, size)
-        whole = Command("query", [args.krn, "grep", directory, category, query, "--query", "--count"], env)
-        singles = [Command(t, [args.krn, "grep", directory, category, t, "--query", "--count"], env) for t in terms]
-        run_rounds([whole] + singles, args.rounds)
-        values = [q / max(s.times[k] for s in singles) for k, q in enumerate(whole.times)]
-        r = statistics.median(values), min(values), max(values)
-        worst_query = max(worst_query, r[0])
-        print(f"| {category} --query '{query}' | {spread(whole)} | {fmt(r)} of its slowest term |")
-        for single in singles:
-            print(f"| {category} --query '{single.name}' | {spread(single)} | |")
-    results.put((size, "query"), worst_query)
+    print("| search | hits | ms, median (min–max) | ratio |")
+    print("|---|---:|---:|---|")
+    env = krn_env(args, True, size)
+    for level, flags in (("plain", []), ("fuzzy", ["--fuzzy"])):
+        worst = (0, "")
+        for category in ("EIGA", "COOK"):
+            w = words[category]
+            terms = [w["ロック"], w["in nearly every record"], w["rare kanji"]]
+            query = f"{terms[0]} {terms[1]} -{terms[2]}"
+            whole = Command("query", [args.krn, "grep", directory, category, query, "--query", "--count"] + flags, env)
+            singles = [Command(t, [args.krn, "grep", directory, category, t, "--count"] + flags, env) for t in terms]
+            run_rounds([whole] + singles, args.rounds)
+            found = count_of(whole)
+            CHECKS.expect(found is not None and None not in [count_of(t) for t in singles]
+                          and found <= min(count_of(t) for t in singles[:2]),
+                          f"{size} {category} --query '{query}' {level}: {found} hits, its terms "
+                          f"{[count_of(t) for t in singles]}")
+            values = [q / max(t.times[k] for t in singles) for k, q in enumerate(whole.times)]
+            r = statistics.median(values), min(values), max(values)
+            worst = max(worst, (r[0], category))
+            print(f"| {category} --query '{query}' {' '.join(flags)} | {found} | {spread(whole)} "
+                  f"| {fmt(r)} of its slowest term |")
+            for single in singles:
+                print(f"| {category} {single.name} {' '.join(flags)} | {count_of(single)} | {spread(single)} | |")
+        results.put((size, "query", level), worst)
     word = "ロック"
     alls, sums = {}, {}
     commands = []
@@ -443,6 +514,9 @@ def query_table(args, size, words, results):
         commands += [alls[way]] + sums[way]
     run_rounds(commands, args.rounds)
     for way in ("cached", "scan"):
+        singles = [count_of(c) for c in sums[way]]
+        CHECKS.expect(counts_of(alls[way]) == singles,
+                      f"{size} ALL {word} {way}: hits {counts_of(alls[way])}, the six searches {singles}")
         for base in ("cached", "scan"):
             if way == "scan" and base == "cached":
                 continue
@@ -450,25 +524,35 @@ def query_table(args, size, words, results):
             values = [a / t for a, t in zip(alls[way].times, totals)]
             r = statistics.median(values), min(values), max(values)
             results.put((size, "ALL", way, base), r[0])
-            print(f"| ALL {word}, {way} | {spread(alls[way])} | {fmt(r)} of the six single searches, {base} "
-                  f"({statistics.median(totals) * 1000:.1f} ms) |")
+            print(f"| ALL {word}, {way} | {sum(counts_of(alls[way]))} | {spread(alls[way])} | {fmt(r)} of the six single "
+                  f"searches, {base} ({statistics.median(totals) * 1000:.1f} ms) |")
+
+
+def records_of(args, directory):
+    """The records of each category, as `krn scan` counts them."""
+    scan = Command("scan", [args.krn, "scan", directory])
+    run_once(scan)
+    return dict(zip(CATEGORIES, counts_of(scan)))
 
 
 def export_table(args, size, results):
     directory = os.path.join(args.work, size)
+    records = records_of(args, directory)
     # A pack of a large category takes half a minute: 映画 alone, 3 rounds.
     categories = ("EIGA",) if size == "large" else ("EIGA", "COOK")
     print(f"\n### export, {size} collection ({', '.join(NAMES[c] for c in categories)})\n")
-    print("| category | --format jsonl ms | --format pack ms | pack / jsonl |")
-    print("|---|---:|---:|---|")
+    print("| category | records | --format jsonl ms | --format pack ms | pack / jsonl |")
+    print("|---|---:|---:|---:|---|")
     worst = 0
     for category in categories:
         jsonl = Command("jsonl", [args.krn, "export", directory, category, "--format", "jsonl"])
         pack = Command("pack", [args.krn, "export", directory, category, "--format", "pack"])
         run_rounds([jsonl, pack], 3 if size == "large" else max(3, args.rounds // 2))
+        CHECKS.expect(jsonl.lines == records.get(category),
+                      f"{size} export {category}: {jsonl.lines} JSON lines, {records.get(category)} records")
         r = ratio(pack, jsonl)
         worst = max(worst, r[0])
-        print(f"| {category} | {spread(jsonl)} | {spread(pack)} | {fmt(r)} |")
+        print(f"| {category} | {jsonl.lines} | {spread(jsonl)} | {spread(pack)} | {fmt(r)} |")
     results.put((size, "export"), worst)
 
 
@@ -498,6 +582,11 @@ def peak_and_listings(args, size, strong):
     if strong:
         runs.append(("grep --fuzzy=strong ロック", [args.krn, "grep", data, "EIGA", "ロック", "--fuzzy=strong"], cached))
     runs += [
+        ("grep --query 'ロック -鰐'", [args.krn, "grep", data, "EIGA", "ロック -鰐", "--query"], cached),
+        ("grep --romaji rokku, its words cached", [args.krn, "grep", data, "EIGA", "rokku", "--romaji"], cached),
+        ("grep --romaji rokku, the dictionary read", [args.krn, "grep", data, "EIGA", "rokku", "--romaji"],
+         krn_env(args, False, size)),
+        ("stats --by genre", [args.krn, "stats", data, "EIGA", "--by", "genre"], cached),
         ("index status", [args.krn, "index", indexed, "status"], cached),
         ("index set EIGA 0 1", [args.krn, "index", scratch, "set", "EIGA", "0", "1"], cached),
         ("index refresh EIGA", [args.krn, "index", scratch, "refresh", "EIGA"], cached),
@@ -507,6 +596,9 @@ def peak_and_listings(args, size, strong):
         ("export --format jsonl", [args.krn, "export", data, "EIGA", "--format", "jsonl"], cached),
         ("export --format pack", [args.krn, "export", data, "EIGA", "--format", "pack"], cached),
     ]
+    # The romaji's words are kept in the cache by a first run, as for a user.
+    subprocess.run([args.krn, "grep", data, "EIGA", "rokku", "--romaji", "-c"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, env=dict(os.environ, **cached))
     rows = []
     has_strace = shutil.which("strace") is not None
     for name, argv, env in runs:
@@ -543,124 +635,118 @@ def folder_listings(argv, env, folder):
 
 # ---------------------------------------------------------------- goals
 
-def goals(args, sizes, results, memory, strong, cache_sizes, builds, notes):
-    # Every goal below is a figure of this run; a goal whose size was not
-    # measured is not listed.
-    print("\n## Goals\n")
-    print("| goal | figure | |")
-    print("|---|---|---|")
+def goals(args, sizes, results, memory, strong, cache_sizes, builds):
+    """Every goal judged by a figure of this run, as JSON lines of
+    args.goals (bench/goals.py prints them); a goal whose size was not
+    measured is not listed."""
 
-    def line(goal, figure, state):
-        print(f"| {goal} | {figure} | {state} |")
+    def goal(subject, text, figure, value, limit, at_most=True, state=None):
+        add_goal(args.goals, subject, text, figure, value, limit, at_most, state)
 
-    def worst(size, kind, classes=CLASSES):
-        values = [(results.cells[(size, c, kind, k)], c, k) for c in CATEGORIES for k in classes
-                  if (size, c, kind, k) in results.cells]
-        return max(values) if values else None
+    def cells(size, kind, classes=CLASSES, categories=CATEGORIES):
+        return [(results.cells[(size, c, kind, k)], k, c) for c in categories for k in classes
+                if (size, c, kind, k) in results.cells]
 
-    def count_over(size, kind, goal, classes=CLASSES):
-        values = [results.cells[(size, c, kind, k)] for c in CATEGORIES for k in classes if (size, c, kind, k) in results.cells]
-        return sum(1 for v in values if v > goal), len(values)
+    def over(values, limit):
+        """The figure of a goal over cells: range, how many over the limit, the worst."""
+        top = max(values)
+        return (f"{min(values)[0]:.2f}–{top[0]:.2f}; {sum(1 for v in values if v[0] > limit)} of {len(values)} "
+                f"cells over; worst {top[1]}, {NAMES[top[2]]}"), top[0]
 
-    if "large" in sizes:
-        few = [(c, k) for c in CATEGORIES for k in CLASSES
-               if (results.cells.get(("large", c, "hits", k)) or 0) <= 1000]
-        for kind in ("plain", "fuzzy"):
-            values = [results.cells[("large", c, kind, k)] for c, k in few if ("large", c, kind, k) in results.cells]
-            if values:
-                line(f"1. large, a term with ≤ 1,000 hits, whole `krn grep --count` {kind} ≤ 0.1 × grep",
-                     f"{min(values):.2f}–{max(values):.2f} over {len(values)} category-words", verdict(max(values), 0.1))
-    if "large" in sizes:
+    for size in sizes:
+        values = cells(size, "strong / fuzzy")
+        if values:
+            figure, top = over(values, 1.3)
+            goal("強", f"{size}: 強 ≤ 1.3 × あいまい検索, every word class and category", figure, top, 1.3)
+    for size in sizes:
         for level in ("plain", "fuzzy"):
-            values = [results.cells[k] for k in results.cells
-                      if len(k) == 4 and k[0] == "large" and k[2] == "in-process cached " + level
-                      and results.cells[k][1] <= 1000]
-            if values:
-                top = max(v[0] for v in values)
-                line(f"1. large, a term with ≤ 1,000 hits, {level}, in-process ≤ 5 ms",
-                     f"{min(v[0] for v in values):.1f}–{top:.1f} ms over {len(values)} category-words", verdict(top, 5))
-    for size in [s for s in sizes if s != "full"]:  # a full category is below the cache's 8 MB
-        for kind in ("cached / scan", "fuzzy cached / scan"):
-            w = worst(size, kind)
-            if w:
-                line(f"1. {size}: a warm search ≤ 1.0 × the scan in every cell ({kind})",
-                     f"worst {w[0]:.2f} ({w[2]}, {w[1]})", verdict(w[0], 1.0))
-    for size, (used, data) in cache_sizes.items():
-        if data:
-            line(f"1. {size}: cache ≤ 10 % of the data", f"{used / 1e6:.1f} MB of {data / 1e6:.0f} MB = {100 * used / data:.1f} %",
-                 verdict(used / data, 0.10))
+            value = results.cells.get((size, "query", level))
+            if value is not None:
+                goal("--query", f"{size}: `--query` of three terms, one NOT{'' if level == 'plain' else ', --fuzzy'} "
+                     "≤ 1.1 × its slowest term alone", f"worst {value[0]:.2f} ({NAMES[value[1]]})", value[0], 1.1)
     for size, figures in builds.items():
-        for kind, figure in figures.items():
-            line(f"1. {size}: a first search with an empty cache ({kind}) ≤ 3 × one scan", f"worst {figure:.2f}",
-                 verdict(figure, 3.0))
-    for kind in ("plain", "fuzzy"):
+        for kind, (value, category) in figures.items():
+            goal("cache", f"{size}: a first search with an empty cache ≤ 3 × one scan ({kind})",
+                 f"worst {value:.2f} ({NAMES[category]})", value, 3.0)
+    for size, (used, data) in cache_sizes.items():
+        if data and size != "full":  # a full category is below the cache's 8 MB
+            goal("cache", f"{size}: the cache ≤ 10 % of the data",
+                 f"{used / 1e6:.1f} MB of {data / 1e6:.0f} MB = {100 * used / data:.1f} %", used / data, 0.10)
+    for size in [s for s in sizes if s != "full"]:
+        for kind, name in (("cached / scan", "plain"), ("fuzzy cached / scan", "あいまい検索")):
+            values = cells(size, kind)
+            if values:
+                figure, top = over(values, 1.0)
+                goal("cache", f"{size}: a warm search ≤ 1.0 × the scan, every cell ({name})", figure, top, 1.0)
+    for kind, name in (("plain", "plain"), ("fuzzy", "あいまい検索")):
         value = results.cells.get(("sample", "worst", kind))
         if value is not None:
-            line(f"3. sample: krn grep {kind} ≤ 1.3 × grep, whole process", f"worst {value:.2f}", verdict(value, 1.3))
+            goal("process", f"sample: `krn grep` ≤ 1.3 × grep, whole process ({name})",
+                 f"worst {value[0]:.2f} ({value[1]}, {NAMES[value[2]]})", value[0], 1.3)
+        values = cells("full", kind)
+        if values:
+            figure, top = over(values, 1.0)
+            goal("process", f"full: `krn grep` ≤ 1.0 × grep, whole process ({name})", figure, top, 1.0)
+    for size, rows in memory.items():
+        top = max(rows, key=lambda r: r[1])
+        goal("memory", f"{size}: every krn command ≤ 8 MB peak", f"largest {top[1]:.1f} MB ({top[0]})", top[1], 8)
+    failed = CHECKS.failed
+    goal("counts", "every count a benchmark worked on is as it must be",
+         CHECKS.summary(), len(failed), 0)
+
+    # Goals of earlier work, still held.
     for size in sizes:
         figure = results.cells.get((size, "condition", "in-process"))
         whole = results.cells.get((size, "condition", "whole"))
         if figure:
-            line(f"2. {size}: condition search, index way ≥ 10 × the data way in-process",
-                 f"{figure[0]:.1f}–{figure[1]:.1f} over the categories", verdict(figure[0], 10, at_most=False))
+            goal("earlier goals", f"{size}: condition search, index way ≥ 10 × the data way in-process",
+                 f"{figure[0]:.1f}–{figure[1]:.1f} over the categories", figure[0], 10, at_most=False)
         if whole:
-            goal = 2 if size == "full" else 3
-            line(f"2. {size}: … ≥ {goal} × as whole processes", f"{whole[0]:.2f}–{whole[1]:.2f}",
-                 verdict(whole[0], goal, at_most=False))
+            limit = 2 if size == "full" else 3
+            goal("earlier goals", f"{size}: … ≥ {limit} × as whole processes", f"{whole[0]:.2f}–{whole[1]:.2f}",
+                 whole[0], limit, at_most=False)
     top_opens = max((r[2] for rows in memory.values() for r in rows if r[2] != ""), default=None)
     if top_opens is not None:
-        line("2. one listing per process (listings of the collection folder, every krn command)",
-             f"at most {top_opens}", verdict(top_opens, 1))
-    for size in sizes:
-        goal = 1.0
-        for kind in ("plain scan", "plain", "fuzzy"):
-            w = worst(size, kind)
-            over, total = count_over(size, kind, goal)
-            if w:
-                line(f"3. {size}: {kind} ≤ {goal} × grep, every class and category",
-                     f"{over} of {total} over; worst {w[0]:.2f} ({w[2]}, {w[1]})", verdict(w[0], goal))
+        goal("earlier goals", "one listing of the collection folder per krn command", f"at most {top_opens}",
+             top_opens, 1)
     if "large" in sizes:
-        values = [(results.cells[("large", c, "plain scan", k)], c, k) for c in CATEGORIES for k in ("ロック", "River")
-                  if ("large", c, "plain scan", k) in results.cells]
+        few = [(c, k) for c in CATEGORIES for k in CLASSES if (results.cells.get(("large", c, "hits", k)) or 0) <= 1000]
+        for kind in ("plain", "fuzzy"):
+            values = [(results.cells[("large", c, kind, k)], k, c) for c, k in few if ("large", c, kind, k) in results.cells]
+            if values:
+                figure, top = over(values, 0.1)
+                goal("earlier goals", f"large, a term with ≤ 1,000 hits, whole `krn grep --count` {kind} ≤ 0.1 × grep",
+                     figure, top, 0.1)
+        for level in ("plain", "fuzzy"):
+            values = [v for v in (results.cells.get(("large", c, "in-process cached " + level, k)) for c, k in few) if v]
+            if values:
+                top = max(v[0] for v in values)
+                goal("earlier goals", f"large, a term with ≤ 1,000 hits, {level}, in-process ≤ 5 ms",
+                     f"{min(v[0] for v in values):.1f}–{top:.1f} ms over {len(values)} category-words", top, 5)
+        values = cells("large", "plain scan", ("ロック", "River"))
         if values:
-            line("4. large, ロック and River without a cache ≤ 0.35 × grep", f"worst {max(values)[0]:.2f} ({max(values)[2]}, {max(values)[1]})",
-                 verdict(max(values)[0], 0.35))
+            figure, top = over(values, 0.35)
+            goal("earlier goals", "large: ロック and River without a cache ≤ 0.35 × grep", figure, top, 0.35)
     for size in sizes:
         for kind in ("fuzzy", "fuzzy scan"):
-            w = worst(size, kind)
-            over, total = count_over(size, kind, 2.0)
-            if w:
-                line(f"5. {size}: {kind} ≤ 2.0 × grep, every class and category",
-                     f"{over} of {total} over; worst {w[0]:.2f} ({w[2]}, {w[1]})", verdict(w[0], 2.0))
+            values = cells(size, kind)
+            if values:
+                figure, top = over(values, 2.0)
+                goal("earlier goals", f"{size}: {kind} ≤ 2.0 × grep, every class and category", figure, top, 2.0)
         figure = results.cells.get((size, "export"))
         if figure:
-            line(f"5. {size}: export --format pack ≤ 1.5 × jsonl", f"worst {figure:.2f}", verdict(figure, 1.5))
-    for size, rows in memory.items():
-        top = max(rows, key=lambda r: r[1])
-        line(f"6. {size}: krn ≤ 8 MB in every command", f"largest {top[1]:.1f} MB ({top[0]})", verdict(top[1], 8))
-    if strong:
-        for size in sizes:
-            w = worst(size, "strong / fuzzy")
-            if w:
-                line(f"7. {size}: strong ≤ 1.3 × あいまい検索, every class", f"worst {w[0]:.2f} ({w[2]}, {w[1]})",
-                     verdict(w[0], 1.3))
-    for size in sizes:
-        figure = results.cells.get((size, "query"))
-        if figure:
-            line(f"7. {size}: three terms with one NOT ≤ 1.1 × the slowest term", f"worst {figure:.2f}", verdict(figure, 1.1))
+            goal("earlier goals", f"{size}: export --format pack ≤ 1.5 × jsonl", f"worst {figure:.2f}", figure, 1.5)
         figure = results.cells.get((size, "ALL", "scan", "scan"))
         if figure:
-            line(f"7. {size}: ALL ≤ 1.2 × the six single searches (scans)", f"{figure:.2f}", verdict(figure, 1.2))
+            goal("earlier goals", f"{size}: ALL ≤ 1.2 × the six single searches (scans)", f"{figure:.2f}", figure, 1.2)
         figure = results.cells.get((size, "ALL", "cached", "scan"))
         if figure and size != "full":
-            line(f"7. {size}: ALL with the candidate index ≤ 0.5 × the six single scans", f"{figure:.2f}", verdict(figure, 0.5))
-    for size in sizes:
+            goal("earlier goals", f"{size}: ALL with the candidate index ≤ 0.5 × the six single scans",
+                 f"{figure:.2f}", figure, 0.5)
         values = results.over_categories(size, "fuzzy / alternation", "ロック")
         if values:
-            line(f"{size}: krn grep --fuzzy ロック faster than rg's `ロック\\|ﾛｯｸ`", f"{min(values):.2f}–{max(values):.2f}",
-                 verdict(max(values), 1.0))
-    for note in notes:
-        print(f"\n{note}")
+            goal("earlier goals", f"{size}: krn grep --fuzzy ロック faster than rg's `ロック\\|ﾛｯｸ`",
+                 f"{min(values):.2f}–{max(values):.2f}", max(values), 1.0)
 
 
 def floor_table(args):
@@ -668,8 +754,11 @@ def floor_table(args):
     scan = Command("krn scan", [args.krn, "scan", small])
     grep = Command("grep", ["grep", "-c", "x", "/dev/null"])
     run_rounds([scan, grep], args.rounds)
+    CHECKS.expect(len(counts_of(scan)) == len(CATEGORIES) and 0 not in counts_of(scan),
+                  f"small: krn scan counts {counts_of(scan)}")
     floor = [(a - b) * 1000 for a, b in zip(scan.times, grep.times)]
-    print(f"\nProcess floor: `krn scan` of one data file per category {spread(scan)} ms, "
+    print(f"\nProcess floor: `krn scan` of one data file per category ({sum(counts_of(scan))} records) "
+          f"{spread(scan)} ms, "
           f"`grep -c x /dev/null` {spread(grep)} ms, difference {statistics.median(floor):.2f} ms "
           f"({min(floor):.2f} to {max(floor):.2f}).")
 
@@ -710,7 +799,7 @@ def main():
         in_process_whole_text(args, size, words, results)
         cache_sizes[size] = cache_figures(args, size)
         if size != "full":
-            builds[size] = cache_build(args, size, 3, strong)
+            builds[size] = cache_build(args, size, max(3, args.rounds // 2), strong)
         condition_tables(args, size, results)
         export_table(args, size, results)
         query_table(args, size, words, results)
@@ -722,8 +811,9 @@ def main():
             print(f"| {name} | {peak:.1f} | {listings} |")
         sys.stdout.flush()
     class_summary(results, sizes, strong)
-    notes = [] if strong else ["(krn grep --fuzzy=strong is not in this build: no strong figures.)"]
-    goals(args, sizes, results, memory, strong, cache_sizes, builds, notes)
+    if not strong:
+        print("\n(krn grep --fuzzy=strong is not in this build: no strong figures.)")
+    goals(args, sizes, results, memory, strong, cache_sizes, builds)
     print(f"\nmachine: {os.cpu_count()} CPUs, load average at the end {' '.join(open('/proc/loadavg').read().split()[:3])}")
     sys.stdout = real_stdout
     out.close()

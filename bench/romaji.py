@@ -40,6 +40,7 @@ def parse():
     p.add_argument("--sizes", default="full,mid")
     p.add_argument("--rounds", type=int, default=11)
     p.add_argument("--out", required=True)
+    p.add_argument("--goals", help="file the goals are added to as JSON lines (bench/goals.py)")
     return p.parse_args()
 
 
@@ -74,7 +75,10 @@ def table(args, size, out):
     for row in rows:
         plain, asked = row["commands"]
         found = measure.count_of(asked)
-        hits = f"{found}" if found is not None and found >= row["word count"] else f"**{found}**"
+        held = found is not None and found >= row["word count"]
+        measure.CHECKS.expect(held, f"{size} {row['category']} {row['romaji']} {row['level']}: {found} romaji hits, "
+                                    f"{row['word count']} of {row['word']}")
+        hits = f"{found}" if held else f"**{found}**"
         r = measure.ratio(asked, plain)
         out.write(f"| {measure.NAMES[row['category']]} | {row['romaji']} | {row['word']} | {row['level']} | "
                   f"{row['word count']} | {hits} | {measure.spread(plain)} | {measure.spread(asked)} | "
@@ -84,8 +88,12 @@ def table(args, size, out):
             worst[key] = (r[0], row)
     out.write("\n| goal | figure | |\n|---|---|---|\n")
     for level, (value, row) in worst.items():
-        out.write(f"| {size}, {level}: a romaji term ≤ {GOAL} × its most frequent reading | worst {value:.2f} "
-                  f"({row['romaji']}, {measure.NAMES[row['category']]}) | {measure.verdict(value, GOAL)} |\n")
+        figure = f"worst {value:.2f} ({row['romaji']}, {measure.NAMES[row['category']]})"
+        out.write(f"| {size}, {level}: a romaji term ≤ {GOAL} × its most frequent reading | {figure} "
+                  f"| {measure.verdict(value, GOAL)} |\n")
+        if args.goals:
+            measure.add_goal(args.goals, "romaji", f"{size}: `krn grep --romaji` ≤ {GOAL} × its most frequent reading "
+                             f"({level})", figure, value, GOAL)
 
 
 def floor(args, out):
@@ -122,6 +130,10 @@ def main():
         for size in args.sizes.split(","):
             table(args, size, out)
         sys.stdout.flush()
+    if args.goals:
+        failed = measure.CHECKS.failed
+        measure.add_goal(args.goals, "counts", "every romaji count holds its reading's",
+                         measure.CHECKS.summary(), len(failed), 0)
 
 
 if __name__ == "__main__":

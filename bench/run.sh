@@ -10,8 +10,11 @@
 # grep; romaji against its most frequent reading (bench/romaji.py); krn
 # stats against one scan (bench/stats.py); and,
 # where Qt and Xvfb are at hand, the find box's latency at every size
-# (bench/find-box-latency.sh, its list's row count printed). Prints
-# Markdown and keeps it in $KARUNO_BENCH_DIR/results.md.
+# (bench/find-box-latency.sh, its list's row count printed). Every
+# benchmark prints and checks the counts it worked on. Ends with the table
+# of goals, each with its figure of this run and met or missed
+# (bench/goals.py). Prints Markdown and keeps it in
+# $KARUNO_BENCH_DIR/results.md, the goals also in goals.md.
 #
 #   bench/run.sh --quick     the full size only, 5 rounds: a few minutes
 #   bench/run.sh             full and mid (20 MB a category), 11 rounds
@@ -100,19 +103,23 @@ for size in "${chosen[@]}"; do
   fi
 done
 
-echo "== $rounds interleaved rounds, sizes $sizes; load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+started=$(date +%s)
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+goals=$work/goals.jsonl
+: >"$goals"
+echo "== $rounds interleaved rounds, sizes $sizes; load average $load_start" >&2
 python3 "$root/bench/measure.py" --krn "$krn" --read-loop "$build/bench/karuno-read-loop" \
   --condition-ways "$build/bench/search/karuno-condition-ways" \
   --whole-text-rounds "$build/bench/search/karuno-whole-text-rounds" --work "$work" --sizes "$sizes" \
-  --rounds "$rounds" --out "$work/results.md"
+  --rounds "$rounds" --out "$work/results.md" --goals "$goals"
 # Romaji: krn grep --romaji against the plain search for its most frequent
 # reading (bench/romaji.py), appended to the same results.
 python3 "$root/bench/romaji.py" --krn "$krn" --work "$work" --sizes "$sizes" --rounds "$rounds" \
-  --out "$work/results.md"
+  --out "$work/results.md" --goals "$goals"
 # Statistics: krn stats by every key against one scan of the largest
 # category (bench/stats.py), appended to the same results.
 python3 "$root/bench/stats.py" --krn "$krn" --work "$work" --sizes "$sizes" --rounds "$rounds" \
-  --out "$work/results.md"
+  --out "$work/results.md" --goals "$goals"
 echo
 echo "machine: $(nproc) CPUs, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo | sed 's/^ *//')," \
   "$(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1-3 /proc/loadavg)" |
@@ -123,7 +130,13 @@ echo "machine: $(nproc) CPUs, $(awk -F: '/model name/ { print $2; exit }' /proc/
 if [ "${KARUNO_BENCH_FIND:-1}" != 0 ] && command -v Xvfb >/dev/null; then
   find_sizes=sample,$sizes
   echo "== the find box's latency, sizes $find_sizes" >&2
-  KARUNO_BENCH_DIR=$work KARUNO_FIND_SIZES=$find_sizes JOBS=${JOBS:-8} "$root/bench/find-box-latency.sh" >&2 ||
+  KARUNO_BENCH_DIR=$work KARUNO_FIND_SIZES=$find_sizes KARUNO_BENCH_GOALS=$goals JOBS=${JOBS:-8} \
+    "$root/bench/find-box-latency.sh" >&2 ||
     echo "bench/run.sh: the find box's latency failed (an empty list, or a run without a painted list)" >&2
   [ -e "$work/find-box.md" ] && { echo; cat "$work/find-box.md"; } | tee -a "$work/results.md"
 fi
+
+commit=$(git -C "$root" log -1 --format='%h %s' 2>/dev/null || echo "no git")
+headline="Sizes $sizes, $rounds interleaved rounds, on $commit; load average $load_start at the start,"
+headline="$headline $(cut -d' ' -f1-3 /proc/loadavg) at the end, on $(nproc) of $(nproc --all) CPUs; $(( ($(date +%s) - started) / 60 )) minutes."
+python3 "$root/bench/goals.py" "$goals" "$headline" | tee "$work/goals.md" | tee -a "$work/results.md"

@@ -59,10 +59,16 @@ def table(args, size, out):
         head = command.output.decode("utf-8", errors="replace").split("\n", 1)[0]
         found = re.search(r"\((\d+)件中\)", head)
         counted = int(found.group(1)) if found else None
-        shown = f"{counted}" if counted is not None and counted == records else f"**{counted}**"
+        held = measure.CHECKS.expect(counted is not None and counted == records,
+                                     f"{size} stats {category} --by {command.name}: {counted} records, "
+                                     f"krn scan {records}")
+        shown = f"{counted}" if held else f"**{counted}**"
         r = measure.ratio(command, scan)
         out.write(f"| {command.name} | {shown} | {measure.spread(command)} | {measure.fmt(r)} | "
                   f"{measure.verdict(r[0], GOAL)} |\n")
+        if args.goals:
+            measure.add_goal(args.goals, "stats", f"{size}: `krn stats {category} --by {command.name}` ≤ {GOAL} × "
+                             "one scan", measure.fmt(r), r[0], GOAL)
 
 
 def main():
@@ -74,6 +80,9 @@ def main():
     sys.stdout.write(out.getvalue())
     with open(args.out, "a") as file:
         file.write(out.getvalue())
+    if args.goals:
+        measure.add_goal(args.goals, "counts", "every record count of krn stats is krn scan's",
+                         measure.CHECKS.summary(), len(measure.CHECKS.failed), 0)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,8 @@
 // one, and a key whose list never shows is counted as without a painted
 // list.
 // Prints one line per key (word, key, milliseconds, rows of the list), then
-// the count, the median, the 95th percentile, the largest and the rows.
+// the count, the median, the 95th percentile, the largest, the rows and the
+// program's peak memory.
 // Fails when the category's list is empty or every key's list is: a time
 // of an empty list says nothing of the search.
 
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -153,6 +155,15 @@ std::vector<std::string> Characters(const std::string& utf8) {
     return characters;
 }
 
+// The program's peak resident set so far (VmHWM of /proc/PID/status), in
+// MB; -1 when it cannot be read.
+double PeakMegabytes(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+}
+
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     const std::size_t at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
@@ -257,10 +268,10 @@ int Run(const std::string& program, const std::string& collection, const std::st
     if (latencies.empty()) return 1;
     const double mostRows = *std::max_element(rows.begin(), rows.end());
     std::printf("keys %zu, without a painted list %d; median %.1f ms, 95th percentile %.1f ms, largest %.1f ms; "
-                "rows of the category %lld, of the lists median %.0f, largest %.0f\n",
+                "rows of the category %lld, of the lists median %.0f, largest %.0f; program's peak %.1f MB\n",
                 latencies.size() + static_cast<std::size_t>(missing), missing, Percentile(latencies, 0.5),
                 Percentile(latencies, 0.95), *std::max_element(latencies.begin(), latencies.end()), opened.rows,
-                Percentile(rows, 0.5), mostRows);
+                Percentile(rows, 0.5), mostRows, PeakMegabytes(process.processId()));
     if (mostRows <= 0) {
         std::fprintf(stderr, "every list timed was empty\n");
         return 1;
