@@ -68,12 +68,14 @@ int ExportPackSource(const Context& context, const Engine& engine, int category)
             const std::optional<std::string> path =
                 engine.collection.listing.Find(DataFilePath(engine.collection.dataDir, category, file));
             if (!path) continue;
-            RawDataFile data;
-            if (!ReadRawDataFile(*path, data)) throw UsageError{SystemError(*path, errno)};
+            RawRecordReader data;
+            if (!data.Open(*path)) throw UsageError{SystemError(*path, errno)};
             for (int slot = 0; slot < SlotsPerFile; ++slot) {
+                const std::optional<std::string_view> record = data.Record(slot);
+                if (!record) throw UsageError{SystemError(*path, errno)};
                 std::string text;
                 try {
-                    text = PackSource(context, roundTrips, category, data.Record(slot), Serial(file, slot));
+                    text = PackSource(context, roundTrips, category, *record, Serial(file, slot));
                 } catch (const UsageError& refused) {
                     throw UsageError{refused.message + "; nothing was exported"};
                 }
