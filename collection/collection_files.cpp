@@ -85,7 +85,16 @@ std::string DataDirFromProgramPath(std::string_view programPath) {
 }
 
 std::string DataFilePath(const std::string& dataDir, int category, int fileNumber) {
-    return Formatted("%s%04.4d.KRN", dataDir, Categories[category].prefix, fileNumber);
+    if (fileNumber < 0 || fileNumber > 9999)
+        return Formatted("%s%04.4d.KRN", dataDir, Categories[category].prefix, fileNumber);
+    // Put together by hand: a command asks for some hundreds of these
+    // names, and snprintf costs about a thousand instructions a name.
+    const char digits[] = {static_cast<char>('0' + fileNumber / 1000), static_cast<char>('0' + fileNumber / 100 % 10),
+                           static_cast<char>('0' + fileNumber / 10 % 10), static_cast<char>('0' + fileNumber % 10)};
+    std::string path;
+    path.reserve(dataDir.size() + 12);
+    path.append(dataDir).append(Categories[category].prefix).append(digits, sizeof digits).append(".KRN");
+    return path;
 }
 
 std::string MemoFilePath(const std::string& dataDir, int category) {

@@ -19,7 +19,7 @@ EmptySlotSet EmptySlotsOf(const SlotOffsets& offsets, std::int64_t fileSize, int
     EmptySlotSet empty;
     for (int s = 0; s < SlotsPerFile; ++s) {
         const auto i = static_cast<std::size_t>(s);
-        empty.set(i, kept[i] < 0 || ends[i] - kept[i] <= EmptyRecordSize(category));
+        empty.set(i, IsEmptyRecordAt(kept[i], ends[i], category));
     }
     return empty;
 }

@@ -26,6 +26,19 @@ using EmptySlotSet = std::bitset<SlotsPerFile>;
 // and "---" CR LF.
 constexpr std::int64_t EmptyRecordSize(int category) { return 2 * Categories[category].fieldCount + 5; }
 
+// Whether the record at `offset` (-1: none) that ends at `end` is empty.
+constexpr bool IsEmptyRecordAt(std::int32_t offset, std::int64_t end, int category) {
+    return offset < 0 || end - offset <= EmptyRecordSize(category);
+}
+
+// Whether slot `slot` holds no record by the table a record window read
+// as it began; none is empty when the file could not be opened or its
+// table read (`tableRead` false), as ReadEmptySlots has it.
+inline bool IsEmptySlotInWindow(const RecordWindow& window, bool tableRead, int category, int slot) {
+    const auto s = static_cast<std::size_t>(slot);
+    return tableRead && IsEmptyRecordAt(window.slotOffsets[s], window.recordEnds[s], category);
+}
+
 // The empty slots of a data file of `category`, from its offsets and size.
 EmptySlotSet EmptySlotsOf(const SlotOffsets& offsets, std::int64_t fileSize, int category);
 // The same, read from the file at `path`: its table and its size. None

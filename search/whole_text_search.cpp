@@ -148,6 +148,10 @@ FileOutcome FileSearcher::Search(int f) {
     // The file the search's listing found, which may be newer than the
     // collection's own.
     const bool opened = BeginRecordWindowOf(window_, *path, true);
+    // The empty slots come from the table the window has just read, not
+    // from the collection's start: a command that only searches never
+    // reads the offset tables twice.
+    const bool tableRead = opened && window_.readError == 0;
     for (int s = 0; s < SlotsPerFile; ++s) {
         if (!wanted.Has(s)) continue;
         // The window's buffer always holds a NUL at the end of the bytes
@@ -161,7 +165,8 @@ FileOutcome FileSearcher::Search(int f) {
         if (matcher_.MayChangeText()) key = RecordYearKey(pass_.category, record);
         const std::string_view memo = memos_ ? MemoEntry(*memos_, s) : std::string_view();
         if (!matcher_.Matches(text, std::strlen(text), memo)) continue;
-        if (IsEmptySlot(pass_.collection, pass_.category, f, s)) continue;  // no record to find, even by its memo
+        // No record to find, even by its memo.
+        if (IsEmptySlotInWindow(window_, tableRead, pass_.category, s)) continue;
         out.hits.push_back({f, s, key ? *key : RecordYearKey(pass_.category, record)});
     }
     EndRecordWindow(window_);

@@ -9,6 +9,7 @@
 #include "browse/searches.h"
 #include "collection/collection_files.h"
 #include "collection/collection_home.h"
+#include "collection/empty_slots.h"
 #include "tools/krn/argument_parsing.h"
 #include "tools/krn/command_table.h"
 
@@ -111,14 +112,14 @@ void OpenCategory(Engine& engine, const std::string& dir, int category, const Co
     OpenCategoryList(engine, category);
 }
 
-Collection ScanEveryCategory(const std::string& dir) {
-    Engine engine;
-    StartEngine(engine, CollectionDir(dir));
-    return std::move(engine.collection);
+void ScanEveryCategory(Engine& engine, const std::string& dir, bool countRecords) {
+    engine.collection.dataDir = CollectionDir(dir);
+    ScanCollection(engine.collection);
+    if (countRecords) CountRecords(engine.collection);
 }
 
-void OpenCategory(Engine& engine, const Collection& scanned, int category) {
-    StartEngine(engine, scanned);
+void OpenScannedCategory(Engine& engine, int category) {
+    StartEngine(engine, engine.collection);
     OpenCategoryList(engine, category);
 }
 

@@ -31,10 +31,12 @@ void NoteEmptyCollection(const Context& context, const Collection& collection, i
 // empty collection or category is noted.
 void OpenCategory(Engine& engine, const std::string& dir, int category, const Context* context = nullptr);
 // For a command over every category: the collection of `dir` listed and
-// every category's records counted once, and each category opened over
-// that reading.
-Collection ScanEveryCategory(const std::string& dir);
-void OpenCategory(Engine& engine, const Collection& scanned, int category);
+// every category's records counted once, into engine.collection, and each
+// category opened over that reading (OpenScannedCategory). Without
+// `countRecords` the empty slots are not read: for the whole-text search,
+// which tells them from the offset tables it reads itself.
+void ScanEveryCategory(Engine& engine, const std::string& dir, bool countRecords = true);
+void OpenScannedCategory(Engine& engine, int category);
 // The record named by the FFSS argument `position` of the open category;
 // fails unless its data file exists.
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position);

@@ -177,10 +177,10 @@ int SearchEveryCategory(Context& context, const std::string& dir) {
     std::string passedOver;
     int found = 0;
     int searched = 0;
-    const Collection scanned = ScanEveryCategory(dir);
+    Engine engine;
+    ScanEveryCategory(engine, dir);
     for (int category = 0; category < CategoryTotal; ++category) {
-        Engine engine;
-        OpenCategory(engine, scanned, category);
+        OpenScannedCategory(engine, category);
         try {
             SetConditions(context, engine);
         } catch (const UsageError& refusal) {
@@ -265,13 +265,13 @@ int RunGrep(Context& context) {
     if (all) rows.emplace(context);
 
     int found = 0;
-    const std::optional<Collection> scanned = all ? std::optional<Collection>(ScanEveryCategory(dir)) : std::nullopt;
+    // The search reads each data file's empty slots from the offset table
+    // it reads anyway: the records are not counted first.
+    Engine engine;
+    ScanEveryCategory(engine, dir, false);
+    if (!all) NoteEmptyCollection(context, engine.collection, first);
     for (int category = first; category < (all ? CategoryTotal : first + 1); ++category) {
-        Engine engine;
-        if (scanned)
-            OpenCategory(engine, *scanned, category);
-        else
-            OpenCategory(engine, dir, category, &context);
+        OpenScannedCategory(engine, category);
         ConsoleUi ui(context, &engine.view);
         // A large category gets its candidate index at its first search, so
         // that every later search reads only the records that can match.

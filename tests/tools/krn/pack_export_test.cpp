@@ -209,6 +209,10 @@ TEST(KrnEmptySlots, AreNoRecordsButAMemoOnOneIsExported) {
     const KrnResult byMemo = Krn({"search", out.path(), "COOK", "メモ=残り"});
     EXPECT_EQ(byMemo.code, 1) << byMemo.out;
     EXPECT_EQ(Krn({"search", out.path(), "COOK", "名称=-", "-c"}).out, "0\n") << "no empty name line is found";
+    // Every record ends with the line ---, the empty ones too.
+    EXPECT_EQ(Krn({"grep", "-c", out.path(), "COOK", "--", "---"}).out, "2\n");
+    EXPECT_EQ(Lines(Krn({"grep", "-c", out.path(), "ALL", "--", "---"}).out)[4], "料　理 (   2件)");
+    EXPECT_EQ(Krn({"grep", out.path(), "COOK", "残り"}).code, 1) << "no record is found by the memo of an empty slot";
     EXPECT_EQ(Lines(Krn({"scan", out.path()}).out)[4], "料　理 (   2件)");
 
     const std::vector<std::string> exported = Lines(Krn({"export", out.path(), "COOK", "--keys", "ascii"}).out);
