@@ -18,6 +18,7 @@
 #   bench/find-box-latency.sh                sample, full and mid
 #   bench/find-box-latency.sh --large        and large
 #   KARUNO_FIND_SIZES=mid bench/find-box-latency.sh                    the sizes named
+#   KARUNO_FIND_MODES=plain,strong bench/find-box-latency.sh           the searches named
 #   KARUNO_BENCH_DIR=/var/tmp/karuno-bench bench/find-box-latency.sh   keep the collections
 #   KARUNO_FIND_PAUSE_MS=60 bench/find-box-latency.sh                  type faster (default 120 ms)
 #
@@ -86,7 +87,8 @@ IFS=, read -ra chosen <<<"$sizes"
 for size in "${chosen[@]}"; do
   dir=$(collection_of "$size")
   mb=$(stat -Lc %s "$dir"/EIGA*.KRN | awk '{ s += $1 } END { printf "%.1f", s / 1e6 }')
-  for mode in plain fuzzy strong romaji; do
+  IFS=, read -ra modes <<<"${KARUNO_FIND_MODES:-plain,fuzzy,strong,romaji}"
+  for mode in "${modes[@]}"; do
     words=$root/bench/find_box_words.txt
     [ "$mode" = romaji ] && words=$root/bench/find_box_romaji.txt
     echo "== typing the word list ($size, $mode)" >&2
