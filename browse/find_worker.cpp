@@ -44,6 +44,7 @@ unsigned FindWorker::Start(FindRequest request) {
     newest_.store(latest_);
     pending_ = std::move(request);
     finished_.reset();
+    strongCount_.reset();
     wake_.notify_one();
     return latest_;
 }
@@ -54,6 +55,7 @@ void FindWorker::Cancel() {
     newest_.store(latest_);
     pending_.reset();
     finished_.reset();
+    strongCount_.reset();
     ended_.notify_all();
 }
 
@@ -63,6 +65,12 @@ std::optional<FindResult> FindWorker::Take(unsigned number) {
     std::optional<FindResult> result = std::move(finished_);
     finished_.reset();
     return result;
+}
+
+std::optional<std::size_t> FindWorker::TakeStrongCount(unsigned number) {
+    std::lock_guard lock(mutex_);
+    if (number != latest_) return std::nullopt;
+    return std::exchange(strongCount_, std::nullopt);
 }
 
 std::optional<FindResult> FindWorker::WaitFor(unsigned number) {
@@ -92,21 +100,28 @@ void FindWorker::Run(std::stop_token stop) {
             whole = SearchWholeText(request.collection, *request.listing, c, request.query, collector);
             if (!whole) break;
         }
-        if (whole && !every && request.countStrongWhenNone && request.query.level != FoldLevel::Strong &&
-            result.hits[static_cast<std::size_t>(request.category)].empty()) {
-            FindResult strong;
-            WholeTextQuery asStrong = request.query;
-            asStrong.level = FoldLevel::Strong;
-            Collector collector(newest_, number, strong, request.category);
-            if (SearchWholeText(request.collection, *request.listing, request.category, asStrong, collector))
-                result.strongCount = strong.hits[static_cast<std::size_t>(request.category)].size();
-        }
+        const std::size_t category = static_cast<std::size_t>(request.category);
+        result.strongCountFollows = whole && !every && request.countStrongWhenNone &&
+                                    request.query.level != FoldLevel::Strong && result.hits[category].empty();
+        const bool count = result.strongCountFollows;
         {
             std::lock_guard lock(mutex_);
             if (number != latest_) continue;
             finished_ = std::move(result);
             finishedNumber_ = number;
             ended_.notify_all();
+        }
+        done_(number);
+        if (!count) continue;
+        FindResult strong;
+        WholeTextQuery asStrong = request.query;
+        asStrong.level = FoldLevel::Strong;
+        Collector collector(newest_, number, strong, request.category);
+        if (!SearchWholeText(request.collection, *request.listing, request.category, asStrong, collector)) continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (number != latest_) continue;
+            strongCount_ = strong.hits[category].size();
         }
         done_(number);
     }

@@ -5,6 +5,9 @@
 // record, so that typing never waits for one. When a search has gone
 // through, the worker calls its owner's callback (on the worker's thread)
 // with the request's number, and the owner takes the result on its own.
+// A count the request asks for beside its hits (what the strong fold
+// would find where nothing was found) comes after them, with a second
+// call, so that the hits never wait for it.
 
 #include <array>
 #include <atomic>
@@ -32,7 +35,8 @@ struct FindRequest {
     int category = 0;  // or EveryCategory
     WholeTextQuery query;
     // When the search finds nothing, count what the strong fold would find
-    // (the list's box says so, rather than showing an empty list silently).
+    // (the list's box says so, rather than showing an empty list silently):
+    // the count comes after the result (TakeStrongCount).
     bool countStrongWhenNone = false;
 };
 
@@ -40,14 +44,15 @@ struct FindResult {
     // The hits of each category searched, in file and slot order.
     std::array<std::vector<FoundRecord>, CategoryTotal> hits;
     int lastFile = -1;  // of a one-category search: the last data file gone through, -1 for none
-    // With countStrongWhenNone, the hits the strong fold finds where the
-    // search found none; nothing when it was not asked or not needed.
-    std::optional<std::size_t> strongCount;
+    // With countStrongWhenNone, whether the strong fold's count follows
+    // (the search found nothing).
+    bool strongCountFollows = false;
 };
 
 class FindWorker {
 public:
-    // `done` is called with a request's number when its search has ended.
+    // `done` is called with a request's number when its search has ended,
+    // and again when the strong count that follows it is ready.
     explicit FindWorker(std::function<void(unsigned request)> done);
     ~FindWorker();
     FindWorker(const FindWorker&) = delete;
@@ -63,6 +68,9 @@ public:
     std::optional<FindResult> Take(unsigned number);
     // Waits until request `number` has ended or been replaced, then Take.
     std::optional<FindResult> WaitFor(unsigned number);
+    // The strong count of request `number` (FindResult::strongCountFollows)
+    // once it is ready, provided no newer request was made; given once.
+    std::optional<std::size_t> TakeStrongCount(unsigned number);
 
 private:
     class Collector;
@@ -78,6 +86,7 @@ private:
     std::atomic<unsigned> newest_{0};
     std::optional<FindResult> finished_;
     unsigned finishedNumber_ = 0;
+    std::optional<std::size_t> strongCount_;  // of request latest_, once counted
     std::jthread thread_;
 };
 

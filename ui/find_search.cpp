@@ -64,25 +64,44 @@ void CreateFindSearch(FindSearch& search, WindowHandle window, unsigned message)
 void StartFindSearch(FindSearch& search, FindRequest request) {
     search.requested = request.query;
     search.request = search.worker->Start(std::move(request));
+    search.counting = 0;
 }
 
 void StopFindSearch(FindSearch& search) {
     search.worker->Cancel();
     search.request = 0;
+    search.counting = 0;
 }
+
+namespace {
+
+// The request's result taken: what is still to come of it.
+void Taken(FindSearch& search, const std::optional<FindResult>& result) {
+    search.counting = result && result->strongCountFollows ? search.request : 0;
+    search.request = 0;
+}
+
+}  // namespace
 
 std::optional<FindResult> TakeFoundResult(FindSearch& search, unsigned request) {
     if (request == 0 || request != search.request) return std::nullopt;
     std::optional<FindResult> result = search.worker->Take(request);
-    if (result) search.request = 0;
+    if (result) Taken(search, result);
     return result;
 }
 
 std::optional<FindResult> WaitForFoundResult(FindSearch& search) {
     if (search.request == 0) return std::nullopt;
     std::optional<FindResult> result = search.worker->WaitFor(search.request);
-    search.request = 0;
+    Taken(search, result);
     return result;
+}
+
+std::optional<std::size_t> TakeStrongCount(FindSearch& search, unsigned request) {
+    if (request == 0 || request != search.counting) return std::nullopt;
+    std::optional<std::size_t> count = search.worker->TakeStrongCount(request);
+    if (count) search.counting = 0;
+    return count;
 }
 
 bool RefuseTypedQuery(Application& app, const FindBox& box, const FindOptionIds& ids, int category) {

@@ -37,6 +37,8 @@ std::optional<FindResult> TakeFoundResult(FindSearch& search, unsigned request);
 // The result of the newest request, waiting for it if need be; nothing when
 // none waits.
 std::optional<FindResult> WaitForFoundResult(FindSearch& search);
+// The strong count that follows the result of `request`, once it is ready.
+std::optional<std::size_t> TakeStrongCount(FindSearch& search, unsigned request);
 
 // Enter in `box`: when what is typed is no query `category` can take, the
 // message box saying why, and true.

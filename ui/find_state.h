@@ -51,6 +51,8 @@ struct FindSearch {
     // The newest request of the worker; 0 when none waits.
     unsigned request = 0;
     WholeTextQuery requested;
+    // The request whose strong count is still to come; 0 when none is.
+    unsigned counting = 0;
 };
 
 // The romaji dictionary of both boxes: looked for at start-up, read at

@@ -65,15 +65,17 @@ void ShowFound(Application& app, const FindResult& result) {
     Engine& engine = app.engine;
     ShowFoundHits(engine, result.hits[static_cast<std::size_t>(engine.curCategory)],
                   ListQuery{ListQuery::Kind::WholeText, app.listFind.search.requested, {}}, result.lastFile);
-    // Nothing found, but the strong fold finds some: "強 で 142件". What is
-    // typed meanwhile may be no query: the note then still says why.
+    // What is typed meanwhile may be no query: the note then still says why.
     ListFind& find = app.listFind;
-    if (TypedQuery(find.box, ListFindOptions, engine.curCategory)) {
-        find.note.clear();
-        if (result.strongCount && *result.strongCount > 0)
-            find.note = std::string(StrongCaption) + WithWord + std::to_string(*result.strongCount) + CountWord;
-    }
+    if (TypedQuery(find.box, ListFindOptions, engine.curCategory)) find.note.clear();
     ShowList(app);
+}
+
+// Nothing found, but the strong fold finds some: "強 で 142件".
+void ShowStrongCount(Application& app, std::size_t count) {
+    ListFind& find = app.listFind;
+    if (count == 0 || !TypedQuery(find.box, ListFindOptions, app.engine.curCategory)) return;
+    SetNote(app, std::string(StrongCaption) + WithWord + std::to_string(count) + CountWord);
 }
 
 void OnTyped(Application& app) {
@@ -229,7 +231,10 @@ bool OnListFindKey(Application& app, unsigned key) {
 }
 
 void OnListFindDone(Application& app, unsigned request) {
-    if (const std::optional<FindResult> result = TakeFoundResult(app.listFind.search, request)) ShowFound(app, *result);
+    if (const std::optional<FindResult> result = TakeFoundResult(app.listFind.search, request))
+        ShowFound(app, *result);
+    else if (const std::optional<std::size_t> count = TakeStrongCount(app.listFind.search, request))
+        ShowStrongCount(app, *count);
 }
 
 void FocusListFind(Application& app) {

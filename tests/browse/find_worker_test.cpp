@@ -1,6 +1,7 @@
 // The find worker: a request in one category or in every category gives
 // what the whole-text search gives there, reported through the callback;
-// a newer request replaces an older one, whose result is never given.
+// a newer request replaces an older one, whose result is never given; the
+// strong count of a search that found nothing comes after its result.
 
 #include "browse/find_worker.h"
 
@@ -32,11 +33,12 @@ class FindWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         c.WriteDataFile(0, 0, {MakeRecord(0, {"t"}, {"ロックの話"})});
-        c.WriteDataFile(5, 1, {MakeRecord(5, {"t"}, {"ジャズ"}), MakeRecord(5, {"t"}, {"ロック"})});
+        c.WriteDataFile(5, 1, {MakeRecord(5, {"t"}, {"ジャズ"}), MakeRecord(5, {"t"}, {"ロック"}),
+                               MakeRecord(5, {"t"}, {"ぎたー"})});
         c.Start(0);
     }
-    FindRequest Request(int category, const char* word) {
-        WholeTextQuery query{"", FoldLevel::Stripped};
+    FindRequest Request(int category, const char* word, FoldLevel level = FoldLevel::Stripped) {
+        WholeTextQuery query{"", level};
         query.query = ParseQuery(Sjis(word)).query;
         auto listing = std::make_shared<const CollectionListing>(c.engine.collection.listing);
         return FindRequest{c.engine.collection, std::move(listing), category, query};
@@ -93,6 +95,29 @@ TEST_F(FindWorkerTest, ANewerRequestReplacesAnOlderOne) {
     ASSERT_TRUE(result);
     EXPECT_EQ(Found(result->hits[5]), Searched(5, "ジャズ"));
     EXPECT_FALSE(worker.Take(older));
+}
+
+TEST_F(FindWorkerTest, TheStrongCountComesAfterTheResultOfASearchThatFoundNothing) {
+    FindRequest request = Request(5, "ギター");
+    request.countStrongWhenNone = true;
+    const unsigned none = worker.Start(request);
+    const std::optional<FindResult> result = worker.WaitFor(none);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->hits[5].empty());
+    EXPECT_TRUE(result->strongCountFollows);
+    std::optional<std::size_t> count;
+    for (int round = 0; round < 1000 && !(count = worker.TakeStrongCount(none)); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(count, 1u);
+    EXPECT_FALSE(worker.TakeStrongCount(none)) << "given once";
+
+    // A search that found something, or one already strong, counts nothing.
+    for (FindRequest found : {Request(5, "ロック"), Request(5, "ギター", FoldLevel::Strong)}) {
+        found.countStrongWhenNone = true;
+        const std::optional<FindResult> other = worker.WaitFor(worker.Start(found));
+        ASSERT_TRUE(other);
+        EXPECT_FALSE(other->strongCountFollows);
+    }
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ void ProgramTest::ClickList(int x, int y) {
 void ProgramTest::Settle() { DispatchPendingMessages(); }
 
 void ProgramTest::WaitForFindBoxes() {
-    const auto waiting = [&] { return app->listFind.search.request != 0 || app->titleFind.search.request != 0; };
+    const auto waiting = [&] {
+        return app->listFind.search.request != 0 || app->listFind.search.counting != 0 ||
+               app->titleFind.search.request != 0;
+    };
     for (int round = 0; round < 500 && waiting(); ++round) {
         Settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
