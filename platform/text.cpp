@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <vector>
@@ -70,7 +71,7 @@ QFont SystemFont() {
 
 FontHandle AddFont(State& state, const QFont& font, bool fixedCells) {
     FontHandle handle{state.NewHandle()};
-    state.fonts.emplace(handle.value, FontRecord{font, fixedCells, MeasureFont(font, fixedCells)});
+    state.fonts.emplace(handle.value, FontRecord{font, fixedCells, MeasureFont(font, fixedCells), {}});
     return handle;
 }
 
@@ -96,6 +97,30 @@ int TextWidth(const FontRecord& font, std::string_view text) {
     return QFontMetrics(font.font).horizontalAdvance(FromCp932(text));
 }
 
+// The character of `bytes` in the fixed font `font`, laid out as drawText
+// lays it out: the same glyphs at the same places from its baseline.
+const CellGlyph& CellGlyphOf(const FontRecord& font, std::string_view bytes) {
+    std::uint16_t key = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() > 1) key = static_cast<std::uint16_t>(key << 8 | static_cast<unsigned char>(bytes[1]));
+    auto [at, added] = font.cellGlyphs.try_emplace(key);
+    CellGlyph& glyph = at->second;
+    if (!added) return glyph;
+    glyph.text = FromCp932(bytes);
+    if (glyph.text.isEmpty()) return glyph;
+    glyph.advance = QFontMetrics(font.font).horizontalAdvance(glyph.text);
+    QTextLayout layout(glyph.text, font.font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    glyph.runs = layout.glyphRuns();
+    for (QGlyphRun& run : glyph.runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions) position.ry() -= line.ascent();
+        run.setPositions(positions);
+    }
+    return glyph;
+}
+
 // Draws one line of text at (x, y) (its top left) and gives the rectangle
 // it covered. `underlined` is the byte index of a mnemonic, or npos.
 QRect DrawLine(QPainter& painter, const DeviceContextRecord& context, int x, int y, std::string_view text,
@@ -115,7 +140,6 @@ QRect DrawLine(QPainter& painter, const DeviceContextRecord& context, int x, int
         }
         return covered;
     }
-    QFontMetrics metrics(font.font);
     int cell = font.metrics.averageCharWidth;
     int column = 0;
     std::size_t offset = 0;
@@ -123,15 +147,14 @@ QRect DrawLine(QPainter& painter, const DeviceContextRecord& context, int x, int
         // Control bytes, a lead byte cut off at the end and pairs that are no
         // character leave their cells blank.
         bool control = piece.bytes.size() == 1 && static_cast<unsigned char>(piece.bytes[0]) < 0x20;
-        QString glyph = control ? QString() : FromCp932(piece.bytes);
+        const CellGlyph* glyph = control ? nullptr : &CellGlyphOf(font, piece.bytes);
         int left = x + column * cell;
         int room = piece.cells * cell;
-        if (!glyph.isEmpty()) {
-            int advance = metrics.horizontalAdvance(glyph);
-            int inset = advance < room ? (room - advance) / 2 : 0;
+        if (glyph != nullptr && !glyph->text.isEmpty()) {
+            int inset = glyph->advance < room ? (room - glyph->advance) / 2 : 0;
             painter.save();
             painter.setClipRect(QRect(left, y, room, font.metrics.height), Qt::IntersectClip);
-            painter.drawText(QPoint(left + inset, baseline), glyph);
+            for (const QGlyphRun& run : glyph->runs) painter.drawGlyphRun(QPointF(left + inset, baseline), run);
             painter.restore();
         }
         if (underlined >= offset && underlined < offset + piece.bytes.size()) {

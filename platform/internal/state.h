@@ -3,6 +3,7 @@
 // timers and resources. Only the layer's sources include this.
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -98,10 +100,22 @@ struct WindowRecord {
     bool Paints() const { return kind == WindowKind::Painted || kind == WindowKind::OwnerDrawButton; }
 };
 
+// One character of a fixed font as it is drawn in its cells: laid out the
+// first time it is drawn and kept, since shaping every character of every
+// row anew cost more than all the rest of a list's paint.
+struct CellGlyph {
+    QString text;
+    int advance = 0;
+    QList<QGlyphRun> runs;  // placed with the baseline at y 0
+};
+
 struct FontRecord {
     QFont font;
     bool fixedCells = false;  // every byte takes one cell of averageCharWidth
     TextMetrics metrics;
+    // The characters of a fixed font drawn so far, by their code page 932
+    // bytes (one byte, or the lead byte above the trail byte).
+    mutable std::unordered_map<std::uint16_t, CellGlyph> cellGlyphs;
 };
 
 struct BrushRecord {
