@@ -47,6 +47,10 @@ def table(args, size, out):
     env = measure.krn_env(args, False, size)
     scan = measure.Command("scan", [args.krn, "grep", directory, category, "ロック", "-c"], env)
     keys = KEYS + ([FIELDS[category]] if category in FIELDS else [])
+    # A category without a year field (料理, 雑記) is counted by the others.
+    no_year = subprocess.run([args.krn, "stats", directory, category, "--by", "year"], capture_output=True)
+    if no_year.returncode != 0:
+        keys = [k for k in keys if k not in ("year", "decade")]
     counts = [measure.Command(key, [args.krn, "stats", directory, category, "--by", key], env) for key in keys]
     measure.run_rounds([scan] + counts, args.rounds)
 

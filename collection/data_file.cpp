@@ -291,12 +291,14 @@ bool SeekRecordText(OpenDataFileState& state, int slot) {
 
 namespace {
 
-// Reads up to WindowSize bytes from `start` and puts a NUL after them.
-void ReadWindowAt(RecordWindow& window, std::int32_t start) {
+// Reads up to `size` bytes (at most WindowSize) from `start` and puts a NUL
+// after them.
+void ReadWindowAt(RecordWindow& window, std::int32_t start, int size) {
     window.windowStart = start;
     std::size_t got = 0;
     if (window.handle != nullptr && SeekTo(window.handle, start, window.path))
-        got = ReadNoting(window.handle, window.buffer.data(), WindowSize, window.path, &window.readError);
+        got = ReadNoting(window.handle, window.buffer.data(), static_cast<std::size_t>(std::clamp(size, 1, WindowSize)),
+                         window.path, &window.readError);
     else if (window.handle != nullptr && start >= 0 && window.readError == 0)
         window.readError = errno;
     window.bytesInWindow = static_cast<int>(got);
@@ -349,7 +351,8 @@ bool BeginRecordWindowOf(RecordWindow& window, const std::string& path, bool end
     if (window.handle != nullptr) std::setvbuf(window.handle, nullptr, _IONBF, 0);
     window.fileSize = SizeOfOpenFile(window.handle, path, &window.readError);
     window.endRecords = endRecords;
-    ReadWindowAt(window, 0);
+    window.readBytes = WindowSize;
+    ReadWindowAt(window, 0, WindowSize);
     if (window.handle != nullptr && window.bytesInWindow > window.fileSize) {
         // It reads on past the size stat gave: a kernel's pseudo-file (such
         // as /proc/self/pagemap), no data file. It reads as empty, and the
@@ -366,17 +369,19 @@ bool BeginRecordWindowOf(RecordWindow& window, const std::string& path, bool end
     return window.handle != nullptr;
 }
 
-std::span<char> RecordInWindow(RecordWindow& window, int slot) {
+namespace {
+
+std::span<char> RecordAt(RecordWindow& window, int slot, bool whole) {
     if (slot < 0 || slot >= SlotsPerFile || window.slotOffsets[slot] < 0) return EmptyRecord(window);
     std::int32_t offset = window.slotOffsets[slot];
 
-    if (window.lastSlot < slot || !InWindow(window, slot)) {
+    if (whole || window.lastSlot < slot || !InWindow(window, slot)) {
         // The next window begins with the record asked for (on a table out
         // of order, also one that lies before the window). A record of
-        // WindowSize bytes or more is the only one in its window: it counts
-        // as inside (cut to the window), so the next slot moves on.
+        // the window's size or more is the only one in its window: it
+        // counts as inside (cut to the window), so the next slot moves on.
         window.firstSlot = slot;
-        ReadWindowAt(window, offset);
+        ReadWindowAt(window, offset, whole ? WindowSize : window.readBytes);
         window.lastSlot = std::max(LastSlotInWindow(window, slot), slot);
     }
 
@@ -389,6 +394,12 @@ std::span<char> RecordInWindow(RecordWindow& window, int slot) {
     }
     return {window.buffer.data() + start, static_cast<std::size_t>(window.bytesInWindow - start)};
 }
+
+}  // namespace
+
+std::span<char> RecordInWindow(RecordWindow& window, int slot) { return RecordAt(window, slot, false); }
+
+std::span<char> RecordInWindowWhole(RecordWindow& window, int slot) { return RecordAt(window, slot, true); }
 
 void EndRecordWindow(RecordWindow& window) {
     if (window.handle != nullptr) std::fclose(window.handle);

@@ -157,6 +157,12 @@ struct RecordWindow {
     bool endRecords = false;
     bool atEndOfFile = false;
     int bytesInWindow = 0;
+    // How many bytes each read after the first takes (the first, with the
+    // offset table, takes WindowSize). A pass that needs only the first
+    // lines of long records sets less: a record longer is then cut to its
+    // head (RecordInWindow; RecordInWindowWhole gives it whole), and the
+    // rest of it is never copied.
+    int readBytes = WindowSize;
     std::vector<char> buffer = std::vector<char>(RecordBufferSize, 0);
 };
 
@@ -175,6 +181,9 @@ bool BeginRecordWindowOf(RecordWindow& window, const std::string& path, bool end
 // call ends with the window holding the record asked for, so a pass always
 // advances, even over a record of WindowSize bytes or more.
 std::span<char> RecordInWindow(RecordWindow& window, int slot);
+// Record `slot` again, the one RecordInWindow gave last, read whole (up to
+// WindowSize bytes) however few bytes the window reads.
+std::span<char> RecordInWindowWhole(RecordWindow& window, int slot);
 void EndRecordWindow(RecordWindow& window);
 
 // A line as ExtractLine gives it: at most ExtractedLineMax bytes and the NUL.

@@ -101,17 +101,28 @@ int GenreLine(int category) {
 
 // The first `count` lines of a record's text (their CR LF or LF ends taken
 // off): its field lines and the first line of its comment, never the rest.
-void FirstLines(std::string_view text, std::size_t count, std::vector<std::string_view>& lines) {
+// False when the text ends before the last of them has its line feed (a
+// record's end, or a head cut short).
+bool FirstLines(std::string_view text, std::size_t count, std::vector<std::string_view>& lines) {
     lines.clear();
     while (!text.empty() && lines.size() < count) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (line.ends_with('\r')) line.remove_suffix(1);
         lines.push_back(line);
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos) return false;
         text.remove_prefix(end + 1);
     }
+    return lines.size() == count;
 }
+
+// The bytes read at a record of a data file of long records (more than
+// LongRecords on the average), for its first lines: the field lines and
+// the first comment line of nearly every record; a head longer is read
+// again whole. Shorter records are read as every pass reads them, many at
+// a time.
+constexpr int HeadBytes = 4096;
+constexpr std::int64_t LongRecords = 4 * HeadBytes;
 
 }  // namespace
 
@@ -250,11 +261,15 @@ StatsTable CountCategory(const Collection& collection, int category, StatsBy by,
     for (int f = 0; f < FilesPerCategory; ++f) {
         if (!collection.listing.Find(DataFilePath(collection.dataDir, category, f))) continue;
         if (!BeginRecordWindow(window, collection, category, f, true)) continue;
+        if (window.fileSize / SlotsPerFile > LongRecords) window.readBytes = HeadBytes;
         if (by == StatsBy::Memo) LoadMemoBlock(memos, f);
         for (int s = 0; s < SlotsPerFile; ++s) {
             const std::span<char> record = RecordInWindow(window, s);
             if (IsEmptySlot(collection, category, f, s) || record.empty()) continue;
-            FirstLines(std::string_view(record.data()), static_cast<std::size_t>(fieldCount) + 1, lines);
+            const std::size_t wanted = static_cast<std::size_t>(fieldCount) + 1;
+            if (!FirstLines(std::string_view(record.data()), wanted, lines) &&
+                window.recordEnds[s] - window.slotOffsets[s] > window.readBytes)
+                FirstLines(std::string_view(RecordInWindowWhole(window, s).data()), wanted, lines);
             const std::span<const std::string_view> fields(lines.data(),
                                                            std::min(lines.size(), static_cast<std::size_t>(fieldCount)));
             const std::string_view comment =

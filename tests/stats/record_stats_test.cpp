@@ -101,6 +101,28 @@ TEST(RecordStats, ACategoryIsCountedByValueMostFirstAndEmptySlotsCountNowhere) {
     EXPECT_EQ(testing::Utf8(StatsCaption(genres)).rfind("映　画　分類ごとの件数 (", 0), 0u);
 }
 
+// In a data file of long records only the head of each is read; a record
+// whose field lines run past that head is read whole, its rating found.
+TEST(RecordStats, LongRecordsCountWhatTheirFirstLinesHold) {
+    testing::TestCollection c;
+    const std::string rest(20000, 'a');
+    std::vector<std::string> records;
+    // Past the first read of the file, which holds its first records whole.
+    constexpr int Long = 50;
+    for (int slot = 0; slot < 100; ++slot)
+        records.push_back(slot == Long ? MakeRecord(0, {"t", std::string(6000, 'x')}, {"★★★★☆", rest})
+                                       : MakeRecord(0, {"t"}, {"★★☆☆☆", rest}));
+    c.WriteDataFile(0, 0, records);
+    Engine& engine = c.Start(0);
+    const StatsTable ratings = CountCategory(engine.collection, 0, StatsBy::Rating);
+    ASSERT_EQ(ratings.rows.size(), 2u);
+    EXPECT_EQ(ratings.rows[0].value, "2");
+    EXPECT_EQ(ratings.rows[0].records.size(), 99u);
+    EXPECT_EQ(ratings.rows[1].value, "4");
+    ASSERT_EQ(ratings.rows[1].records.size(), 1u);
+    EXPECT_EQ(ratings.rows[1].records[0].slot, Long);
+}
+
 TEST(RecordStats, TheChartEscapesEveryValue) {
     StatsTable table{0, StatsBy::Field, 3, 2, {{"<script>&\"'", {{0, 0}, {0, 1}}}, {std::string("a\x01z"), {{0, 2}}}}};
     const std::string svg = StatsSvg(table, 0);
