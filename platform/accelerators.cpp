@@ -6,14 +6,13 @@
 #include <QShortcut>
 
 #include "platform/internal/state.h"
+#include "platform/internal/widgets.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 
 namespace karuno::platform {
 namespace detail {
 namespace {
-
-constexpr const char* AcceleratorObjectName = "karuno-accelerator";
 
 // Qt's key for a virtual key; 0 when there is none.
 int QtKeyOf(unsigned key) {

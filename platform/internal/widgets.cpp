@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -308,17 +309,26 @@ ParentKeys::ParentKeys(WindowHandle parent, bool singleLine, bool readOnly, QObj
     edit->installEventFilter(this);
 }
 
+bool IsAcceleratorOf(const QWidget* top, const QKeySequence& keys) {
+    for (const QShortcut* shortcut : top->findChildren<QShortcut*>(AcceleratorObjectName, Qt::FindDirectChildrenOnly))
+        if (shortcut->key() == keys) return true;
+    return false;
+}
+
 bool ParentKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
-        // Ctrl+Z with nothing of the user's to take back in the edit is
-        // left to the window's accelerators.
+        // A key the edit would take for itself (Ctrl+E moves to the end of
+        // the line on X11) that is an accelerator of the window goes to the
+        // accelerator; Ctrl+Z only while the edit has nothing of the
+        // user's to take back.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->matches(QKeySequence::Undo)) return false;
+        const auto* edit = qobject_cast<const QWidget*>(watched);
+        if (edit == nullptr || !IsAcceleratorOf(edit->window(), QKeySequence(key->keyCombination()))) return false;
         const auto* line = qobject_cast<const QLineEdit*>(watched);
         const auto* text = qobject_cast<const QPlainTextEdit*>(watched);
         const bool canUndo = (line != nullptr && line->isUndoAvailable()) ||
                              (text != nullptr && text->document()->isUndoAvailable());
-        if (canUndo) return false;
+        if (key->matches(QKeySequence::Undo) && canUndo) return false;
         event->ignore();
         return true;
     }

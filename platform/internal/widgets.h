@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -117,13 +118,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The name of the QShortcut children of a top-level widget that are its
+// accelerators (platform/accelerators.h), and whether `keys` is one.
+inline constexpr const char* AcceleratorObjectName = "karuno-accelerator";
+bool IsAcceleratorOf(const QWidget* top, const QKeySequence& keys);
+
 // Hands the keys an edit control has no use for to its parent window as
 // WM_KEYDOWN, so that they act there as if the parent had the focus: Esc
 // and the page keys, in a single-line edit the up and down arrows and
 // Enter, and in a read-only text Home and End (a caret there moves nothing
 // a user reads). Keys with Ctrl, Alt or Shift stay with the edit, but for
-// Ctrl+Z while the edit has nothing to take back: that goes to the
-// window's accelerators.
+// the window's accelerators (Ctrl+Z only while the edit has nothing to
+// take back).
 class ParentKeys : public QObject {
 public:
     ParentKeys(WindowHandle parent, bool singleLine, bool readOnly, QObject* edit);

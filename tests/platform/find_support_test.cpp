@@ -113,6 +113,35 @@ TEST_F(PlatformTest, AcceleratorsReachTheWindowFromInsideItsEdits) {
 
 }
 
+// Keys a line edit takes for itself reach the window when they are its
+// accelerators: Ctrl+E (the end of the line on X11) always, Ctrl+Z once
+// the box has nothing of the user's left to take back.
+TEST_F(PlatformTest, AcceleratorsTheEditWouldTakeReachTheWindow) {
+    const WindowHandle window = TopLevel();
+    const WindowHandle box = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 200, 24, window, {}, 7);
+    const Accelerator keys[] = {{FCONTROL, 'E', 310}, {FCONTROL, 'Z', 311}};
+    ASSERT_TRUE(SetAccelerators(window, keys));
+    QWidget* top = WidgetOf(window)->window();
+    top->activateWindow();
+    WidgetOf(box)->setFocus();
+    QApplication::setActiveWindow(top);
+    const auto commands = [&] {
+        std::vector<WordParam> found;
+        for (const Received& r : Messages(window, WM_COMMAND))
+            if (HighWord(r.longParam) == 1) found.push_back(r.wordParam);
+        return found;
+    };
+
+    QTest::keyClick(WidgetOf(box), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(commands(), (std::vector<WordParam>{310}));
+    QTest::keyClicks(WidgetOf(box), "ab");
+    QTest::keyClick(WidgetOf(box), Qt::Key_Z, Qt::ControlModifier);  // the box's own undo
+    EXPECT_EQ(GetWindowText(box), "");
+    EXPECT_EQ(commands(), (std::vector<WordParam>{310}));
+    QTest::keyClick(WidgetOf(box), Qt::Key_Z, Qt::ControlModifier);  // nothing left in the box
+    EXPECT_EQ(commands(), (std::vector<WordParam>{310, 311}));
+}
+
 TEST_F(PlatformTest, AMessagePostedFromAnotherThreadArrivesInTheLoop) {
     const WindowHandle window = TopLevel();
     std::thread([window] { EXPECT_TRUE(PostMessage(window, WM_USER + 5, 42, 7)); }).join();

@@ -297,6 +297,7 @@ TEST_F(EndToEndTest, NewRecordIsFoundChangedAndTheChangeUndone) {
     ASSERT_TRUE(x.WaitUntilGone(Utf8(newRecord.caption)));
     ASSERT_TRUE(WaitFor([&] { return year() == "1954"; })) << year();
 
+    ASSERT_TRUE(x.WaitForFocus(main));
     x.Key('f', {KeyControl});
     x.Type(title);
     x.Key(KeyReturn);  // the one record found, in record mode
@@ -311,6 +312,7 @@ TEST_F(EndToEndTest, NewRecordIsFoundChangedAndTheChangeUndone) {
     ASSERT_TRUE(x.WaitUntilGone(Utf8(change.caption)));
     ASSERT_TRUE(WaitFor([&] { return year() == "1955"; })) << year();
 
+    ASSERT_TRUE(x.WaitForFocus(main));  // the keys are the main window's again
     x.Key('z', {KeyControl});
     ASSERT_TRUE(WaitFor([&] { return year() == "1954"; })) << year();
 }
