@@ -128,15 +128,25 @@ std::optional<std::uint64_t> ReadRecordsDigest(const Collection& collection, int
     return digest.Value();
 }
 
-CandidateSectionBuilder::CandidateSectionBuilder() : touchedBits_(65536 / 64), place_(65536), seen_(65536 / 64) {}
+CandidateSectionBuilder::CandidateSectionBuilder() : touchedBits_(65536 / 64), place_(65536) {}
 
-void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length) {
+std::uint16_t CandidateSectionBuilder::NewUnit(unsigned pair) {
+    touched_.push_back(static_cast<std::uint32_t>(256 + pair));
+    touchedBits_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    sets_.emplace_back();
+    place_[pair] = static_cast<std::uint16_t>(sets_.size());
+    return place_[pair];
+}
+
+void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length, int slot) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    std::uint64_t* seen = seen_.data();
+    const std::uint16_t* place = place_.data();
     // The zero byte after the text makes the last byte's pair.
     for (std::size_t k = 0; k < length; ++k) {
         const unsigned pair = bytes[k] * 256u + bytes[k + 1];
-        seen[pair / 64] |= std::uint64_t{1} << (pair % 64);
+        std::uint16_t at = place[pair];
+        if (at == 0) at = NewUnit(pair);
+        sets_[at - 1u].Add(slot);
     }
 }
 
@@ -162,24 +172,10 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
     if (scratch_.size() < length + 1) scratch_.resize(length + 1);
     // What the plain search compares: the text without blanks and line ends.
     StripBlanks(scratch_.data(), text);
-    NotePairsOf(scratch_.data(), std::strlen(scratch_.data()));
+    NotePairsOf(scratch_.data(), std::strlen(scratch_.data()), slot);
     // What the fuzzy search compares: the folded text.
     FoldText(scratch_.data(), text);
-    NotePairsOf(scratch_.data(), std::strlen(scratch_.data()));
-    // The record's units into their sets, the notes cleared on the way.
-    for (std::size_t word = 0; word < seen_.size(); ++word) {
-        for (std::uint64_t bits = seen_[word]; bits != 0; bits &= bits - 1) {
-            const std::size_t pair = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            if (place_[pair] == 0) {
-                touched_.push_back(static_cast<std::uint32_t>(256 + pair));
-                touchedBits_[word] |= std::uint64_t{1} << (pair % 64);
-                sets_.emplace_back();
-                place_[pair] = static_cast<std::uint16_t>(sets_.size());
-            }
-            sets_[place_[pair] - 1u].Add(slot);
-        }
-        seen_[word] = 0;
-    }
+    NotePairsOf(scratch_.data(), std::strlen(scratch_.data()), slot);
 }
 
 namespace {

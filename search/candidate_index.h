@@ -194,21 +194,23 @@ public:
     std::string Finish(const SourceStamp& stamp, std::int64_t readNs);
 
 private:
-    // Notes the pairs of a text in seen_, the record's units so far.
-    void NotePairsOf(const char* text, std::size_t length);
+    // Adds `slot` to the set of every pair of a text.
+    void NotePairsOf(const char* text, std::size_t length, int slot);
+    // The place of a pair met for the first time.
+    std::uint16_t NewUnit(unsigned pair);
 
     std::array<ByteCounts, 4> counts_{};
     std::size_t counted_ = 0;  // bytes counted so far, at most CountedBytes
     static constexpr std::size_t CountedBytes = 64 * 1024;
     // The units met so far, their record sets, and for every pair where
     // its set stands (1 + index), 0 for none: 128 KB rather than a set for
-    // every pair, so that a thread's builder stays small.
+    // every pair, so that a thread's builder stays small. Each pair of a
+    // record's texts goes straight into its set.
     std::vector<std::uint32_t> touched_;
     std::vector<std::uint64_t> touchedBits_;  // a bit for every pair in touched_, to give them in order
     std::vector<SlotSet> sets_;
     std::vector<std::uint16_t> place_;
     std::vector<char> scratch_;
-    std::vector<std::uint64_t> seen_;  // a bit for every pair, cleared after each record
     RecordsDigest digest_;             // of the record texts added
 };
 
