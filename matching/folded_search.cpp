@@ -145,26 +145,25 @@ FoldedPatternSearch::FoldedPatternSearch(const char* foldedPattern, const ByteCo
 }
 
 bool FoldedPatternSearch::Matches(char* text, std::size_t length) {
-    if (!foldWhole_) {
-        std::size_t budget = length;  // bytes the stretches may fold before folding whole is cheaper
-        const auto found = [&](const SearchedTerm& term) { return FindTerm(term, text, length, budget); };
-        std::optional<bool> all = true;
-        for (auto term = terms_.begin(); term != terms_.end() && all == true; ++term) all = found(*term);
-        if (all) return *all;
-    }
+    if (const std::optional<bool> found = FindInStretches(text, length)) return *found;
     FoldText(text, text);
     return MatchPattern(text, pattern_);
 }
 
-std::optional<bool> FoldedPatternSearch::FindAtCharacterStarts(char* text, std::size_t length) {
+std::optional<bool> FoldedPatternSearch::FindInStretches(char* text, std::size_t length) {
     if (foldWhole_) return std::nullopt;
-    std::size_t budget = length;
-    atCharacterStarts_ = true;
+    std::size_t budget = length;  // bytes the stretches may fold before folding whole is cheaper
     std::optional<bool> all = true;
     for (auto term = terms_.begin(); term != terms_.end() && all == true; ++term)
         all = FindTerm(*term, text, length, budget);
-    atCharacterStarts_ = false;
     return all;
+}
+
+std::optional<bool> FoldedPatternSearch::FindAtCharacterStarts(char* text, std::size_t length) {
+    atCharacterStarts_ = true;
+    const std::optional<bool> found = FindInStretches(text, length);
+    atCharacterStarts_ = false;
+    return found;
 }
 
 std::optional<bool> FoldedPatternSearch::FindTerm(const SearchedTerm& term, char* text, std::size_t length,

@@ -42,10 +42,12 @@ public:
     // `length` bytes. The text is left as it was, or folded in place.
     bool Matches(char* text, std::size_t length);
 
-    // Whether every term stands in FoldText(text) from the first byte of
-    // one of its characters, found by folding stretches alone; nothing when
-    // they would cost more than folding the whole text, or the pattern is a
+    // Matches's answer, found by folding stretches alone; nothing when they
+    // would cost more than folding the whole text, or the pattern is a
     // range or has an empty term. The text is left as it was.
+    std::optional<bool> FindInStretches(char* text, std::size_t length);
+    // Whether every term stands in FoldText(text) from the first byte of
+    // one of its characters, found as FindInStretches finds its terms.
     std::optional<bool> FindAtCharacterStarts(char* text, std::size_t length);
 
 private:

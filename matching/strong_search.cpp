@@ -300,14 +300,19 @@ bool StrongPatternSearch::MayMatch(std::string_view text) const {
 bool StrongPatternSearch::Matches(std::string_view text) {
     // As StrongFoldText, the text ends at a NUL.
     copy_.assign(text.substr(0, text.find('\0')));
-    return MatchesTerminated(copy_.c_str(), copy_.size());
+    return MatchesTerminated(copy_.data(), copy_.size());
 }
 
-bool StrongPatternSearch::MatchesTerminated(const char* text, std::size_t length) {
+std::optional<bool> StrongPatternSearch::FoundWithoutFolding(char* text, std::size_t length) {
     if (!MayMatch(std::string_view(text, length))) return false;
-    // The search only reads the text: it folds stretches into a buffer of
-    // its own.
-    if (direct_ && direct_->FindAtCharacterStarts(const_cast<char*>(text), length) == true) return true;
+    // The search leaves the text as it was: it folds stretches into a
+    // buffer of its own.
+    if (direct_ && direct_->FindAtCharacterStarts(text, length) == true) return true;
+    return std::nullopt;
+}
+
+bool StrongPatternSearch::MatchesTerminated(char* text, std::size_t length) {
+    if (const std::optional<bool> found = FoundWithoutFolding(text, length)) return *found;
     // FoldText from the text into one buffer, the strong rows from there
     // into another: the text is read once and never copied as it stands.
     if (fuzzy_.size() < length + 1) fuzzy_.resize(length + 1);

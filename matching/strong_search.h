@@ -40,8 +40,12 @@ public:
     // MatchPattern(StrongFolded(text), pattern); the text is left alone.
     bool Matches(std::string_view text);
     // The same for a text whose byte after its last is a NUL: folded
-    // without a copy of its own.
-    bool MatchesTerminated(const char* text, std::size_t length);
+    // without a copy of its own, and left as it was.
+    bool MatchesTerminated(char* text, std::size_t length);
+    // The answer where it shows without the strong fold (the text cannot
+    // hold a term, or holds every term as FoldText leaves it); nothing
+    // otherwise. The text ends in a NUL, as for MatchesTerminated.
+    std::optional<bool> FoundWithoutFolding(char* text, std::size_t length);
 
     // Whether a term of the pattern may stand in StrongFolded(text): false
     // only when it cannot.

@@ -77,9 +77,11 @@ void RecordMatcher::AddWord(Clause& clause, const std::string& word, int line) {
     term.line = line;
     // The folded search reads its word as a pattern: one without a comma
     // and no range is the word alone.
-    if (level_ == FoldLevel::Fuzzy && line == -1 && !term.bytes.empty() &&
-        term.bytes.find(',') == std::string_view::npos && !ReadRange(term.bytes.data()))
-        term.folded.emplace(term.bytes.data());
+    if (line != -1 || term.bytes.empty() || term.bytes.find(',') != std::string_view::npos ||
+        ReadRange(term.bytes.data()))
+        return;
+    if (level_ == FoldLevel::Fuzzy) term.folded.emplace(term.bytes.data());
+    if (level_ == FoldLevel::Strong) term.strong.emplace(term.bytes.data());
 }
 
 void RecordMatcher::AddWords(Clause& clause, const std::string& word, const std::vector<std::string>* others,
@@ -227,17 +229,23 @@ std::string_view RecordMatcher::PreparedWhole(std::string_view record) {
     return whole_;
 }
 
-bool RecordMatcher::Found(const Term& term, std::string_view record) {
+bool RecordMatcher::Found(const Term& term, char* text, std::size_t length) {
     if (term.never) return false;
+    const std::string_view record(text, length);
     std::string_view prepared;
+    // A word over the whole record, at the fuzzy or the strong fold: looked
+    // for in the record as it stands (folding only around where it may
+    // stand) until one such word has folded the record whole, which then
+    // serves the others.
+    std::optional<bool> found;
     if (term.line == MemoLine) {
         prepared = Prepared(memo_, line_);
     } else if (term.line >= 0) {
         prepared = Prepared(RecordLine(record, term.line), line_);
-    } else if (term.folded) {
-        // On a copy: the search may leave the text folded in place.
-        foldedCopy_.assign(record);
-        return term.folded->Matches(foldedCopy_.data(), std::strlen(foldedCopy_.c_str()));
+    } else if (!wholeReady_ && term.folded && (found = term.folded->FindInStretches(text, length))) {
+        return *found;
+    } else if (!wholeReady_ && term.strong && (found = term.strong->FoundWithoutFolding(text, length))) {
+        return *found;
     } else if (level_ == FoldLevel::Stripped && !term.pattern) {
         // A word (or the words of a term) over the whole record: looked for
         // across the blanks, so that the record is never stripped whole.
@@ -260,12 +268,11 @@ bool RecordMatcher::Matches(char* text, std::size_t length) {
     if (auto* search = std::get_if<StrippedPatternSearch>(&plain_)) return search->Matches(text);
     if (auto* search = std::get_if<FoldedPatternSearch>(&plain_)) return search->Matches(text, length);
     if (auto* search = std::get_if<StrongPatternSearch>(&plain_)) return search->MatchesTerminated(text, length);
-    const std::string_view record(text, length);
     wholeReady_ = false;
     for (const Clause& clause : clauses_) {
         bool any = false;
         for (const Term& term : clause.alternatives) {
-            if (Found(term, record)) {
+            if (Found(term, text, length)) {
                 any = true;
                 break;
             }

@@ -131,10 +131,12 @@ private:
         // The words a term stands for, itself among them (a romaji word's
         // readings): looked for together in one pass over the record.
         std::shared_ptr<const WordSetSearch> words;
-        // At the fuzzy level, a word over the whole record (no comma, no
-        // range): looked for by folding only around the places it may
-        // stand, not the whole record. Each copy of the matcher has its own.
+        // At the fuzzy or the strong fold, a word over the whole record (no
+        // comma, no range): looked for by folding only around the places it
+        // may stand, not the whole record. Each copy of the matcher has its
+        // own.
         mutable std::optional<FoldedPatternSearch> folded;
+        mutable std::optional<StrongPatternSearch> strong;
     };
     struct Clause {
         std::vector<Term> alternatives;
@@ -155,7 +157,9 @@ private:
     // The zero-terminated record prepared for whole-record terms, in whole_.
     std::string_view PreparedWhole(std::string_view record);
     void MakeStrongIndexed();
-    bool Found(const Term& term, std::string_view record);
+    // Whether the zero-terminated record holds the term; the record is
+    // left as it was.
+    bool Found(const Term& term, char* text, std::size_t length);
 
     FoldLevel level_ = FoldLevel::Stripped;
     // The prepared words every term points into; shared by copies, which
@@ -178,7 +182,7 @@ private:
     std::string whole_;
     bool wholeReady_ = false;
     std::string line_;
-    std::string foldedCopy_;  // the record for a folded word's search, which may fold it in place
+    std::string foldedCopy_;  // FoldText's result, which the strong fold reads
     std::string copy_;
     std::string joined_;  // a record's text and its memo
 };
