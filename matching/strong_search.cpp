@@ -255,9 +255,16 @@ StrongSourceClauses StrongTermSources(std::string_view strongTerm) {
         }
         // Two steps one after the other: the first one's key and the first
         // byte of the second one's (enough to narrow by, and far fewer
-        // words than the keys of both).
-        for (const std::string& first : before)
-            for (const std::string& second : after) StepKeys::AddTo(words, first + second[0]);
+        // words than the keys of both), or its first character where a
+        // lead byte ends the first key: that pair alone is some other
+        // character, which stands in many texts.
+        for (const std::string& first : before) {
+            const bool leadLast = IsFoldLeadByte(static_cast<std::uint8_t>(first.back()));
+            for (const std::string& second : after) {
+                const auto* key = reinterpret_cast<const std::uint8_t*>(second.data());
+                StepKeys::AddTo(words, first + (leadLast ? FirstCharacter(key, second.size()) : second.substr(0, 1)));
+            }
+        }
         if (words.size() <= MostSourceWords) clauses.push_back(std::move(words));
     }
     return clauses;
