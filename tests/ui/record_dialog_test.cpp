@@ -99,7 +99,7 @@ TEST_F(RecordDialogTest, NewRecordGoesIntoTheFirstFreeSlotAndShowsInTheList) {
     OpenCategory(Eiga);
     const int before = View().shownCount;
     WithDialog(ids::CmdNewRecord, [&](WindowHandle dialog) {
-        Commit(dialog, FieldBox(0), QStringLiteral("千と千尋の神隠し"));
+        Commit(dialog, FieldBox(0), QStringLiteral("千と千尋の神隠し😀"));  // no code page 932 form: refused
         SetDlgItemText(dialog, FieldBox(3), Sjis("宮崎駿"));
         TypeKeys(dialog, FieldBox(YearLine), QStringLiteral("20a01"));  // the number box takes no letter
         CheckDlgButton(dialog, ids::RecordGenreBaseId + 0, BST_CHECKED);   // 人間
@@ -120,6 +120,25 @@ TEST_F(RecordDialogTest, NewRecordGoesIntoTheFirstFreeSlotAndShowsInTheList) {
     EXPECT_EQ(Hit(View().selectedRow).slot, placed.slot);
     EXPECT_NE(Utf8(GetWindowText(app->windows.categoryButtons[Eiga])).find(std::to_string(before + 1)),
               std::string::npos);
+}
+
+// A category without a data file gets its first one, and its list the
+// record.
+TEST_F(RecordDialogTest, FirstRecordOfACategoryWithoutDataFiles) {
+    constexpr int Cook = 4;
+    OpenCategory(Cook);
+    ASSERT_EQ(View().shownCount, 0);
+    WithDialog(ids::CmdNewRecord, [&](WindowHandle dialog) {
+        SetDlgItemText(dialog, FieldBox(0), Sjis("肉じゃが"));
+        CheckDlgButton(dialog, ids::RecordGenreBaseId + 2, BST_CHECKED);  // 肉
+        SendMessage(dialog, WM_COMMAND, IDOK);
+    });
+    std::string problem;
+    EXPECT_EQ(ReadRecordText(dir.path(), Cook, {0, 0}, problem),
+              datafile::RecordText({Sjis("肉じゃが"), Sjis("肉"), ""}));
+    EXPECT_EQ(View().shownCount, 1);
+    EXPECT_EQ(View().selectedRow, 1);
+    EXPECT_TRUE(messages.empty());
 }
 
 // F2 in record mode: only the year line changes on the disk, the genre
