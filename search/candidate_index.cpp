@@ -141,12 +141,20 @@ std::uint16_t CandidateSectionBuilder::NewUnit(unsigned pair) {
 void CandidateSectionBuilder::NotePairsOf(const char* text, std::size_t length, int slot) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const std::uint16_t* place = place_.data();
+    // Kept here, not read again after every store into a set.
+    SlotSet* sets = sets_.data();
     // The zero byte after the text makes the last byte's pair.
+    unsigned first = bytes[0];
     for (std::size_t k = 0; k < length; ++k) {
-        const unsigned pair = bytes[k] * 256u + bytes[k + 1];
+        const unsigned second = bytes[k + 1];
+        const unsigned pair = first * 256u + second;
+        first = second;
         std::uint16_t at = place[pair];
-        if (at == 0) at = NewUnit(pair);
-        sets_[at - 1u].Add(slot);
+        if (at == 0) {
+            at = NewUnit(pair);
+            sets = sets_.data();
+        }
+        sets[at - 1u].Add(slot);
     }
 }
 
