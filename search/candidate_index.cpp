@@ -188,24 +188,26 @@ void CandidateSectionBuilder::AddRecord(int slot, const char* text) {
 
 namespace {
 
-// Appends the records of one unit in the shortest of its forms.
-void PutRecords(std::string& out, const SlotSet& set) {
+// The most bytes a unit takes in a block: its distance and its records.
+constexpr std::size_t UnitBytesMost = 3 + 1 + SlotSetBytes;
+
+// Writes the records of one unit in the shortest of their forms at `out`;
+// gives the byte after them.
+unsigned char* PutRecords(unsigned char* out, const SlotSet& set) {
     const int count = set.Count();
     if (count == SlotsPerFile) {
-        out.push_back(static_cast<char>(EveryRecord));
-        return;
+        *out++ = EveryRecord;
+        return out;
     }
     const bool listsHolders = count <= static_cast<int>(ListedMost);
     if (!listsHolders && SlotsPerFile - count > static_cast<int>(ListedMost)) {
-        out.push_back(static_cast<char>(RecordBits));
-        unsigned char bits[SlotSetBytes];
-        set.WriteTo(bits);
-        out.append(reinterpret_cast<const char*>(bits), SlotSetBytes);
-        return;
+        *out++ = RecordBits;
+        set.WriteTo(out);
+        return out + SlotSetBytes;
     }
     // The slots that hold it, or those that do not, from the set's bits.
     const int listed = listsHolders ? count : SlotsPerFile - count;
-    out.push_back(static_cast<char>(listsHolders ? listed : RecordsWithout + listed));
+    *out++ = static_cast<unsigned char>(listsHolders ? listed : RecordsWithout + listed);
     std::array<std::uint64_t, 2> words = set.Words();
     if (!listsHolders) {
         words[0] = ~words[0];
@@ -213,18 +215,22 @@ void PutRecords(std::string& out, const SlotSet& set) {
     }
     for (int half = 0; half < 2; ++half)
         for (std::uint64_t bits = words[half]; bits != 0; bits &= bits - 1)
-            out.push_back(static_cast<char>(64 * half + std::countr_zero(bits)));
+            *out++ = static_cast<unsigned char>(64 * half + std::countr_zero(bits));
+    return out;
+}
+
+// Writes `value` in LEB128 at `out`; gives the byte after it.
+unsigned char* PutLeb128(unsigned char* out, std::uint32_t value) {
+    while (value >= 0x80) {
+        *out++ = static_cast<unsigned char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    *out++ = static_cast<unsigned char>(value);
+    return out;
 }
 
 std::uint32_t BlockChecksum(std::string_view bytes) { return static_cast<std::uint32_t>(Checksum(bytes)); }
 
-void PutLeb128(std::string& out, std::uint32_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<char>(value));
-}
 
 }  // namespace
 
@@ -237,19 +243,21 @@ std::string CandidateSectionBuilder::Finish(const SourceStamp& stamp, std::int64
         touchedBits_[word] = 0;
     }
     // The blocks first, each block's first unit and beginning noted.
-    std::string blocks;
-    blocks.reserve(touched_.size() * 8);
+    std::string blocks(touched_.size() * UnitBytesMost, '\0');
+    auto* const start = reinterpret_cast<unsigned char*>(blocks.data());
+    unsigned char* at = start;
     std::vector<std::size_t> begins;
     for (std::size_t k = 0; k < touched_.size(); ++k) {
         const std::uint32_t unit = touched_[k];
         if (k % UnitsPerBlock == 0)
-            begins.push_back(blocks.size());
+            begins.push_back(static_cast<std::size_t>(at - start));
         else
-            PutLeb128(blocks, unit - touched_[k - 1]);
+            at = PutLeb128(at, unit - touched_[k - 1]);
         std::uint16_t& place = place_[unit - 256];
-        PutRecords(blocks, sets_[place - 1u]);
+        at = PutRecords(at, sets_[place - 1u]);
         place = 0;
     }
+    blocks.resize(static_cast<std::size_t>(at - start));
     std::string out(SectionMagic, sizeof SectionMagic);
     out.reserve(HeadBytesOf(begins.size()) + blocks.size());
     PutLittle(out, static_cast<std::uint64_t>(stamp.size), 8);
