@@ -123,7 +123,7 @@ TEST_F(RecordDialogTest, NewRecordGoesIntoTheFirstFreeSlotAndShowsInTheList) {
 }
 
 // A category without a data file gets its first one, and its list the
-// record.
+// record; the next record takes the free slot after it.
 TEST_F(RecordDialogTest, FirstRecordOfACategoryWithoutDataFiles) {
     constexpr int Cook = 4;
     OpenCategory(Cook);
@@ -138,6 +138,14 @@ TEST_F(RecordDialogTest, FirstRecordOfACategoryWithoutDataFiles) {
               datafile::RecordText({Sjis("肉じゃが"), Sjis("肉"), ""}));
     EXPECT_EQ(View().shownCount, 1);
     EXPECT_EQ(View().selectedRow, 1);
+    // The next one takes the free slot after it in that file.
+    WithDialog(ids::CmdNewRecord, [&](WindowHandle dialog) {
+        SetDlgItemText(dialog, FieldBox(0), Sjis("豚汁"));
+        SendMessage(dialog, WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(ReadRecordText(dir.path(), Cook, {0, 1}, problem), datafile::RecordText({Sjis("豚汁"), "", ""}));
+    EXPECT_EQ(View().shownCount, 2);
+    EXPECT_EQ(Hit(View().selectedRow).slot, 1);
     EXPECT_TRUE(messages.empty());
 }
 
