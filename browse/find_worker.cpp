@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "browse/found_before.h"
+
 namespace karuno {
 
 // Collects the hits of one category of a request and stops the search as
@@ -82,6 +84,7 @@ std::optional<FindResult> FindWorker::WaitFor(unsigned number) {
 }
 
 void FindWorker::Run(std::stop_token stop) {
+    FoundBefore foundBefore;
     while (true) {
         FindRequest request;
         unsigned number = 0;
@@ -95,10 +98,23 @@ void FindWorker::Run(std::stop_token stop) {
         FindResult result;
         const bool every = request.category == EveryCategory;
         bool whole = true;
-        for (int c = every ? 0 : request.category; c < (every ? CategoryTotal : request.category + 1); ++c) {
-            Collector collector(newest_, number, result, c);
-            whole = SearchWholeText(request.collection, *request.listing, c, request.query, collector);
-            if (!whole) break;
+        if (every) {
+            for (int c = 0; c < CategoryTotal && whole; ++c) {
+                Collector collector(newest_, number, result, c);
+                whole = SearchWholeText(request.collection, *request.listing, c, request.query, collector);
+            }
+        } else {
+            // The next key of a word: only what the text before it found.
+            const std::string& folder = request.collection.dataDir;
+            CategoryStamps stamps = StampsOf(request.collection, *request.listing, request.category);
+            const std::optional<SlotsOfFiles> within =
+                foundBefore.Within(folder, request.category, request.query, stamps);
+            Collector collector(newest_, number, result, request.category);
+            whole = SearchWholeText(request.collection, *request.listing, request.category, request.query, collector,
+                                    CandidateIndexUse::ReadIndex, within ? &*within : nullptr);
+            if (whole)
+                foundBefore.Keep(folder, request.category, request.query, std::move(stamps),
+                                 result.hits[static_cast<std::size_t>(request.category)]);
         }
         const std::size_t category = static_cast<std::size_t>(request.category);
         result.strongCountFollows = whole && !every && request.countStrongWhenNone &&

@@ -429,6 +429,30 @@ std::optional<RecordMatcher::IndexedClauses> RecordMatcher::IndexedTerms() const
     return clauses;
 }
 
+std::optional<RecordMatcher::IndexedClauses> RecordMatcher::WordClauses() const {
+    IndexedClauses clauses;
+    if (plainSearch_) {
+        const char* pattern = clauses_[0].alternatives[0].bytes.data();
+        if (ReadRange(pattern) || !EveryTerm(pattern, [&](std::string_view term) {
+                clauses.push_back({term});
+                return !term.empty();
+            }))
+            return std::nullopt;
+        return clauses;
+    }
+    for (const Clause& clause : clauses_) {
+        if (clause.negated || clause.alternatives.empty()) return std::nullopt;
+        std::vector<std::string_view>& words = clauses.emplace_back();
+        for (const Term& term : clause.alternatives) {
+            if (term.never || term.pattern || term.words || term.line != -1 || term.bytes.empty())
+                return std::nullopt;
+            words.push_back(term.bytes);
+        }
+    }
+    if (clauses.empty()) return std::nullopt;
+    return clauses;
+}
+
 std::optional<QueryError> CheckQuery(const Query& query, int category, FoldLevel level) {
     const WholeTextQuery asked{"", level, query};
     if (category >= 0) {

@@ -118,6 +118,14 @@ public:
     // narrows: then every record is read. They point into the matcher.
     using IndexedClauses = std::vector<std::vector<std::string_view>>;
     std::optional<IndexedClauses> IndexedTerms() const;
+    // What the matcher asks of a record, when that is no more than words:
+    // clauses of words, prepared at its level, such that a record is a hit
+    // exactly when its text (with its memo, when memos are searched with
+    // it), prepared at that level, holds for every clause one of its words.
+    // A pattern of words (no range, no empty term) and a query of words over
+    // the whole record, none negated, none standing for other words, give
+    // them; anything else nothing. They point into the matcher.
+    std::optional<IndexedClauses> WordClauses() const;
 
 private:
     // The line of a term on the memo field.

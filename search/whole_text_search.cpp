@@ -62,6 +62,7 @@ struct Pass {
     RecordMatcher& matcher;  // made once, copied for each thread
     // The category's memo map, read once, when the matcher reads memos.
     std::optional<MemoStore> memos;
+    const SlotsOfFiles* within = nullptr;  // the only records to read, or every one
 };
 
 // The matcher and buffers of one thread of a search.
@@ -143,6 +144,7 @@ FileOutcome FileSearcher::Search(int f) {
                 if (!MemoEntry(*memos_, s).empty()) wanted.Add(s);
         }
     }
+    if (pass_.within) wanted &= (*pass_.within)[static_cast<std::size_t>(f)];
     if (wanted.Empty()) return out;  // no record of the file can match: it is never opened
 
     // The file the search's listing found, which may be newer than the
@@ -270,14 +272,15 @@ bool SearchOnThreads(const Pass& pass, unsigned threads, std::optional<Candidate
 }  // namespace
 
 bool SearchWholeText(const Collection& collection, const CollectionListing& listing, int category,
-                     const WholeTextQuery& query, HitSink& sink, CandidateIndexUse indexUse) {
+                     const WholeTextQuery& query, HitSink& sink, CandidateIndexUse indexUse,
+                     const SlotsOfFiles* within) {
     // The query made ready once; a query its caller did not check finds
     // nothing. Its byte-level search is made below, once the category's
     // byte counts are known, and copied for each thread.
     auto made = RecordMatcher::Make(query, category, true);
     if (!std::holds_alternative<RecordMatcher>(made)) return true;
     RecordMatcher& matcher = std::get<RecordMatcher>(made);
-    Pass pass{collection, listing, category, matcher.IndexedTerms(), {}, false, false, matcher, std::nullopt};
+    Pass pass{collection, listing, category, matcher.IndexedTerms(), {}, false, false, matcher, std::nullopt, within};
     if (matcher.ReadsMemos()) LoadMemoMap(pass.memos.emplace(), collection, category);
 
     // The candidate index: read where its sections can be trusted, and made
@@ -285,7 +288,7 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     const std::optional<std::string> folder = CandidateCacheFolder(collection.dataDir);
     // A search the index cannot narrow (a range, a query without a clause
     // of words over the whole record) neither reads nor makes it.
-    pass.making = folder && pass.terms && indexUse == CandidateIndexUse::MakeIndex;
+    pass.making = folder && pass.terms && indexUse == CandidateIndexUse::MakeIndex && within == nullptr;
     if (folder && (pass.terms || pass.making)) pass.cache = CandidateCache::Open(*folder, category, collection.dataDir);
     pass.narrowing = pass.terms.has_value();
     // Each term is looked for by the byte that is rarest in the category's

@@ -1,7 +1,9 @@
 // The find worker: a request in one category or in every category gives
 // what the whole-text search gives there, reported through the callback;
 // a newer request replaces an older one, whose result is never given; the
-// strong count of a search that found nothing comes after its result.
+// strong count of a search that found nothing comes after its result; a
+// text typed, taken back or pasted key by key finds what a fresh search of
+// it finds, also when files change between the keys.
 
 #include "browse/find_worker.h"
 
@@ -13,7 +15,9 @@
 #include <thread>
 #include <set>
 
+#include "collection/memo_store.h"
 #include "tests/search/collection_fixture.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/sjis.h"
 
 namespace karuno {
@@ -35,17 +39,19 @@ protected:
         c.WriteDataFile(0, 0, {MakeRecord(0, {"t"}, {"ロックの話"})});
         c.WriteDataFile(5, 1, {MakeRecord(5, {"t"}, {"ジャズ"}), MakeRecord(5, {"t"}, {"ロック"}),
                                MakeRecord(5, {"t"}, {"ぎたー"})});
-        c.Start(0);
+        c.Start(5);  // its memos are category 5's
     }
     FindRequest Request(int category, const char* word, FoldLevel level = FoldLevel::Stripped) {
         WholeTextQuery query{"", level};
         query.query = ParseQuery(Sjis(word)).query;
+        query.withMemos = true;
         auto listing = std::make_shared<const CollectionListing>(c.engine.collection.listing);
         return FindRequest{c.engine.collection, std::move(listing), category, query};
     }
-    std::vector<std::pair<int, int>> Searched(int category, const char* word) {
+    std::vector<std::pair<int, int>> Searched(int category, const char* word,
+                                              FoldLevel level = FoldLevel::Stripped) {
         CollectingSink sink;
-        const FindRequest request = Request(category, word);
+        const FindRequest request = Request(category, word, level);
         SearchWholeText(request.collection, *request.listing, category, request.query, sink);
         return sink.found;
     }
@@ -118,6 +124,47 @@ TEST_F(FindWorkerTest, TheStrongCountComesAfterTheResultOfASearchThatFoundNothin
         ASSERT_TRUE(other);
         EXPECT_FALSE(other->strongCountFollows);
     }
+}
+
+// Each key searches only the hits of the text before it where that finds
+// the same: the list is always a fresh search's.
+TEST_F(FindWorkerTest, EveryKeyFindsWhatAFreshSearchFinds) {
+    c.WriteDataFile(5, 2,
+                    {MakeRecord(5, {"t"}, {"ロックンロール"}), MakeRecord(5, {"t"}, {"ジャズとロック"}),
+                     MakeRecord(5, {"t"}, {"ろっく"}), MakeRecord(5, {"t"}, {"ﾛｯｸ ｼﾞｬｽﾞ"}),
+                     MakeRecord(5, {"t"}, {"ロ ック"}), MakeRecord(5, {"t"}, {"ガラス"}),
+                     MakeRecord(5, {"t"}, {"カラス"}), MakeRecord(5, {"t"}, {"ｶﾞﾗｽ"}), MakeRecord(5, {"t"}, {"ロッ"})});
+    // Typed, taken back, pasted, the query language's signs among them.
+    const std::vector<const char*> texts{"ロ",          "ロッ",        "ロック",      "ロックン",   "ロック",
+                                         "ロッ",        "ロック ジャズ", "ロック ジャ", "ロック -ジャズ", "ロック -ジャ",
+                                         "ロック|ガラ", "ロック|ガラス", "ｶ",          "ｶﾞ",         "ｶﾞﾗｽ",
+                                         "ガ",          "ガラス",      "ラ",          "ラス"};
+    for (const FoldLevel level : {FoldLevel::Stripped, FoldLevel::Fuzzy, FoldLevel::Strong}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " at level " + std::to_string(static_cast<int>(level)));
+            const std::optional<FindResult> result = worker.WaitFor(worker.Start(Request(5, text, level)));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(Found(result->hits[5]), Searched(5, text, level));
+        }
+    }
+
+    // Between two keys a record comes to hold the word, in its text and in
+    // a memo: the next key finds it.
+    ASSERT_TRUE(worker.WaitFor(worker.Start(Request(5, "ジャ"))));
+    c.WriteDataFile(5, 1, {MakeRecord(5, {"t"}, {"ジャズ"}), MakeRecord(5, {"t"}, {"ロック、ジャズも少し"})});
+    std::optional<FindResult> result = worker.WaitFor(worker.Start(Request(5, "ジャズ")));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Found(result->hits[5]), Searched(5, "ジャズ"));
+    EXPECT_EQ(Found(result->hits[5]).size(), 3u);
+
+    ASSERT_TRUE(worker.WaitFor(worker.Start(Request(5, "ジャズと"))));
+    testing::RecordingUi ui;
+    LoadMemoBlock(c.engine.memo, 2);
+    SaveMemo(c.engine.memo, ui, {2, 6}, Sjis("ジャズとカラス"), true);
+    result = worker.WaitFor(worker.Start(Request(5, "ジャズとカ")));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Found(result->hits[5]), Searched(5, "ジャズとカ"));
+    EXPECT_EQ(Found(result->hits[5]), (std::vector<std::pair<int, int>>{{2, 6}}));
 }
 
 }  // namespace
