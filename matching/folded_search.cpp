@@ -45,18 +45,6 @@ bool StepBeginsAt(const char* text, std::size_t at) {
     return at == 0 || StepBeginsAfter[static_cast<std::uint8_t>(text[at - 1])];
 }
 
-// Whether `word` stands in `text` from the first byte of one of its
-// characters, the text read by characters from its start.
-bool ContainsAtCharacterStart(std::string_view text, std::string_view word) {
-    std::size_t character = 0;
-    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-        while (character < at)
-            character += IsFoldLeadByte(static_cast<std::uint8_t>(text[character])) && character + 1 < text.size() ? 2 : 1;
-        if (character == at) return true;
-    }
-    return false;
-}
-
 // The nearest place at or before `at` where a step must begin.
 std::size_t StepStartAtOrBefore(const char* text, std::size_t at) {
     while (!StepBeginsAt(text, at)) --at;
@@ -159,10 +147,10 @@ std::optional<bool> FoldedPatternSearch::FindInStretches(char* text, std::size_t
     return all;
 }
 
-std::optional<bool> FoldedPatternSearch::FindAtCharacterStarts(char* text, std::size_t length) {
-    atCharacterStarts_ = true;
+std::optional<bool> FoldedPatternSearch::FindCounted(char* text, std::size_t length, OccurrenceTest counts) {
+    counts_ = counts;
     const std::optional<bool> found = FindInStretches(text, length);
-    atCharacterStarts_ = false;
+    counts_ = nullptr;
     return found;
 }
 
@@ -263,10 +251,13 @@ std::optional<bool> FoldedPatternSearch::FoundAround(const SearchedTerm& term, c
         const std::size_t behind = FoldPart(text, after, end, before + inside);
         if ((before >= needed || start == 0) && (behind >= needed || end == length)) {
             const std::string_view folded(stretch_.data(), before + inside + behind);
+            if (counts_ == nullptr) return PreparedPattern::Contains(folded, term.bytes);
             // A stretch begins where a step does, and so at a character of
             // the folded text.
-            return atCharacterStarts_ ? ContainsAtCharacterStart(folded, term.bytes.bytes)
-                                      : PreparedPattern::Contains(folded, term.bytes);
+            const std::string_view word = term.bytes.bytes;
+            for (std::size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1))
+                if (counts_(folded, at, word)) return true;
+            return false;
         }
     }
 }

@@ -46,9 +46,12 @@ public:
     // would cost more than folding the whole text, or the pattern is a
     // range or has an empty term. The text is left as it was.
     std::optional<bool> FindInStretches(char* text, std::size_t length);
-    // Whether every term stands in FoldText(text) from the first byte of
-    // one of its characters, found as FindInStretches finds its terms.
-    std::optional<bool> FindAtCharacterStarts(char* text, std::size_t length);
+    // Whether an occurrence of `term` at `at` of `folded` (a stretch of
+    // FoldText's result that begins at a character) counts.
+    using OccurrenceTest = bool (*)(std::string_view folded, std::size_t at, std::string_view term);
+    // Whether every term stands in FoldText(text) where `counts` says it
+    // counts, found as FindInStretches finds its terms.
+    std::optional<bool> FindCounted(char* text, std::size_t length, OccurrenceTest counts);
 
 private:
     // Bytes of the unfolded text where a step that writes the chosen byte
@@ -97,7 +100,7 @@ private:
     std::size_t FoldPart(char* text, std::size_t from, std::size_t to, std::size_t into);
 
     const char* pattern_;
-    bool atCharacterStarts_ = false;  // a term found only from a character's first byte
+    OccurrenceTest counts_ = nullptr;  // every occurrence counts
     bool foldWhole_ = false;  // a range pattern, or an empty term
     std::vector<SearchedTerm> terms_;
     std::vector<char> stretch_;  // folded stretches

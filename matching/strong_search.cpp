@@ -183,8 +183,13 @@ constexpr bool IsKanaLetterByte(unsigned char byte) { return byte >= FirstKanaLe
 // read by a row, but for long vowel marks '-' that stand after a character
 // that is no kana (copied, as they are there) or between two kana (kept,
 // since a kana of the script before follows them).
-bool LeftAsItStands(std::string_view term) {
+const ReadCharacters& CharactersRead() {
     static const ReadCharacters read = BuildReadCharacters();
+    return read;
+}
+
+bool LeftAsItStands(std::string_view term) {
+    const ReadCharacters& read = CharactersRead();
     // What the last character but sound marks was: none yet, a kana
     // letter, or another.
     enum class Last { None, Kana, Other } last = Last::None;
@@ -202,6 +207,9 @@ bool LeftAsItStands(std::string_view term) {
             k = end;
             continue;
         }
+        // A lead byte at the end joins the byte after the term, which a
+        // row may read.
+        if (IsFoldLeadByte(byte) && size == 1) return false;
         if (read.Holds(term.substr(k, size))) return false;
         const bool soundMark = size == 1 && (byte == 0xDE || byte == 0xDF);
         if (!soundMark) last = size == 1 && IsKanaLetterByte(byte) ? Last::Kana : Last::Other;
@@ -210,13 +218,33 @@ bool LeftAsItStands(std::string_view term) {
     return true;
 }
 
+// Whether the bytes before `at` leave it at a character's first byte: a
+// byte that is no lead byte ends a character, and the lead bytes after it
+// pair up.
+bool BeginsACharacter(std::string_view text, std::size_t at) {
+    std::size_t leads = 0;
+    while (leads < at && IsFoldLeadByte(static_cast<std::uint8_t>(text[at - leads - 1]))) ++leads;
+    return leads % 2 == 0;
+}
+
+// An occurrence of a term in FoldText's result that the strong fold writes
+// as it stands: from a character's start, or from the second byte of a
+// character that no row reads, the rest as from a character's start.
+bool StandsInStrongFold(std::string_view folded, std::size_t at, std::string_view term) {
+    if (BeginsACharacter(folded, at)) return LeftAsItStands(term);
+    return !CharactersRead().Holds(folded.substr(at - 1, 2)) && (term.size() == 1 || LeftAsItStands(term.substr(1)));
+}
+
 // More words than this for one pair of the term cost more to look up than
 // the pair narrows.
 constexpr std::size_t MostSourceWords = 96;
 
-bool Holds(std::string_view text, std::string_view what) {
-    return what.size() == 1 ? std::memchr(text.data(), what[0], text.size()) != nullptr
-                            : text.find(what) != std::string_view::npos;
+// Whether the character `what` stands in `text` as a character, not in
+// the bytes of others.
+bool HoldsCharacter(std::string_view text, std::string_view what) {
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+        if (BeginsACharacter(text, at)) return true;
+    return false;
 }
 
 }  // namespace
@@ -224,6 +252,20 @@ bool Holds(std::string_view text, std::string_view what) {
 StrongSourceClauses StrongTermSources(std::string_view strongTerm) {
     const StepKeys& steps = KeysOfSteps();
     StrongSourceClauses clauses;
+    if (strongTerm.size() == 1) {
+        // The byte copied (the index holds a pair that begins with each
+        // byte of a text), or written by a row. What an iteration mark
+        // repeats was written before it by one of those.
+        const auto x = static_cast<unsigned char>(strongTerm[0]);
+        std::vector<std::string> words{std::string(strongTerm)};
+        for (const std::string& key : steps.writingFirst[x]) StepKeys::AddTo(words, key);
+        for (const std::string& key : steps.writingLast[x]) StepKeys::AddTo(words, key);
+        for (const auto& [pair, keys] : steps.writingPair)
+            if (pair >> 8 == x || (pair & 0xFF) == x)
+                for (const std::string& key : keys) StepKeys::AddTo(words, key);
+        if (words.size() <= MostSourceWords) clauses.push_back(std::move(words));
+        return clauses;
+    }
     for (std::size_t k = 0; k + 1 < strongTerm.size(); ++k) {
         const auto x = static_cast<unsigned char>(strongTerm[k]);
         const auto y = static_cast<unsigned char>(strongTerm[k + 1]);
@@ -290,7 +332,9 @@ StrongPatternSearch::StrongPatternSearch(const char* strongPattern) : pattern_(s
         return true;
     });
     bool direct = checkAnchors_;
-    EveryTerm(strongPattern, [&](std::string_view term) { return direct = direct && LeftAsItStands(term); });
+    EveryTerm(strongPattern, [&](std::string_view term) {
+        return direct = direct && (LeftAsItStands(term) || LeftAsItStands(term.substr(1)));
+    });
     if (direct) direct_.emplace(strongPattern);
 }
 
@@ -298,7 +342,7 @@ bool StrongPatternSearch::MayMatch(std::string_view text) const {
     if (!checkAnchors_) return true;
     for (const Anchor& anchor : anchors_) {
         bool may = std::memchr(text.data(), anchor.byte, text.size()) != nullptr;
-        for (std::size_t w = 0; !may && w < anchor.writers.size(); ++w) may = Holds(text, anchor.writers[w]);
+        for (std::size_t w = 0; !may && w < anchor.writers.size(); ++w) may = HoldsCharacter(text, anchor.writers[w]);
         if (!may) return false;
     }
     return true;
@@ -314,7 +358,7 @@ std::optional<bool> StrongPatternSearch::FoundWithoutFolding(char* text, std::si
     if (!MayMatch(std::string_view(text, length))) return false;
     // The search leaves the text as it was: it folds stretches into a
     // buffer of its own.
-    if (direct_ && direct_->FindAtCharacterStarts(text, length) == true) return true;
+    if (direct_ && direct_->FindCounted(text, length, StandsInStrongFold) == true) return true;
     return std::nullopt;
 }
 

@@ -19,7 +19,8 @@
 namespace karuno {
 
 // What a text's FoldText result must hold for its strong fold to hold
-// `strongTerm` (strong-folded, at least two bytes): for each pair of
+// `strongTerm` (strong-folded): for a term of one byte, the byte or a key
+// of a row that writes it; for a longer one, for each pair of
 // neighbouring bytes of the term, the words of which the folded text holds
 // at least one, each read as the bytes that follow each other in it. Each
 // step of the strong fold reads a key (a character, or a row's key) and

@@ -24,12 +24,13 @@ TEST(StrongPatternSearch, AnswersAsFoldingTheWholeTextDoes) {
         Sjis("㌔"), Sjis("キ"), Sjis("う"), Sjis("゛"), Sjis("ぁ"), Sjis("ティ"), Sjis("て"), Sjis("ぃ"), " ",
         "\r\n", "a", "B", Sjis("ｳﾞ"), Sjis("す"), Sjis("コ"), Sjis("ヒ"), Sjis("ラ"), "-",
         "\xED\xB8",  // a kanji that a row writes anew, whose second byte is ｸ
+        Sjis("佐"), "\x96\x6B", "k", "W",  // kanji whose second bytes are ｲ and k
     };
     const std::vector<std::string> patterns = {
         Sjis("ロック"), Sjis("キロ"), "1", Sjis("(株)"), Sjis("高"), Sjis("時時"), Sjis("ﾊﾞ"), Sjis("ﾁ"),
         Sjis("ﾛﾛ"), Sjis("ｽﾞ"), Sjis("ﾌﾞ"), "-", "A,1", Sjis("ｷ,ﾛ"), "1-5",
         // Found in the fuzzy fold alone where no row reads them.
-        Sjis("クラ"), Sjis("コーヒー"), "a-b", Sjis("ー"), "1-a",
+        Sjis("クラ"), Sjis("コーヒー"), "a-b", Sjis("ー"), "1-a", "K", "W", Sjis("ｲｸ"), Sjis("ｲ"),
     };
     std::mt19937 random(19);
     for (const std::string& typed : patterns) {
