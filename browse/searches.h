@@ -35,6 +35,10 @@ bool RunWholeTextSearch(Engine& engine, UserInterface& ui);
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui, CandidateIndexUse indexUse);
 // Its body after the slots are read: the list filled with the hits of
 // `query` in the current category, as the command fills it.
+// The number of records `query` finds in the engine's category, the list
+// left as it was: no hit's year is read, no list is ordered. The view's
+// totalCount goes on file by file, as RunWholeTextQuery has it.
+int CountWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query, CandidateIndexUse indexUse);
 void RunWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query,
                        CandidateIndexUse indexUse = CandidateIndexUse::ReadIndex);
 

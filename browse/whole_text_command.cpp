@@ -36,7 +36,37 @@ private:
     std::vector<FoundRecord> fileHits_;
 };
 
+// Hits counted, not kept.
+class CountedHits final : public HitSink {
+public:
+    CountedHits(Engine& engine, UserInterface& ui) : engine_(engine), ui_(ui) {}
+    bool Add(const FoundRecord&) override {
+        ++count_;
+        return true;
+    }
+    bool FileDone(int fileNumber) override {
+        engine_.view.totalCount = static_cast<std::uint16_t>((fileNumber + 1) * SlotsPerFile);
+        ui_.RepaintMainWindow(false);
+        return true;
+    }
+    bool WantsYearKeys() const override { return false; }
+    int Count() const { return count_; }
+
+private:
+    Engine& engine_;
+    UserInterface& ui_;
+    int count_ = 0;
+};
+
 }  // namespace
+
+int CountWholeTextQuery(Engine& engine, UserInterface& ui, const WholeTextQuery& query, CandidateIndexUse indexUse) {
+    CloseDataFile(engine.openData);
+    CountedHits counted(engine, ui);
+    SearchWholeText(engine.collection, engine.collection.listing, engine.curCategory, query, counted, indexUse);
+    ShowReadFailure(ui);
+    return counted.Count();
+}
 
 bool RunWholeTextSearch(Engine& engine, UserInterface& ui) {
     return RunWholeTextSearch(engine, ui, CandidateIndexUse::ReadIndex);

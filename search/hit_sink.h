@@ -26,6 +26,9 @@ public:
         (void)fileNumber;
         return true;
     }
+    // Whether the hits need their year keys (a list in year order); a sink
+    // that only counts them does not, and the search then reads none.
+    virtual bool WantsYearKeys() const { return true; }
 };
 
 }  // namespace karuno

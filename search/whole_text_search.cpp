@@ -63,6 +63,7 @@ struct Pass {
     // The category's memo map, read once, when the matcher reads memos.
     std::optional<MemoStore> memos;
     const SlotsOfFiles* within = nullptr;  // the only records to read, or every one
+    bool yearKeys = true;  // the sink wants the hits' year keys
 };
 
 // The matcher and buffers of one thread of a search.
@@ -164,12 +165,14 @@ FileOutcome FileSearcher::Search(int f) {
         if (making) builder_->AddRecord(s, text);
         // The year key is read before anything may change the text.
         std::optional<std::uint16_t> key;
-        if (matcher_.MayChangeText()) key = RecordYearKey(pass_.category, record);
+        if (matcher_.MayChangeText() && pass_.yearKeys) key = RecordYearKey(pass_.category, record);
         const std::string_view memo = memos_ ? MemoEntry(*memos_, s) : std::string_view();
         if (!matcher_.Matches(text, std::strlen(text), memo)) continue;
         // No record to find, even by its memo.
         if (IsEmptySlotInWindow(window_, tableRead, pass_.category, s)) continue;
-        out.hits.push_back({f, s, key ? *key : RecordYearKey(pass_.category, record)});
+        // Without year keys every hit has none (0).
+        const std::uint16_t year = key ? *key : pass_.yearKeys ? RecordYearKey(pass_.category, record) : 0;
+        out.hits.push_back({f, s, year});
     }
     EndRecordWindow(window_);
     if (making) {
@@ -282,6 +285,7 @@ bool SearchWholeText(const Collection& collection, const CollectionListing& list
     RecordMatcher& matcher = std::get<RecordMatcher>(made);
     Pass pass{collection, listing, category, matcher.IndexedTerms(), {}, false, false, matcher, std::nullopt, within};
     if (matcher.ReadsMemos()) LoadMemoMap(pass.memos.emplace(), collection, category);
+    pass.yearKeys = sink.WantsYearKeys();
 
     // The candidate index: read where its sections can be trusted, and made
     // anew where they cannot when the caller asks for it.

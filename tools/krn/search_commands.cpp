@@ -98,16 +98,17 @@ Query ParsedQueryArgument(const std::string& sjis, int category, FoldLevel level
                      std::string(ColumnOf(sjis, error->at), ' ') + "^"};
 }
 
-int ReportHits(Context& context, Engine& engine, ConsoleUi& ui, const char* way) {
+// The hits of the engine's list, or `counted` hits that no list holds.
+int ReportHits(Context& context, Engine& engine, ConsoleUi& ui, const char* way, int counted = -1) {
     ui.FinishProgress();
+    const int hits = counted >= 0 ? counted : engine.hits.hitCount;
     if (context.args.Has(Flag::Count))
-        context.io.out << engine.hits.hitCount << '\n';
+        context.io.out << hits << '\n';
     else
         PrintHitRows(context, engine, ListWidth(context));
     if (context.ShowsCounts())
-        context.io.err << "krn: " << engine.hits.hitCount << " found in " << engine.view.totalCount
-                       << " records" << way << '\n';
-    return engine.hits.hitCount == 0 ? ExitNothingFound : ExitDone;
+        context.io.err << "krn: " << hits << " found in " << engine.view.totalCount << " records" << way << '\n';
+    return hits == 0 ? ExitNothingFound : ExitDone;
 }
 
 }  // namespace
@@ -279,6 +280,9 @@ int RunGrep(Context& context) {
             CategoryBytes(engine.collection, engine.collection.listing, category) > CandidateIndexThreshold
                 ? CandidateIndexUse::MakeIndex
                 : CandidateIndexUse::ReadIndex;
+        // A count needs no list: no hit's year is read, nothing is ordered.
+        if (!all && context.args.Has(Flag::Count))
+            return ReportHits(context, engine, ui, "", CountWholeTextQuery(engine, ui, query, indexUse));
         if (!all && !query.query && !strong && query.alternatives.empty()) {
             // The command as the window runs it, through the slots.
             SetWholeTextPattern(engine.conditions, text, fuzzy);
