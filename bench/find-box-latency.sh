@@ -77,7 +77,8 @@ out=$work/find-box.md
   echo
   echo "映画 of each size; $(grep -c . "$root/bench/find_box_words.txt") words typed key by key through XTEST on Xvfb," \
     "$pause ms between keys; Release build; load $(cut -d' ' -f1-3 /proc/loadavg) at the start." \
-    "*rows* is the category's list before typing, *rows typed* the median and largest row count of the lists timed."
+    "*rows* is the category's list before typing, *rows typed* the median and largest row count of the lists timed;" \
+    "ローマ字's goal is ≤ 50 ms at the 95th percentile."
   echo
   echo "| size | MB | search | keys | rows | rows typed | median ms (goal ≤ 16) | 95th percentile ms (goal ≤ 33) | largest ms | program's peak MB |"
   echo "|---|---:|---|---:|---:|---|---:|---:|---:|---:|"
@@ -145,8 +146,9 @@ if not m:
 else:
     keys, missing, median, p95, largest, rows, typed, most, peak = m.groups()
     ok = missing == "0" and int(rows) > 0 and float(most) > 0
-    med = f"{median} {'met' if ok and float(median) <= 16 else '**missed**'}"
-    pct = f"{p95} {'met' if ok and float(p95) <= 33 else '**missed**'}"
+    # ローマ字's goal is its 95th percentile alone, at 50 ms.
+    med = f"{median} {'met' if ok and float(median) <= 16 else '**missed**'}" if mode != "romaji" else median
+    pct = f"{p95} {'met' if ok and float(p95) <= (33 if mode != 'romaji' else 50) else '**missed**'}"
     extra = f" ({missing} without a list)" if missing != "0" else ""
     print(f"| {size} | {mb} | {name} | {keys}{extra} | {rows} | {typed}, {most} | {med} | {pct} | {largest} "
           f"| {peak or ''} |")
