@@ -198,6 +198,10 @@ WriterLock::WriterLock(const std::string& target, std::chrono::milliseconds wait
     }
 }
 
+WriterLock::~WriterLock() {
+    if (file_.IsOpen()) ::flock(file_.get(), LOCK_UN);
+}
+
 void RemoveLeftovers(const std::string& target) {
     DIR* dir = ::opendir(DirectoryOf(target).c_str());
     if (dir == nullptr) return;

@@ -99,6 +99,11 @@ public:
     // `wait`; IsHeld() is false when it could not (held too long elsewhere,
     // or no lock file can be made there).
     explicit WriterLock(const std::string& target, std::chrono::milliseconds wait = WriterLockWait);
+    // Unlocks before the lock file is closed: the lock goes even where the
+    // close fails.
+    ~WriterLock();
+    WriterLock(WriterLock&&) = default;
+    WriterLock& operator=(WriterLock&&) = default;
     bool IsHeld() const { return file_.IsOpen(); }
     // Not held because another writer held it for the whole wait.
     bool TimedOut() const { return timedOut_; }
