@@ -18,10 +18,11 @@ using namespace platform;
 
 namespace {
 
-// 同期ソフトの衝突コピーが %d 件あります (krn conflicts --merge で取り込めます)
+// 同期ソフトの衝突コピーが %d 件あります (下のボタンか krn conflicts --merge で取り込めます)
 constexpr const char* ConflictNote =
     "\x93\xAF\x8A\xFA\x83\x5C\x83t\x83g\x82\xCC\x8F\xD5\x93\xCB\x83R\x83s\x81[\x82\xAA %d \x8C\x8F\x82\xA0\x82\xE8"
-    "\x82\xDC\x82\xB7 (krn conflicts --merge \x82\xC5\x8E\xE6\x82\xE8\x8D\x9E\x82\xDF\x82\xDC\x82\xB7)";
+    "\x82\xDC\x82\xB7 (\x89\xBA\x82\xCC\x83{\x83^\x83\x93\x82\xA9 krn conflicts --merge \x82\xC5\x8E\xE6\x82\xE8\x8D\x9E"
+    "\x82\xDF\x82\xDC\x82\xB7)";
 
 // The searches that fill the list again report what goes wrong, but paint
 // nothing as they go: the window is painted once, with the list in place.
