@@ -81,6 +81,7 @@ KNOWN = [
     ("export-markdown", "mmap", "EINTR", "exit 0", "a failed allocation late in a markdown export leaves notes unwritten, exit 0"),
     ("export-markdown", "newfstatat", None, None, "a failed lookup late in a markdown export writes a note unlike the clean run's, exit 0"),
     ("search-data", "newfstatat", None, None, "a failed lookup of a data file drops or blanks hits, exit 0 or 1"),
+    ("pack-append", "flock", "EINTR", "hangs", "a lock interrupted every time is waited for twice, the history journal's and the refresh's (5 s each), past the 10 s a run may take"),
     ("rm", "newfstatat", "ENOENT", "exit 0", "a failed lookup of the data file reads the record as absent: nothing removed, exit 0 with a note"),
 ]
 # The same for the hostile folders: the check's name and the fault.
