@@ -118,9 +118,14 @@ void ScanEveryCategory(Engine& engine, const std::string& dir, bool countRecords
     if (countRecords) CountRecords(engine.collection);
 }
 
-void OpenScannedCategory(Engine& engine, int category) {
+void OpenScannedCategory(Engine& engine, int category, bool listed) {
     StartEngine(engine, engine.collection);
-    OpenCategoryList(engine, category);
+    if (listed) {
+        OpenCategoryList(engine, category);
+        return;
+    }
+    engine.curCategory = category;
+    LoadMemoMap(engine.memo, engine.collection, category);
 }
 
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position) {

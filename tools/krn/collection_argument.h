@@ -36,7 +36,9 @@ void OpenCategory(Engine& engine, const std::string& dir, int category, const Co
 // `countRecords` the empty slots are not read: for the whole-text search,
 // which tells them from the offset tables it reads itself.
 void ScanEveryCategory(Engine& engine, const std::string& dir, bool countRecords = true);
-void OpenScannedCategory(Engine& engine, int category);
+// Without `listed` the category's whole list is not made: for a search,
+// which replaces it.
+void OpenScannedCategory(Engine& engine, int category, bool listed = true);
 // The record named by the FFSS argument `position` of the open category;
 // fails unless its data file exists.
 RecordRef RecordArgument(const Context& context, const Engine& engine, std::size_t position);

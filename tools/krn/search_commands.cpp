@@ -272,7 +272,7 @@ int RunGrep(Context& context) {
     ScanEveryCategory(engine, dir, false);
     if (!all) NoteEmptyCollection(context, engine.collection, first);
     for (int category = first; category < (all ? CategoryTotal : first + 1); ++category) {
-        OpenScannedCategory(engine, category);
+        OpenScannedCategory(engine, category, false);  // the search makes the list
         ConsoleUi ui(context, &engine.view);
         // A large category gets its candidate index at its first search, so
         // that every later search reads only the records that can match.
