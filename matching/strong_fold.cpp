@@ -85,7 +85,12 @@ public:
     void Run() {
         out_.reserve(out_.size() + in_.size() + in_.size() / 2);
         std::size_t i = 0;
-        while (i < in_.size()) i = Step(i);
+        while (i < in_.size()) {
+            // Without the bytes read to note, a run of characters that no
+            // row starts with is copied at once.
+            if (read_ == nullptr) i = CopyUnread(i);
+            if (i < in_.size()) i = Step(i);
+        }
     }
 
 private:
@@ -153,6 +158,33 @@ private:
         Write(bytes, size, i, i + size);
         Remember(bytes, size, false);
         return i + size;
+    }
+
+    // Copies the characters from `i` on that Step would copy as they
+    // stand, up to the first that a row may start with or a sound mark
+    // (whose effect on what was written before depends on the character
+    // before it); remembers the last one as Copy does. Returns where it
+    // stopped.
+    std::size_t CopyUnread(std::size_t i) {
+        const StrongLookup& lookup = Lookup();
+        std::size_t at = i;
+        std::size_t last = i;
+        while (at < in_.size()) {
+            const std::uint8_t first = At(at);
+            const std::uint8_t table = lookup.tableOf[first];
+            if (table != 0 && lookup.tables[table][At(at + 1)].count != 0) break;
+            if (IsSoundMark(first)) break;
+            last = at;
+            at += first < 0x80 ? 1 : CharacterSize(at);
+        }
+        if (at == i) return i;
+        out_.append(in_.data() + i, at - i);
+        const std::uint8_t lastFirst = At(last);
+        if (lastFirst < 0x80 && lookup.tableOf[lastFirst] == 0)
+            before_ = Before::Other;
+        else
+            Remember(reinterpret_cast<const std::uint8_t*>(in_.data() + last), at - last, false);
+        return at;
     }
 
     // Whether a kana of the script written before starts at `at`.

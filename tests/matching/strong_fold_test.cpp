@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,28 @@ TEST(StrongFoldTest, AKanjiIsNeverTakenForAHalfWidthKana) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8(StrongFolded(Sjis(c.text))), c.folded) << c.text;
+    }
+}
+
+// Without the bytes read to note, runs of characters no row reads are
+// copied at once: the same bytes as step by step, whatever the neighbours.
+TEST(StrongFoldTest, CopyingRunsAtOnceWritesWhatTheStepsWrite) {
+    const std::vector<std::string> pieces = {
+        Sjis("ろ"), Sjis("ロ"), Sjis("ー"), Sjis("〜"), Sjis("ゝ"), Sjis("ヾ"), Sjis("々"), Sjis("時"), Sjis("佐"),
+        Sjis("髙"), Sjis("㈱"), Sjis("う"), Sjis("゛"), Sjis("ｳ"), Sjis("ﾞ"), Sjis("ｶ"), Sjis("ア"), "a", "-", "1",
+        Sjis("ね"), Sjis("、"), "\x88",  // a lead byte that may end the text
+    };
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int k = static_cast<int>(random() % 10); k > 0; --k) text += pieces[random() % pieces.size()];
+        const std::string folded = Folded(text);
+        std::string atOnce;
+        std::string stepByStep;
+        std::vector<ReadBytes> read;
+        StrongFoldFolded(folded, atOnce);
+        StrongFoldFolded(folded, stepByStep, &read);
+        ASSERT_EQ(atOnce, stepByStep) << Utf8(text);
     }
 }
 
