@@ -86,9 +86,9 @@ public:
         out_.reserve(out_.size() + in_.size() + in_.size() / 2);
         std::size_t i = 0;
         while (i < in_.size()) {
-            // Without the bytes read to note, a run of characters that no
-            // row starts with is copied at once.
-            if (read_ == nullptr) i = CopyUnread(i);
+            // Without the bytes read to note, the steps that depend on
+            // nothing around them are taken in one loop.
+            if (read_ == nullptr) i = TakeSimpleSteps(i);
             if (i < in_.size()) i = Step(i);
         }
     }
@@ -160,30 +160,56 @@ private:
         return i + size;
     }
 
-    // Copies the characters from `i` on that Step would copy as they
-    // stand, up to the first that a row may start with or a sound mark
-    // (whose effect on what was written before depends on the character
-    // before it); remembers the last one as Copy does. Returns where it
-    // stopped.
-    std::size_t CopyUnread(std::size_t i) {
+    // Takes the steps from `i` on that depend on nothing around them:
+    // characters that no row starts with, copied as they stand, and rows
+    // of one character that always write a replacement holding more than
+    // sound marks (the hiragana). Stops at the first other one (a row of
+    // several characters may start there, or the mark's effect depends on
+    // what was written before), then remembers the last step's bytes as
+    // Step would have. Returns where it stopped.
+    std::size_t TakeSimpleSteps(std::size_t i) {
         const StrongLookup& lookup = Lookup();
         std::size_t at = i;
-        std::size_t last = i;
+        const std::uint8_t* last = nullptr;  // the bytes the last step wrote
+        std::size_t lastLength = 0;
+        bool lastHiragana = false;
+        bool lastAscii = false;
+        std::size_t copyFrom = at;  // characters copied but not yet written
         while (at < in_.size()) {
             const std::uint8_t first = At(at);
             const std::uint8_t table = lookup.tableOf[first];
-            if (table != 0 && lookup.tables[table][At(at + 1)].count != 0) break;
-            if (IsSoundMark(first)) break;
-            last = at;
-            at += first < 0x80 ? 1 : CharacterSize(at);
+            const Candidates candidates = table == 0 ? Candidates{} : lookup.tables[table][At(at + 1)];
+            if (candidates.count == 0) {
+                if (IsSoundMark(first)) break;
+                const std::size_t size = first < 0x80 ? 1 : CharacterSize(at);
+                last = reinterpret_cast<const std::uint8_t*>(in_.data() + at);
+                lastLength = size;
+                lastHiragana = false;
+                lastAscii = first < 0x80;
+                at += size;
+                continue;
+            }
+            if (candidates.count != 1) break;
+            const StrongFoldRow& row = StrongFoldTable[lookup.order[candidates.first]];
+            // The lookup by the first two bytes has matched a key of two.
+            if (row.rule != StrongRule::Replace || row.keyLength != 2 || row.replacementLength == 0 ||
+                IsSoundMark(row.replacement[0]) || at + 2 > in_.size())
+                break;
+            last = row.replacement;
+            lastLength = row.replacementLength;
+            lastHiragana = row.key[0] == 0x82;
+            lastAscii = false;
+            out_.append(in_.data() + copyFrom, at - copyFrom);
+            out_.append(reinterpret_cast<const char*>(row.replacement), row.replacementLength);
+            at += 2;
+            copyFrom = at;
         }
-        if (at == i) return i;
-        out_.append(in_.data() + i, at - i);
-        const std::uint8_t lastFirst = At(last);
-        if (lastFirst < 0x80 && lookup.tableOf[lastFirst] == 0)
+        out_.append(in_.data() + copyFrom, at - copyFrom);
+        if (last == nullptr) return i;
+        if (lastAscii)
             before_ = Before::Other;
         else
-            Remember(reinterpret_cast<const std::uint8_t*>(in_.data() + last), at - last, false);
+            Remember(last, lastLength, lastHiragana);
         return at;
     }
 
