@@ -200,9 +200,14 @@ ByteCounts FirstCounts(Pass& pass) {
                     stamp ? pass.cache.SectionFor(f, *stamp, bytes) : std::nullopt) {
                 // A term in nearly every record of the first file: the rest
                 // is read whole.
-                if (pass.narrowing && section->CandidatesOfClauses(*pass.terms).Count() >= NearlyEveryRecord)
-                    pass.narrowing = false;
-                return section->Counts();
+                const bool nearlyEvery =
+                    pass.narrowing && section->CandidatesOfClauses(*pass.terms).Count() >= NearlyEveryRecord;
+                // A damaged block tells nothing: the file is counted as if
+                // it had no section, so that the search makes it again.
+                if (!section->Damaged()) {
+                    if (nearlyEvery) pass.narrowing = false;
+                    return section->Counts();
+                }
             }
         }
         RecordWindow window;
