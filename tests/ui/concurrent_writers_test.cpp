@@ -3,8 +3,9 @@
 // no record change and no memo is lost. A record change is made only on
 // the text its writer read (the changes of each record form one chain from
 // its first text to its last); a writer refused because another changed
-// the record meanwhile is told so and its text is kept; every memo stored
-// is the last one or in the history.
+// the record meanwhile is told so and its text is kept (krn in a file it
+// names, the program's record dialog in its boxes); every memo stored is
+// the last one or in the history.
 #include <QProcess>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "collection/memo_store.h"
 #include "resources/resource_ids.h"
 #include "tests/ui/program_fixture.h"
+#include "ui/record_texts.h"
 
 namespace karuno::testing {
 namespace {
@@ -83,13 +85,6 @@ protected:
     std::string Record(RecordRef ref) {
         std::string problem;
         return ReadRecordText(dir.path(), Cook, ref, problem).value_or("");
-    }
-    // The record with `token` in place of the one it holds.
-    std::string WithToken(const std::string& record, const std::string& token) {
-        std::string text = record;
-        const std::string old = TokenIn(text);
-        text.replace(text.find(old), old.size(), token);
-        return text;
     }
     int HitOf(RecordRef ref) {
         for (int hit = 1; hit <= View().shownCount; ++hit)
@@ -163,11 +158,13 @@ TEST_F(ConcurrentWritersTest, TheProgramAndFourKrnProcessesLoseNoChange) {
     }
 
     // Meanwhile the program, following the folder: memos typed into its
-    // records and the shared ones, and the shared records changed through
-    // the data-file writer as its record dialog stores them.
+    // records and the shared ones, and the shared records changed in its
+    // record dialog (記録 → 修正).
     int messages = 0;
-    SetMessageBoxHandler([&](std::string_view, std::string_view, unsigned) {
+    std::string lastMessage;
+    SetMessageBoxHandler([&](std::string_view text, std::string_view, unsigned) {
         ++messages;
+        lastMessage = text;
         return IDOK;
     });
     OpenCategory(Cook);
@@ -182,11 +179,29 @@ TEST_F(ConcurrentWritersTest, TheProgramAndFourKrnProcessesLoseNoChange) {
         }
         if (k >= Rounds) continue;
         for (RecordRef ref : Shared) {
-            const std::string read = Record(ref);
-            DispatchPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const DataFileWriteResult result = PutRecord(dir.path(), Cook, ref, read, WithToken(read, Token(0, ref, k + 1)));
-            recordChanges.push_back({ref, TokenIn(read), Token(0, ref, k + 1), result.written ? 0 : 2, result.problem});
+            // 修正 (F2) on the record shown: the dialog holds the record as
+            // read when it opened; the user takes a while to type.
+            OpenHit(HitOf(ref));
+            RecordChange change{ref, "", Token(0, ref, k + 1), 0, ""};
+            SetDialogHandler([&](WindowHandle dialog, const DialogTemplate&) {
+                change.read = TokenIn(GetDlgItemText(dialog, resources::RecordFieldBaseId));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                SetDlgItemText(dialog, resources::RecordFieldBaseId, change.stored);
+                const int shown = messages;
+                SendMessage(dialog, WM_COMMAND, IDOK);
+                if (messages == shown) return;  // stored, the dialog closed
+                // Told that another writer came first; the dialog stays
+                // open with the user's text until the user gives up.
+                change.code = 2;
+                change.told = lastMessage == ui::record_texts::ChangedMeanwhile ? "changed by another writer" : lastMessage;
+                if (GetDlgItemText(dialog, resources::RecordFieldBaseId) == change.stored)
+                    change.told += "; the text is kept in the dialog";
+                SendMessage(dialog, WM_COMMAND, IDCANCEL);
+            });
+            Command(resources::CmdEditRecord);
+            SetDialogHandler({});
+            recordChanges.push_back(change);
+            Command(resources::CmdBack);
             const int before = messages;
             StoreMemoFromWindow(ref, Token(0, ref, 100 + k));
             memoChanges.push_back({ref, Token(0, ref, 100 + k), messages == before ? 0 : 2});
@@ -224,12 +239,13 @@ TEST_F(ConcurrentWritersTest, TheProgramAndFourKrnProcessesLoseNoChange) {
     // Each record's stored changes, by the token each one was made on: one
     // chain from the first text to the last, every stored change on it.
     std::map<std::string, std::map<std::string, std::vector<std::string>>> madeOn;  // serial -> read -> stored
-    int stored = 0, refused = 0;
+    int stored = 0, refused = 0, byTheProgram = 0;
     for (const RecordChange& change : recordChanges) {
         SCOPED_TRACE(Serial(change.ref) + " " + change.stored);
         if (change.code == 0) {
             madeOn[Serial(change.ref)][change.read].push_back(change.stored);
             ++stored;
+            byTheProgram += change.stored.starts_with("T0x") ? 1 : 0;
             continue;
         }
         ++refused;
@@ -237,7 +253,8 @@ TEST_F(ConcurrentWritersTest, TheProgramAndFourKrnProcessesLoseNoChange) {
         EXPECT_EQ(change.code, 2);
         EXPECT_NE(change.told.find("changed by another writer"), std::string::npos) << change.told;
         const auto keptAt = change.told.find("the text is kept in ");
-        if (keptAt == std::string::npos) continue;  // the program's, which keeps its text itself
+        ASSERT_NE(keptAt, std::string::npos) << change.told;
+        if (change.told.ends_with("kept in the dialog")) continue;  // the program's
         std::string kept = change.told.substr(keptAt + 20);
         kept = kept.substr(0, kept.find_first_of(" \n;"));
         std::ifstream keptFile(kept);
@@ -275,10 +292,10 @@ TEST_F(ConcurrentWritersTest, TheProgramAndFourKrnProcessesLoseNoChange) {
         if (!last && !keptMemos.contains(Serial(change.ref) + " " + change.memo)) ++memosLost;
     }
     EXPECT_EQ(memosLost, 0u);
-    EXPECT_GT(stored, 0);
-    std::printf("five writers: %d record changes stored, %d refused (told, text kept), %zu lost; "
-                "%zu memos stored, %zu lost\n",
-                stored, refused, lost, memosStored, memosLost);
+    EXPECT_GT(byTheProgram, 0);
+    std::printf("five writers: %d record changes stored (%d by the program), %d refused (told, text kept), "
+                "%zu lost; %zu memos stored, %zu lost\n",
+                stored, byTheProgram, refused, lost, memosStored, memosLost);
 }
 
 }  // namespace
