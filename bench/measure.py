@@ -499,10 +499,10 @@ def query_table(args, size, words, results):
             values = [q / max(t.times[k] for t in singles) for k, q in enumerate(whole.times)]
             r = statistics.median(values), min(values), max(values)
             worst = max(worst, (r[0], category))
-            print(f"| {category} --query '{query}' {' '.join(flags)} | {found} | {spread(whole)} "
+            print(f"| {' '.join([category, '--query', repr(query)] + flags)} | {found} | {spread(whole)} "
                   f"| {fmt(r)} of its slowest term |")
             for single in singles:
-                print(f"| {category} {single.name} {' '.join(flags)} | {count_of(single)} | {spread(single)} | |")
+                print(f"| {' '.join([category, single.name] + flags)} | {count_of(single)} | {spread(single)} | |")
         results.put((size, "query", level), worst)
     word = "ロック"
     alls, sums = {}, {}
