@@ -59,8 +59,24 @@ void ShowSaved(Application& app, const SavedList& saved) {
     ShowList(app);
 }
 
+// The list's rows and the status line anew, the rest of the window as it
+// is: all that a key's hits change while the list shows.
+void ShowRows(Application& app) {
+    const ViewState& view = app.engine.view;
+    const WindowHandle list = app.windows.boxList;
+    SetScrollRange(list, SB_VERT, 0, view.shownCount - app.VisibleRows(), false);
+    SetScrollPos(list, SB_VERT, view.topRow, true);
+    InvalidateRect(list, nullptr, true);
+    const Metrics& m = app.metrics;
+    const Rect statusLine{0, m.clientHeight - m.lineHeight, m.clientWidth, m.clientHeight};
+    InvalidateRect(app.windows.main, &statusLine, true);
+    UpdateWindow(app.windows.main);
+    UpdateWindow(list);
+}
+
 // The hits of a search, as the whole-text command leaves the list.
 void ShowFound(Application& app, const FindResult& result) {
+    const bool listShown = app.engine.view.viewMode == ViewMode::ResultMode;
     LeaveRecordView(app);
     Engine& engine = app.engine;
     ShowFoundHits(engine, result.hits[static_cast<std::size_t>(engine.curCategory)],
@@ -68,7 +84,10 @@ void ShowFound(Application& app, const FindResult& result) {
     // What is typed meanwhile may be no query: the note then still says why.
     ListFind& find = app.listFind;
     if (TypedQuery(find.box, ListFindOptions, engine.curCategory)) find.note.clear();
-    ShowList(app);
+    if (listShown)
+        ShowRows(app);
+    else
+        ShowList(app);
 }
 
 // Nothing found, but the strong fold finds some: "強 で 142件".
