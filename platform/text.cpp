@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/internal/drawing.h"
@@ -107,19 +108,60 @@ const CellGlyph& CellGlyphOf(const FontRecord& font, std::string_view bytes) {
     if (!added) return glyph;
     glyph.text = FromCp932(bytes);
     if (glyph.text.isEmpty()) return glyph;
-    glyph.advance = QFontMetrics(font.font).horizontalAdvance(glyph.text);
+    const int room = static_cast<int>(bytes.size()) * font.metrics.averageCharWidth;
+    const int advance = QFontMetrics(font.font).horizontalAdvance(glyph.text);
+    glyph.inset = advance < room ? (room - advance) / 2 : 0;
     QTextLayout layout(glyph.text, font.font);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
     glyph.runs = layout.glyphRuns();
+    // The pixels a glyph's outline touches are those its bounding box
+    // touches: one inside the cells' rectangle leaves the clip nothing to do.
+    const QRectF cells(0, -font.metrics.ascent, room, font.metrics.height);
+    glyph.withinCells = true;
     for (QGlyphRun& run : glyph.runs) {
         QList<QPointF> positions = run.positions();
-        for (QPointF& position : positions) position.ry() -= line.ascent();
+        for (QPointF& position : positions) position += QPointF(glyph.inset, -line.ascent());
         run.setPositions(positions);
+        const QList<quint32> indexes = run.glyphIndexes();
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            const QRectF ink = run.rawFont().boundingRect(indexes[i]).translated(positions[i]);
+            glyph.withinCells = glyph.withinCells && cells.contains(ink);
+        }
     }
     return glyph;
 }
+
+// The glyphs of one line drawn at once, each face's in one run.
+class LineGlyphs {
+public:
+    void Add(const QGlyphRun& run, QPointF at) {
+        auto face = std::find_if(faces_.begin(), faces_.end(),
+                                 [&](const QGlyphRun& made) { return made.rawFont() == run.rawFont(); });
+        if (face == faces_.end()) {
+            face = faces_.emplace(faces_.end());
+            face->setRawFont(run.rawFont());
+            indexes_.emplace_back();
+            positions_.emplace_back();
+        }
+        const std::size_t f = static_cast<std::size_t>(face - faces_.begin());
+        indexes_[f] += run.glyphIndexes();
+        for (const QPointF& position : run.positions()) positions_[f].push_back(position + at);
+    }
+    void Draw(QPainter& painter) {
+        for (std::size_t f = 0; f < faces_.size(); ++f) {
+            faces_[f].setGlyphIndexes(indexes_[f]);
+            faces_[f].setPositions(positions_[f]);
+            painter.drawGlyphRun(QPointF(0, 0), faces_[f]);
+        }
+    }
+
+private:
+    std::vector<QGlyphRun> faces_;
+    std::vector<QList<quint32>> indexes_;
+    std::vector<QList<QPointF>> positions_;
+};
 
 // Draws one line of text at (x, y) (its top left) and gives the rectangle
 // it covered. `underlined` is the byte index of a mnemonic, or npos.
@@ -143,6 +185,8 @@ QRect DrawLine(QPainter& painter, const DeviceContextRecord& context, int x, int
     int cell = font.metrics.averageCharWidth;
     int column = 0;
     std::size_t offset = 0;
+    LineGlyphs line;
+    std::optional<QLine> underline;
     for (const Piece& piece : Pieces(text)) {
         // Control bytes, a lead byte cut off at the end and pairs that are no
         // character leave their cells blank.
@@ -150,19 +194,22 @@ QRect DrawLine(QPainter& painter, const DeviceContextRecord& context, int x, int
         const CellGlyph* glyph = control ? nullptr : &CellGlyphOf(font, piece.bytes);
         int left = x + column * cell;
         int room = piece.cells * cell;
-        if (glyph != nullptr && !glyph->text.isEmpty()) {
-            int inset = glyph->advance < room ? (room - glyph->advance) / 2 : 0;
+        if (glyph != nullptr && glyph->withinCells) {
+            for (const QGlyphRun& run : glyph->runs) line.Add(run, QPointF(left, baseline));
+        } else if (glyph != nullptr && !glyph->text.isEmpty()) {
             painter.save();
             painter.setClipRect(QRect(left, y, room, font.metrics.height), Qt::IntersectClip);
-            for (const QGlyphRun& run : glyph->runs) painter.drawGlyphRun(QPointF(left + inset, baseline), run);
+            for (const QGlyphRun& run : glyph->runs) painter.drawGlyphRun(QPointF(left, baseline), run);
             painter.restore();
         }
-        if (underlined >= offset && underlined < offset + piece.bytes.size()) {
-            painter.drawLine(left, baseline + 1, left + room - 1, baseline + 1);
-        }
+        if (underlined >= offset && underlined < offset + piece.bytes.size())
+            underline = QLine(left, baseline + 1, left + room - 1, baseline + 1);
         column += piece.cells;
         offset += piece.bytes.size();
     }
+    line.Draw(painter);
+    // Over its character, as when each cell was drawn in turn.
+    if (underline) painter.drawLine(*underline);
     return covered;
 }
 

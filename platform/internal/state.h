@@ -105,8 +105,11 @@ struct WindowRecord {
 // row anew cost more than all the rest of a list's paint.
 struct CellGlyph {
     QString text;
-    int advance = 0;
-    QList<QGlyphRun> runs;  // placed with the baseline at y 0
+    int inset = 0;  // from the left of its cells
+    QList<QGlyphRun> runs;  // placed with the baseline at y 0, `inset` included
+    // Its outline lies inside its cells: drawn with the rest of its line,
+    // since the cells' clip would leave it as it is.
+    bool withinCells = false;
 };
 
 struct FontRecord {
