@@ -32,24 +32,26 @@ struct StrongLookup {
 StrongLookup BuildLookup() {
     StrongLookup lookup;
     lookup.tables.emplace_back();  // table 0 stays empty
+    // The rows by their first byte, longest key first (in table order
+    // among keys of one length).
+    std::array<std::vector<std::uint16_t>, 256> starting;
+    for (std::size_t r = 0; r < StrongFoldTable.size(); ++r)
+        starting[StrongFoldTable[r].key[0]].push_back(static_cast<std::uint16_t>(r));
     for (int first = 0; first < 256; ++first) {
-        std::vector<std::uint16_t> starting;
-        for (std::size_t r = 0; r < StrongFoldTable.size(); ++r)
-            if (StrongFoldTable[r].key[0] == first) starting.push_back(static_cast<std::uint16_t>(r));
-        if (starting.empty()) continue;
+        std::vector<std::uint16_t>& rows = starting[first];
+        if (rows.empty()) continue;
+        std::stable_sort(rows.begin(), rows.end(), [](std::uint16_t a, std::uint16_t b) {
+            return StrongFoldTable[a].keyLength > StrongFoldTable[b].keyLength;
+        });
         lookup.tableOf[first] = static_cast<std::uint8_t>(lookup.tables.size());
         std::array<Candidates, 256>& table = lookup.tables.emplace_back();
         for (int second = 0; second < 256; ++second) {
-            std::vector<std::uint16_t> rows;
-            for (std::uint16_t r : starting) {
+            const std::size_t begin = lookup.order.size();
+            for (std::uint16_t r : rows) {
                 const StrongFoldRow& row = StrongFoldTable[r];
-                if (row.keyLength == 1 || row.key[1] == second) rows.push_back(r);
+                if (row.keyLength == 1 || row.key[1] == second) lookup.order.push_back(r);
             }
-            std::stable_sort(rows.begin(), rows.end(), [](std::uint16_t a, std::uint16_t b) {
-                return StrongFoldTable[a].keyLength > StrongFoldTable[b].keyLength;
-            });
-            table[second] = {static_cast<std::uint16_t>(lookup.order.size()), static_cast<std::uint16_t>(rows.size())};
-            lookup.order.insert(lookup.order.end(), rows.begin(), rows.end());
+            table[second] = {static_cast<std::uint16_t>(begin), static_cast<std::uint16_t>(lookup.order.size() - begin)};
         }
     }
     return lookup;

@@ -39,15 +39,15 @@ std::string FirstCharacter(const std::uint8_t* key, std::size_t length) {
 
 Writers BuildWriters() {
     Writers writers;
+    // The characters a fold may change: the first of every key of
+    // FoldText's rows and of the strong rows. Any other one is left as it
+    // stands by both, and so writes only its own bytes.
     std::vector<std::string> characters;
-    for (int first = 1; first < 256; ++first) {
-        if (!IsFoldLeadByte(static_cast<std::uint8_t>(first))) {
-            characters.emplace_back(1, static_cast<char>(first));
-            continue;
-        }
-        for (int second = 1; second < 256; ++second)
-            characters.push_back({static_cast<char>(first), static_cast<char>(second)});
-    }
+    for (std::span<const FoldRow> section : FoldTable)
+        for (const FoldRow& row : section) characters.push_back(FirstCharacter(row.key, row.keyLength));
+    for (const StrongFoldRow& row : StrongFoldTable) characters.push_back(FirstCharacter(row.key, row.keyLength));
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
     // What FoldText makes of each character, and which characters make it.
     std::map<std::string, std::vector<std::string>> foldedFrom;
     for (const std::string& character : characters) {
@@ -235,6 +235,34 @@ bool StandsInStrongFold(std::string_view folded, std::size_t at, std::string_vie
     return !CharactersRead().Holds(folded.substr(at - 1, 2)) && (term.size() == 1 || LeftAsItStands(term.substr(1)));
 }
 
+// The words of a clause less those that hold every pair of another one:
+// a text holding them holds the other, which narrows no less.
+std::vector<std::string> WithoutWordsHoldingOthers(std::vector<std::string> words) {
+    const auto pairs = [](const std::string& word) {
+        std::vector<std::uint16_t> held;
+        for (std::size_t k = 0; k + 1 < word.size(); ++k)
+            held.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(word[k]) << 8 |
+                                                      static_cast<unsigned char>(word[k + 1])));
+        std::sort(held.begin(), held.end());
+        held.erase(std::unique(held.begin(), held.end()), held.end());
+        return held;
+    };
+    std::vector<std::vector<std::uint16_t>> held;
+    for (const std::string& word : words) held.push_back(pairs(word));
+    std::vector<std::string> kept;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        bool holdsAnother = false;
+        for (std::size_t v = 0; v < words.size() && !holdsAnother; ++v) {
+            if (v == w || words[v].size() < 2 || words[w].size() < 2) continue;
+            // Of two words with the same pairs the first is kept.
+            if (held[v] == held[w] && v > w) continue;
+            holdsAnother = std::includes(held[w].begin(), held[w].end(), held[v].begin(), held[v].end());
+        }
+        if (!holdsAnother) kept.push_back(std::move(words[w]));
+    }
+    return kept;
+}
+
 // More words than this for one pair of the term cost more to look up than
 // the pair narrows.
 constexpr std::size_t MostSourceWords = 96;
@@ -307,8 +335,12 @@ StrongSourceClauses StrongTermSources(std::string_view strongTerm) {
                 StepKeys::AddTo(words, first + (leadLast ? FirstCharacter(key, second.size()) : second.substr(0, 1)));
             }
         }
+        words = WithoutWordsHoldingOthers(std::move(words));
         if (words.size() <= MostSourceWords) clauses.push_back(std::move(words));
     }
+    // The clauses of fewest words first: the index is asked for them first,
+    // and stops at the first that leaves no record.
+    std::stable_sort(clauses.begin(), clauses.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
     return clauses;
 }
 
