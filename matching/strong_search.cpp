@@ -265,7 +265,7 @@ std::vector<std::string> WithoutWordsHoldingOthers(std::vector<std::string> word
 
 // More words than this for one pair of the term cost more to look up than
 // the pair narrows.
-constexpr std::size_t MostSourceWords = 96;
+constexpr std::size_t MostSourceWords = 256;
 
 // Whether the character `what` stands in `text` as a character, not in
 // the bytes of others.
