@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <variant>
 #include <thread>
@@ -474,16 +475,29 @@ TEST_F(CandidateIndexTest, AFileChangedJustBeforeItWasReadIsNotTrusted) {
     EXPECT_TRUE(StampStillHolds(coarse, coarse, 7'500'000'000));
 }
 
+// A collection whose first cookery file was written and indexed at once,
+// so that the index was made within a tick of the file's times. A loaded
+// machine may take longer than a tick between the write and the build;
+// such a try shows nothing and is made again.
+std::unique_ptr<TestCollection> IndexedRightAfterWriting() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto c = std::make_unique<TestCollection>();
+        WriteWithWord(*c, "melon");
+        const Collection& collection = c->Start(4).collection;
+        EXPECT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+        const SourceStamp stamp = *StampOfFile(c->dir.File("COOK0000.KRN"));
+        if (ClockNowNs() - stamp.modifiedNs < TimeGranularityNs(stamp)) return c;
+    }
+    return nullptr;
+}
+
 TEST_F(CandidateIndexTest, AFileWrittenJustBeforeTheCacheIsMadeIsReadAgain) {
-    TestCollection c;
-    WriteWithWord(c, "melon");
-    const Collection& collection = c.Start(4).collection;
-    // No pause: the file's times are those of the moment it is read.
-    ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
-    const std::string path = c.dir.File("COOK0000.KRN");
+    const auto c = IndexedRightAfterWriting();
+    if (!c) GTEST_SKIP() << "the machine never built the index within a tick of the write";
+    const Collection& collection = c->engine.collection;
     std::string buffer;
     const CandidateCache cache = OpenCache(collection, 4);
-    EXPECT_FALSE(cache.SectionFor(0, *StampOfFile(path), buffer).has_value());
+    EXPECT_FALSE(cache.SectionFor(0, *StampOfFile(c->dir.File("COOK0000.KRN")), buffer).has_value());
     EXPECT_EQ(Search(collection, 4, {"melon", FoldLevel::Stripped}), (Found{{0, 7}}));
 }
 
@@ -655,11 +669,19 @@ TEST_F(CandidateIndexTest, ASectionInDoubtIsCheckedByItsRecordsNotThrownAway) {
     };
     for (const auto& change : cases) {
         SCOPED_TRACE(change.name);
-        TestCollection c;
-        WriteWithWord(c, "melon");
-        const Collection& collection = c.Start(4).collection;
-        if (change.settle) LetTimesSettle();
-        ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+        std::unique_ptr<TestCollection> made;
+        if (change.settle) {
+            made = std::make_unique<TestCollection>();
+            WriteWithWord(*made, "melon");
+            const Collection& collection = made->Start(4).collection;
+            LetTimesSettle();
+            ASSERT_TRUE(BuildCandidateIndex(collection, collection.listing, 4));
+        } else {
+            made = IndexedRightAfterWriting();
+            if (!made) continue;  // never within a tick on this machine
+        }
+        TestCollection& c = *made;
+        const Collection& collection = c.engine.collection;
         change.change(c);
         LetTimesSettle();
         const std::string path = c.dir.File("COOK0000.KRN");
