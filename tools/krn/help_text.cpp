@@ -1,5 +1,6 @@
 #include "tools/krn/help_text.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -226,9 +227,12 @@ std::string RoffColumns(std::span<const ColumnDef> columns) {
 std::string OverviewHelp() {
     std::string out = "krn: " + std::string(Title) + "\n";
     out += "usage: krn [OPTIONS] SUBCOMMAND [ARGS...]   (krn SUBCOMMAND --help for each)\n\nSubcommands:\n";
+    // The summaries in one column, a blank after the longest name.
+    std::size_t width = 0;
+    for (const Subcommand& command : Subcommands()) width = std::max(width, command.name.size() + 1);
     for (const Subcommand& command : Subcommands()) {
         std::string name(command.name);
-        name.resize(8, ' ');
+        name.resize(width, ' ');
         out += "  " + name + std::string(command.summary) + "\n";
     }
     out += "\n" + Wrapped(Description, "") + "\nOptions of every subcommand:\n" + OptionList(Globals());

@@ -129,7 +129,11 @@ TEST(KrnCommandLine, EverySubcommandHasHelp) {
         EXPECT_EQ(help.code, 0);
         EXPECT_EQ(help.out.rfind(std::string("krn ") + name, 0), 0u) << help.out;
     }
-    EXPECT_EQ(Krn({"--help"}).code, 0);
+    const KrnResult overview = Krn({"--help"});
+    EXPECT_EQ(overview.code, 0);
+    // Each subcommand of the overview stands apart from its summary.
+    for (const char* name : {"scan", "history", "restore", "conflicts", "serve"})
+        EXPECT_NE(overview.out.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 
 TEST(KrnFilters, FoldPrintsEachLineFoldedAndMatchTheLinesAPatternAccepts) {
