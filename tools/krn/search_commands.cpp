@@ -150,8 +150,9 @@ public:
           counts_(context.args.Has(Flag::Count)),
           rows_(context, format_, counts_ ? CategoryCountColumns() : CategoryHitColumns()) {}
 
-    void Print(Engine& engine, int category) const {
-        const int hits = engine.hits.hitCount;
+    // The engine's hits, or with --count `counted` hits that no list holds.
+    void Print(Engine& engine, int category, int counted = -1) const {
+        const int hits = counted >= 0 ? counted : engine.hits.hitCount;
         if (format_ == RowFormat::Text) {
             context_.io.out << context_.Printed(CategoryButtonCaption(category, hits)) << '\n';
             if (!counts_) PrintHitRows(context_, engine, ListWidth(context_));
@@ -281,8 +282,14 @@ int RunGrep(Context& context) {
                 ? CandidateIndexUse::MakeIndex
                 : CandidateIndexUse::ReadIndex;
         // A count needs no list: no hit's year is read, nothing is ordered.
-        if (!all && context.args.Has(Flag::Count))
-            return ReportHits(context, engine, ui, "", CountWholeTextQuery(engine, ui, query, indexUse));
+        if (context.args.Has(Flag::Count)) {
+            const int counted = CountWholeTextQuery(engine, ui, query, indexUse);
+            if (!all) return ReportHits(context, engine, ui, "", counted);
+            ui.FinishProgress();
+            found += counted;
+            rows->Print(engine, category, counted);
+            continue;
+        }
         if (!all && !query.query && !strong && query.alternatives.empty()) {
             // The command as the window runs it, through the slots.
             SetWholeTextPattern(engine.conditions, text, fuzzy);
