@@ -98,23 +98,17 @@ void FindWorker::Run(std::stop_token stop) {
         FindResult result;
         const bool every = request.category == EveryCategory;
         bool whole = true;
-        if (every) {
-            for (int c = 0; c < CategoryTotal && whole; ++c) {
-                Collector collector(newest_, number, result, c);
-                whole = SearchWholeText(request.collection, *request.listing, c, request.query, collector);
-            }
-        } else {
-            // The next key of a word: only what the text before it found.
-            const std::string& folder = request.collection.dataDir;
-            CategoryStamps stamps = StampsOf(request.collection, *request.listing, request.category);
-            const std::optional<SlotsOfFiles> within =
-                foundBefore.Within(folder, request.category, request.query, stamps);
-            Collector collector(newest_, number, result, request.category);
-            whole = SearchWholeText(request.collection, *request.listing, request.category, request.query, collector,
+        // The next key of a word: in each category only what the text
+        // before it found there.
+        const std::string& folder = request.collection.dataDir;
+        for (int c = every ? 0 : request.category; c < (every ? CategoryTotal : request.category + 1) && whole; ++c) {
+            CategoryStamps stamps = StampsOf(request.collection, *request.listing, c);
+            const std::optional<SlotsOfFiles> within = foundBefore.Within(folder, c, request.query, stamps);
+            Collector collector(newest_, number, result, c);
+            whole = SearchWholeText(request.collection, *request.listing, c, request.query, collector,
                                     CandidateIndexUse::ReadIndex, within ? &*within : nullptr);
             if (whole)
-                foundBefore.Keep(folder, request.category, request.query, std::move(stamps),
-                                 result.hits[static_cast<std::size_t>(request.category)]);
+                foundBefore.Keep(folder, c, request.query, std::move(stamps), result.hits[static_cast<std::size_t>(c)]);
         }
         const std::size_t category = static_cast<std::size_t>(request.category);
         result.strongCountFollows = whole && !every && request.countStrongWhenNone &&

@@ -50,7 +50,14 @@ std::optional<SlotsOfFiles> FoundBefore::Within(const std::string& dataDir, int 
 void FoundBefore::Keep(const std::string& dataDir, int category, const WholeTextQuery& query, CategoryStamps stamps,
                        std::vector<FoundRecord> hits) {
     searches_.push_front(Search{dataDir, category, query, std::move(stamps), std::move(hits)});
-    if (searches_.size() > SearchesKept) searches_.pop_back();
+    // The oldest of the category goes, so that a search of every category
+    // keeps as many of each as one of a single category.
+    std::size_t ofCategory = 0;
+    for (auto search = searches_.begin(); search != searches_.end(); ++search) {
+        if (search->category != category || ++ofCategory <= SearchesKept) continue;
+        searches_.erase(search);
+        break;
+    }
 }
 
 }  // namespace karuno

@@ -49,8 +49,8 @@ private:
         CategoryStamps stamps;
         std::vector<FoundRecord> hits;
     };
-    // The newest first; a few, so that a key taken back finds the search
-    // of the text before it.
+    // The newest first; a few of each category, so that a key taken back
+    // finds the search of the text before it.
     std::deque<Search> searches_;
 };
 

@@ -145,6 +145,11 @@ TEST_F(FindWorkerTest, EveryKeyFindsWhatAFreshSearchFinds) {
             const std::optional<FindResult> result = worker.WaitFor(worker.Start(Request(5, text, level)));
             ASSERT_TRUE(result);
             EXPECT_EQ(Found(result->hits[5]), Searched(5, text, level));
+            // The title screen's box, in every category at once.
+            const std::optional<FindResult> every =
+                worker.WaitFor(worker.Start(Request(EveryCategory, text, level)));
+            ASSERT_TRUE(every);
+            for (const int category : {0, 5}) EXPECT_EQ(Found(every->hits[category]), Searched(category, text, level));
         }
     }
 
