@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t BufferSize = 64 * 1024;
 }  // namespace
 
-FdOutputBuffer::FdOutputBuffer(int fd) : fd_(fd), buffer_(BufferSize) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+FdOutputBuffer::FdOutputBuffer(int fd) : fd_(fd), buffer_(new char[BufferSize]) {
+    setp(buffer_.get(), buffer_.get() + BufferSize);
 }
 
 FdOutputBuffer::~FdOutputBuffer() { Drain(); }
@@ -37,8 +37,8 @@ bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
 
 bool FdOutputBuffer::Drain() {
     const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return pending == 0 || WriteAll(buffer_.data(), pending);
+    setp(buffer_.get(), buffer_.get() + BufferSize);
+    return pending == 0 || WriteAll(buffer_.get(), pending);
 }
 
 FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {

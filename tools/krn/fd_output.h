@@ -4,7 +4,7 @@
 // is reported instead of ending in silence.
 
 #include <streambuf>
-#include <vector>
+#include <memory>
 
 namespace karuno::krn {
 
@@ -32,7 +32,9 @@ private:
 
     int fd_;
     int error_ = 0;
-    std::vector<char> buffer_;
+    // Left unset until written: most commands fill a little of it, and
+    // setting it all would touch every page of it at start.
+    std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace karuno::krn
