@@ -69,6 +69,11 @@ std::optional<FindResult> FindWorker::Take(unsigned number) {
     return result;
 }
 
+bool FindWorker::Ended(unsigned number) {
+    std::lock_guard lock(mutex_);
+    return finished_ && finishedNumber_ == number && number == latest_;
+}
+
 std::optional<std::size_t> FindWorker::TakeStrongCount(unsigned number) {
     std::lock_guard lock(mutex_);
     if (number != latest_) return std::nullopt;

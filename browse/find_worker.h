@@ -66,6 +66,9 @@ public:
     // The result of request `number` once its search has ended, provided no
     // newer request was made; it is given once.
     std::optional<FindResult> Take(unsigned number);
+    // Whether the search of request `number` has ended, its result not yet
+    // taken.
+    bool Ended(unsigned number);
     // Waits until request `number` has ended or been replaced, then Take.
     std::optional<FindResult> WaitFor(unsigned number);
     // The strong count of request `number` (FindResult::strongCountFollows)

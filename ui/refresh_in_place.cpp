@@ -7,6 +7,7 @@
 #include "browse/searches.h"
 #include "collection/empty_slots.h"
 #include "collection/sync_conflicts.h"
+#include "ui/find_search.h"
 #include "ui/list_order.h"
 #include "ui/list_scroll.h"
 #include "ui/record_view.h"
@@ -129,6 +130,17 @@ void ReadCounts(Application& app) {
     NoteConflictCopies(app);
 }
 
+// A search of the list's box that went over the files before they changed
+// is asked for again over the files there now (its number replaces the
+// older one's): what it found in the old files is never shown.
+void ReissueListFind(Application& app) {
+    ListFind& find = app.listFind;
+    if (!find.active || (find.search.request == 0 && find.search.counting == 0)) return;
+    const Engine& engine = app.engine;
+    StartFindSearch(find.search,
+                    FindRequest{engine.collection, find.listing, engine.curCategory, find.search.requested, true});
+}
+
 }  // namespace
 
 void NoteConflictCopies(Application& app) {
@@ -157,6 +169,7 @@ void RefreshInPlace(Application& app) {
     LoadMemoMap(engine.memo, engine.collection, engine.curCategory);
     QuietInterface quiet(app);
     if (app.listFind.active) RefillSaved(engine, quiet, app.listFind.before, app.VisibleRows());
+    ReissueListFind(app);
     const ViewState before = view;
     Refill(engine, quiet, engine.listQuery, newestFirst);
     view.viewMode = mode;

@@ -11,8 +11,11 @@
 #include <QToolTip>
 #include <QTextBlock>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browse/searches.h"
@@ -26,6 +29,7 @@
 #include "tests/support/sjis.h"
 #include "tests/ui/program_fixture.h"
 #include "ui/record_view.h"
+#include "ui/refresh_in_place.h"
 
 namespace karuno::testing {
 namespace {
@@ -269,6 +273,25 @@ TEST_F(FindBoxTest, ANewerKeystrokeReplacesTheOlderSearch) {
     WaitForFindBoxes();
     const ListShown shown = Shown();
     EXPECT_EQ(shown, WholeTextCommand(second, false));
+}
+
+// The folder read again while a search of the box is on its way: what
+// that search found in the files as they were is never shown.
+TEST_F(FindBoxTest, ASearchOverTheOldFilesIsNotShownAfterARefresh) {
+    app->folderChanges.reset();  // the refresh below is the only one
+    Command(ui::CmdFind);
+    TypeOnly("\xe3\x81\xae");  // の, in most records' texts
+    const unsigned request = app->listFind.search.request;
+    for (int round = 0; round < 1000 && !app->listFind.search.worker->Ended(request); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(app->listFind.search.worker->Ended(request));
+    // Its hits wait to be shown; data file 3 goes, and the window sees it.
+    ASSERT_TRUE(std::filesystem::remove(dir.File("EIGA0003.KRN")));
+    ui::RefreshInPlace(*app);
+    WaitForFindBoxes();
+    const ListShown shown = Shown();
+    for (int hit = 1; hit <= View().shownCount; ++hit) ASSERT_NE(Hit(hit).fileNumber, 3) << "hit " << hit;
+    EXPECT_EQ(shown, WholeTextCommand("\xe3\x81\xae", false));
 }
 
 // F3 past the last match starts over at the first and says so in a note
