@@ -1,10 +1,12 @@
 #include "ui/record_dialog.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "collection/category_fields.h"
 #include "collection/data_file_bytes.h"
 #include "collection/data_file_writer.h"
+#include "collection/memo_store.h"
 #include "collection/record_fields.h"
 #include "resources/program_resources.h"
 #include "resources/resource_ids.h"
@@ -162,6 +164,22 @@ void Store(WindowHandle dialog, RecordEditing& editing) {
     EndDialog(dialog, 1);
 }
 
+// A new record put into a slot whose memo was left there (krn rm clears
+// it, other writers may not) keeps that memo, as krn add does; the user
+// is told which record took it and what it says.
+void NoteMemoTaken(Application& app, int category, RecordRef ref) {
+    MemoStore memos;
+    LoadMemoMap(memos, app.engine.collection, category);
+    LoadMemoBlock(memos, ref.fileNumber);
+    const std::string_view memo = MemoEntry(memos, ref.slot);
+    if (memo.empty()) return;
+    char serial[8];
+    std::snprintf(serial, sizeof serial, "%02d%02d", ref.fileNumber, ref.slot);
+    const std::string name = std::string(Categories[category].prefix) + " " + serial;
+    MessageBox(app.windows.main, texts::TakesMemoBefore + name + texts::TakesMemoAfter + std::string(memo),
+               texts::RecordCaption, MB_OK | MB_ICONINFORMATION);
+}
+
 void RunRecordDialog(RecordEditing& editing) {
     Application& app = editing.app;
     if (app.engine.view.viewMode == ViewMode::RecordMode) SaveShownMemo(app);
@@ -186,6 +204,7 @@ void RunRecordDialog(RecordEditing& editing) {
     if (!editing.stored) return;
     KeepUndoableRecordChange(app, editing.historyIds, editing.written);
     ShowRecordChange(app, editing.storedAt, true);
+    if (!editing.ref) NoteMemoTaken(app, editing.category, editing.storedAt);
 }
 
 void Tell(Application& app, const std::string& text) {

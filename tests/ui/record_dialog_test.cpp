@@ -18,6 +18,7 @@
 #include "collection/change_history.h"
 #include "collection/data_file_bytes.h"
 #include "collection/data_file_writer.h"
+#include "collection/memo_store.h"
 #include "platform/inspect.h"
 #include "resources/resource_ids.h"
 #include "tests/support/sjis.h"
@@ -262,6 +263,26 @@ TEST_F(RecordDialogTest, UndoOfANewRecordEmptiesItsSlot) {
     EXPECT_TRUE(datafile::IsEmptyRecord(Record({4, 0})));
     EXPECT_EQ(View().shownCount, before);
     for (int hit = 1; hit <= View().shownCount; ++hit) EXPECT_NE(Hit(hit).fileNumber, 4) << hit;
+}
+
+// A slot emptied by a writer that left its memo there: the new record put
+// into it keeps the memo, and the user is told, the record named.
+TEST_F(RecordDialogTest, ANewRecordInASlotWithAMemoLeftThereSaysItTakesIt) {
+    const RecordRef ref{3, 5};  // in the last data file: a free slot there comes first
+    MemoStore memos;
+    LoadMemoMap(memos, app->engine.collection, Eiga);
+    LoadMemoBlock(memos, ref.fileNumber);
+    SaveMemo(memos, *app, ref, "left behind", true);
+    ASSERT_TRUE(PutRecord(dir.path(), Eiga, ref, Record(ref), datafile::EmptyRecordText(Eiga)).written);
+    OpenCategory(Eiga);
+    WithDialog(ids::CmdNewRecord, [&](WindowHandle dialog) {
+        SetDlgItemText(dialog, FieldBox(0), "new");
+        SendMessage(dialog, WM_COMMAND, IDOK);
+    });
+    EXPECT_TRUE(Record(ref).starts_with("new\r\n")) << Record(ref);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Utf8(messages[0]), "新しいレコード EIGA 0305 は、その場所に残っていたメモを引き継ぎました。\r\nleft behind");
+    EXPECT_EQ(StoredMemo(Eiga, ref.fileNumber, ref.slot), "left behind");
 }
 
 // 以前の版 lists what the history keeps of the record, newest first, and
