@@ -689,9 +689,9 @@ def goals(args, sizes, results, memory, strong, cache_sizes, builds):
             goal("process", f"full: `krn grep` ≤ 1.0 × grep, whole process ({name})", figure, top, 1.0)
     for size, rows in memory.items():
         top = max(rows, key=lambda r: r[1])
-        over = [f"{name} {peak:.1f}" for name, peak, _ in sorted(rows, key=lambda r: -r[1]) if peak > 8]
+        heavy = [f"{name} {peak:.1f}" for name, peak, _ in sorted(rows, key=lambda r: -r[1]) if peak > 8]
         goal("memory", f"{size}: every krn command ≤ 8 MB peak",
-             f"largest {top[1]:.1f} MB ({top[0]}); " + (f"over 8 MB: {', '.join(over)}" if over else "none over 8 MB"),
+             f"largest {top[1]:.1f} MB ({top[0]}); " + (f"over 8 MB: {', '.join(heavy)}" if heavy else "none over 8 MB"),
              top[1], 8)
     failed = CHECKS.failed
     goal("counts", "every count a benchmark worked on is as it must be",
