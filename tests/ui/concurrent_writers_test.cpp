@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -55,11 +54,29 @@ std::string Token(int writer, RecordRef ref, int n) {
 }
 std::string BaseToken(RecordRef ref) { return Token(0, ref, 0) + "b"; }
 
-const std::regex TokenPattern("T[0-9]x[0-9]{4}x[0-9]+b?");
-
+// The first token in `text` (T, a digit, x, four digits, x, digits, and a
+// b for a base token), or "". Read by hand: GCC 12 takes std::regex for
+// uninitialized in the sanitizer build.
 std::string TokenIn(const std::string& text) {
-    std::smatch found;
-    return std::regex_search(text, found, TokenPattern) ? found.str() : "";
+    const auto digits = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        return end - at;
+    };
+    for (std::size_t at = text.find('T'); at != std::string::npos; at = text.find('T', at + 1)) {
+        std::size_t end = at + 1;
+        if (digits(end) < 1) continue;
+        end += 1;
+        if (end >= text.size() || text[end] != 'x' || digits(end + 1) < 4) continue;
+        end += 5;
+        if (end >= text.size() || text[end] != 'x') continue;
+        const std::size_t n = digits(end + 1);
+        if (n == 0) continue;
+        end += 1 + n;
+        if (end < text.size() && text[end] == 'b') ++end;
+        return text.substr(at, end - at);
+    }
+    return "";
 }
 
 // A record change: what its writer read, what it stored, and whether it was
